@@ -6,69 +6,62 @@
 
 namespace orv {
 
-COrvMemAllocator::CSizeClass COrvMemAllocator::sClasses[kClassCount];
+constinit COrvMemAllocator::CClassTable COrvMemAllocator::sClasses;
 
 namespace {
 
+[[noreturn, gnu::cold]] void outOfMemory() noexcept {
+  std::fputs("orv: out of memory\n", stderr);
+  std::abort();
+}
+
 void* systemAlloc(uint64_t n) noexcept {
   void* p = std::malloc(n);
-  if (p == nullptr) {
-    std::fputs("orv: out of memory\n", stderr);
-    std::abort();
-  }
+  if (p == nullptr) [[unlikely]]
+    outOfMemory();
   return p;
 }
 
+// The first block of a chunk, and a large block, start 10 to 25 bytes in.
 uint8_t* alignedBlockIn(void* raw) noexcept {
   return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + 25) & ~uintptr_t(15));
 }
 
-// Sets the classes up before any other static initialiser of the library runs
-// and gives every chunk back after the last static destructor.
-struct CAllocatorLifetime {
-  CAllocatorLifetime() {
-    for (int i = 0; i < COrvMemAllocator::kClassCount; ++i)
-      COrvMemAllocator::initSizeClass(COrvMemAllocator::sizeClass(i), 16 * uint64_t(i + 1),
-                                      uint8_t(i));
-  }
-  ~CAllocatorLifetime() {
+// Gives every chunk back after the destructors of all globals constructed
+// later; the classes themselves are constant-initialised.
+struct CAllocatorRelease {
+  ~CAllocatorRelease() {
     for (int i = COrvMemAllocator::kClassCount - 1; i >= 0; --i)
       COrvMemAllocator::releaseClass(COrvMemAllocator::sizeClass(i));
   }
 };
 
-__attribute__((init_priority(101))) CAllocatorLifetime gAllocatorLifetime;
+__attribute__((init_priority(101))) CAllocatorRelease gAllocatorRelease;
 
 } // namespace
-
-void COrvMemAllocator::initSizeClass(CSizeClass& c, uint64_t size, uint8_t index) noexcept {
-  c.index = index;
-  c.nextChunkCount = 4;
-  c.stride = (size < 17 ? 16 : size & ~uint64_t(15)) + 16;
-  if (c.stride < 256)
-    c.maxChunkCount = 512;
-  else if (c.stride < 512)
-    c.maxChunkCount = 256;
-  else if (c.stride < 1024)
-    c.maxChunkCount = 64;
-  else
-    c.maxChunkCount = 48;
-}
 
 void* COrvMemAllocator::refill(CSizeClass& c) noexcept {
   // Whoever holds the lock is filling the list: take a block as soon as one shows.
   while (!c.lock.tryLock()) {
-    if (void* block = c.freeList.pop())
+    if (void* block = c.freeList.pop()) {
+      markInUse(block, c.stride - 16);
       return block;
+    }
+    __builtin_ia32_pause();
   }
   const uint64_t count = c.nextChunkCount;
   auto* chunk = static_cast<uint8_t*>(systemAlloc(c.stride * count + 24));
-  *reinterpret_cast<void**>(chunk) = c.chunks;
+  std::memcpy(chunk, &c.chunks, sizeof(void*));
   c.chunks = chunk;
 
   uint8_t* first = alignedBlockIn(chunk);
-  for (uint64_t i = 0; i < count; ++i)
+  for (uint64_t i = 0; i < count; ++i) {
     first[i * c.stride - 1] = c.index;
+#if ORV_POOL_POISONING
+    ASAN_POISON_MEMORY_REGION(first + i * c.stride + 8, c.stride - 16);  // body and gap
+#endif
+  }
+  markInUse(first, c.stride - 16);
   for (uint64_t i = 1; i < count; ++i)
     c.freeList.push(first + i * c.stride);
 
@@ -79,6 +72,8 @@ void* COrvMemAllocator::refill(CSizeClass& c) noexcept {
 }
 
 void* COrvMemAllocator::allocateLarge(uint64_t n) noexcept {
+  if (n > SIZE_MAX - 25) [[unlikely]]
+    outOfMemory();
   auto* raw = static_cast<uint8_t*>(systemAlloc(n + 25));
   for (int i = 0; i < 16; ++i)
     raw[i] = uint8_t(i);
@@ -117,7 +112,8 @@ void* COrvMemAllocator::reallocate(void* block, uint64_t n) noexcept {
 void COrvMemAllocator::releaseClass(CSizeClass& c) noexcept {
   void* chunk = c.chunks;
   while (chunk) {
-    void* older = *static_cast<void**>(chunk);
+    void* older;
+    std::memcpy(&older, chunk, sizeof older);
     std::free(chunk);
     chunk = older;
   }
@@ -126,7 +122,8 @@ void COrvMemAllocator::releaseClass(CSizeClass& c) noexcept {
 }
 
 void* COrvMemAllocator::zlibAlloc(void*, unsigned items, unsigned size) noexcept {
-  return allocate(uint32_t(items * size));
+  // The product in 64 bits: a wrapped 32-bit product would hand zlib a short block.
+  return allocate(uint64_t(items) * size);
 }
 
 void COrvMemAllocator::zlibFree(void*, void* block) noexcept {

@@ -8,6 +8,13 @@
 #include "Platform/CLockFreeStack.h"
 #include "Platform/CSpinLock.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ORV_POOL_POISONING 1
+#else
+#define ORV_POOL_POISONING 0
+#endif
+
 namespace orv {
 
 // The library's pool allocator: 255 classes of 16..4080 bytes in 16-byte
@@ -20,33 +27,43 @@ public:
   static constexpr uint64_t kMaxPooled = 4080;
   static constexpr uint8_t kLargeTag = 255;
 
-  struct alignas(16) CSizeClass {
-    plat::CSpinLock lock;
-    uint64_t maxChunkCount = 0;
-    uint64_t stride = 0;
-    uint64_t nextChunkCount = 0;
-    void* chunks = nullptr;
+  // One per class. Records are cache-line aligned so that the free-list heads
+  // of neighbouring classes never share a line.
+  struct alignas(64) CSizeClass {
+    plat::CSpinLock lock;        // taken only to add a chunk
+    uint64_t maxChunkCount = 0;  // chunk growth stops at or above this count
+    uint64_t stride = 0;         // block size + 16
+    uint64_t nextChunkCount = 0; // blocks in the next chunk
+    void* chunks = nullptr;      // newest chunk; each starts with the older one
     plat::CLockFreeStack freeList;
-    uint8_t index = 0;
+    uint8_t index = 0;           // the tag of every block of the class
   };
 
+  // Never returns null; the block is 16-byte aligned and not cleared.
   static void* allocate(uint64_t n) noexcept {
-    if (n > kMaxPooled)
+    if (n > kMaxPooled) [[unlikely]]
       return allocateLarge(n);
-    CSizeClass& c = sClasses[n == 0 ? 0 : ((n + 15) >> 4) - 1];
+    CSizeClass& c = sClasses.c[classIndexOf(n)];
     void* block = c.freeList.pop();
-    return block ? block : refill(c);
+    if (block == nullptr) [[unlikely]]
+      return refill(c);
+    markInUse(block, c.stride - 16);
+    return block;
   }
 
+  // The block must come from this allocator and must not be null.
   static void free(void* block) noexcept {
     uint8_t tag = tagOf(block);
-    if (tag == kLargeTag)
+    if (tag == kLargeTag) [[unlikely]] {
       freeLarge(block);
-    else
-      sClasses[tag].freeList.push(block);
+      return;
+    }
+    markFree(block, 16 * (size_t(tag) + 1));
+    sClasses.c[tag].freeList.push(block);
   }
 
   static void* allocateLarge(uint64_t n) noexcept;
+  // Keeps the block only when n equals its capacity; otherwise moves it.
   static void* reallocate(void* block, uint64_t n) noexcept;
 
   // Usable bytes of a block: its class size, or the size a large block was asked for.
@@ -54,12 +71,23 @@ public:
   static uint8_t tagOf(const void* block) noexcept {
     return static_cast<const uint8_t*>(block)[-1];
   }
+  // The class of a pooled request (n <= kMaxPooled); 0 bytes go to class 0.
+  static constexpr unsigned classIndexOf(uint64_t n) noexcept {
+    return n == 0 ? 0u : unsigned((n + 15) >> 4) - 1u;
+  }
 
+  // Adds a chunk to a class and returns one of its blocks.
   static void* refill(CSizeClass& c) noexcept;
-  static void initSizeClass(CSizeClass& c, uint64_t size, uint8_t index) noexcept;
+  static constexpr void initSizeClass(CSizeClass& c, uint64_t size, uint8_t index) noexcept {
+    c.index = index;
+    c.nextChunkCount = 4;
+    c.stride = (size < 17 ? 16 : size & ~uint64_t(15)) + 16;
+    c.maxChunkCount = c.stride < 256 ? 512 : c.stride < 512 ? 256 : c.stride < 1024 ? 64 : 48;
+  }
+  // Gives every chunk of the class back to the system and empties it.
   static void releaseClass(CSizeClass& c) noexcept;
 
-  static CSizeClass& sizeClass(int index) noexcept { return sClasses[index]; }
+  static CSizeClass& sizeClass(int index) noexcept { return sClasses.c[index]; }
 
   // zlib's memory callbacks.
   static void* zlibAlloc(void* opaque, unsigned items, unsigned size) noexcept;
@@ -72,15 +100,40 @@ public:
   }
 
 private:
+  // Under AddressSanitizer a free pooled block is poisoned except for its
+  // link (which a racing pop may read), and the 8 bytes after every block stay
+  // poisoned, so use after free and overruns of pooled blocks are reported.
+  static void markInUse([[maybe_unused]] void* block, [[maybe_unused]] size_t size) noexcept {
+#if ORV_POOL_POISONING
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+#endif
+  }
+  static void markFree([[maybe_unused]] void* block, [[maybe_unused]] size_t size) noexcept {
+#if ORV_POOL_POISONING
+    ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(block) + 8, size - 8);
+#endif
+  }
+
+  // Built at compile time, so the classes are usable before any dynamic
+  // initialiser runs.
+  struct CClassTable {
+    CSizeClass c[kClassCount];
+    constexpr CClassTable() {
+      for (int i = 0; i < kClassCount; ++i)
+        initSizeClass(c[i], 16 * uint64_t(i + 1), uint8_t(i));
+    }
+  };
+
   static void freeLarge(void* block) noexcept;
 
-  static CSizeClass sClasses[kClassCount];
+  static constinit CClassTable sClasses;
 };
 
 // Typed helpers for pool-allocated objects of classes that do not derive from
 // COrvMemAllocator.
 template <class T, class... Args>
 T* orvNew(Args&&... args) {
+  static_assert(alignof(T) <= 16, "pool blocks are 16-byte aligned");
   return new (COrvMemAllocator::allocate(sizeof(T))) T(static_cast<Args&&>(args)...);
 }
 

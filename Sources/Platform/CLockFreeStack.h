@@ -51,7 +51,9 @@ private:
     return h;
   }
 
-  // On failure `expected` receives the current head.
+  // On failure `expected` receives the current head. Every change of the head
+  // goes through this 16-byte exchange: ThreadSanitizer's runtime emulates it
+  // under a lock, so a narrower exchange on half of the head would race with it.
   bool exchange(Head& expected, Head desired) noexcept {
     auto* p = reinterpret_cast<unsigned __int128*>(&head_);
     unsigned __int128 e, d;
@@ -66,7 +68,9 @@ private:
 
   // A node's link may be read while its new owner overwrites it; the value is
   // used only if the exchange proves the node was still on top, so the race is
-  // harmless and kept out of ThreadSanitizer's view.
+  // harmless and kept out of ThreadSanitizer's view. (g++ does not inline a
+  // function with other sanitizer settings, so the load stays uninstrumented;
+  // the 16-byte exchange is instrumented as an atomic and orders the rest.)
   __attribute__((no_sanitize("thread"))) static void* readLink(void* node) noexcept {
     return __atomic_load_n(static_cast<void**>(node), __ATOMIC_RELAXED);
   }

@@ -1,0 +1,360 @@
+// The core library against its standard counterparts: the pool allocator
+// against glibc malloc/free, CString against std::string. Ends with a table of
+// the best repetition of every case and the ratio of the two.
+#include "Core/COrvMemAllocator.h"
+#include "Core/CString.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orv::COrvMemAllocator;
+
+struct CPoolHeap {
+  static void* allocate(size_t n) noexcept { return COrvMemAllocator::allocate(n); }
+  static void release(void* p) noexcept { COrvMemAllocator::free(p); }
+};
+
+struct CSystemHeap {
+  static void* allocate(size_t n) noexcept { return std::malloc(n); }
+  static void release(void* p) noexcept { std::free(p); }
+};
+
+// --- allocator cases
+
+// One block taken and given straight back: the fast path of both.
+template <class Heap>
+void pairOf(benchmark::State& state, size_t n) {
+  for (auto _ : state) {
+    void* p = Heap::allocate(n);
+    benchmark::DoNotOptimize(p);
+    Heap::release(p);
+  }
+}
+
+// A batch of live blocks of the given sizes, freed in a scrambled order.
+struct CBatch {
+  std::vector<size_t> sizes;
+  std::vector<int> freeOrder;
+};
+
+template <class Heap>
+void batchOf(benchmark::State& state, const CBatch* batch) {
+  const size_t count = batch->sizes.size();
+  std::vector<void*> live(count);
+  for (auto _ : state) {
+    for (size_t i = 0; i < count; ++i)
+      live[i] = Heap::allocate(batch->sizes[i]);
+    benchmark::DoNotOptimize(live.data());
+    benchmark::ClobberMemory();
+    for (int i : batch->freeOrder)
+      Heap::release(live[size_t(i)]);
+  }
+}
+
+uint64_t nextRandom(uint64_t& s) {
+  s ^= s << 13;
+  s ^= s >> 7;
+  s ^= s << 17;
+  return s;
+}
+
+void scramble(std::vector<int>& order, uint64_t seed) {
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = int(i);
+  for (size_t i = order.size(); i > 1; --i)
+    std::swap(order[i - 1], order[nextRandom(seed) % i]);
+}
+
+// Mostly small blocks, as in the library: 60% up to 128 bytes, 30% up to 1 KiB,
+// the rest up to 4080.
+CBatch mixedBatch(size_t count) {
+  CBatch b;
+  uint64_t s = 0x2545F4914F6CDD1Dull;
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t r = nextRandom(s);
+    const uint64_t bucket = r % 10;
+    const uint64_t top = bucket < 6 ? 128 : bucket < 9 ? 1024 : 4080;
+    b.sizes.push_back(1 + (r >> 8) % top);
+  }
+  b.freeOrder.resize(count);
+  scramble(b.freeOrder, 7);
+  return b;
+}
+
+// Sixteen live blocks per thread. "Own": thread t uses the classes t, t + 8,
+// t + 16, ...; "shared": every thread uses the classes of thread 0.
+constexpr int kThreads = 8;
+constexpr size_t kThreadBatch = 16;
+CBatch gThreadBatches[kThreads];
+
+void setUpThreadBatches() {
+  for (int t = 0; t < kThreads; ++t) {
+    CBatch& b = gThreadBatches[t];
+    for (size_t j = 0; j < kThreadBatch; ++j)
+      b.sizes.push_back(16 * (size_t(t) + 8 * j + 1));
+    b.freeOrder.resize(kThreadBatch);
+    scramble(b.freeOrder, uint64_t(t) + 11);
+  }
+}
+
+template <class Heap, bool kShared>
+void threadsOf(benchmark::State& state) {
+  batchOf<Heap>(state, &gThreadBatches[kShared ? 0 : state.thread_index()]);
+}
+
+// --- string cases
+
+constexpr int kAppends = 40;
+const char kPiece[] = "0123456789ab";  // 12 characters
+
+void stringAppendOrv(benchmark::State& state) {
+  for (auto _ : state) {
+    orv::CString s;
+    for (int i = 0; i < kAppends; ++i)
+      s += kPiece;
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
+void stringAppendStd(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string s;
+    for (int i = 0; i < kAppends; ++i)
+      s += kPiece;
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
+// Three short appends that stay inside both objects.
+void stringAppendShortOrv(benchmark::State& state) {
+  for (auto _ : state) {
+    orv::CString s;
+    s += "key";
+    s += ":";
+    s += "value";
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
+void stringAppendShortStd(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string s;
+    s += "key";
+    s += ":";
+    s += "value";
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
+std::string compareText(char last) {
+  std::string s = "audio:param/delay-time/left/feedback/level-and-tone-settings-";
+  s += last;
+  return s;
+}
+
+void stringCompareOrv(benchmark::State& state) {
+  const orv::CString a(compareText('a').c_str()), b(compareText('b').c_str());
+  for (auto _ : state) {
+    int32_t r = orv::CString::compare(a, b);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void stringCompareStd(benchmark::State& state) {
+  const std::string a = compareText('a'), b = compareText('b');
+  for (auto _ : state) {
+    int r = a.compare(b);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+// A 256-character text in which the pattern's first letter recurs often and
+// the pattern itself occurs once, near the end.
+std::string findText() {
+  std::string s;
+  while (s.size() < 240)
+    s += "ui:pre set-";
+  s.resize(240);
+  s += "ui:preset-manager";
+  return s;
+}
+const char kFindPattern[] = "preset-manager";
+
+void stringFindOrv(benchmark::State& state) {
+  const orv::CString text(findText().c_str()), pattern(kFindPattern);
+  for (auto _ : state) {
+    int32_t at = text.find(pattern);
+    benchmark::DoNotOptimize(at);
+  }
+}
+
+void stringFindStd(benchmark::State& state) {
+  const std::string text = findText(), pattern = kFindPattern;
+  for (auto _ : state) {
+    size_t at = text.find(pattern);
+    benchmark::DoNotOptimize(at);
+  }
+}
+
+// --- the run and the table
+
+// One row of the table: our side, the standard side, the work per iteration.
+struct CCase {
+  std::string label;
+  std::string ours, theirs;  // benchmark names
+  double perIteration;       // pairs or calls in one iteration (the table shows ns per unit)
+  int threads;
+};
+
+std::vector<CCase> gCases;
+
+// Keeps the best time (ns per iteration, per thread) of every benchmark.
+class CCollector : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration)
+        continue;  // the table takes the best repetition; no mean or deviation lines
+      shown.push_back(r);
+      if (r.error_occurred)
+        continue;
+      // Multi-threaded runs count the iterations of all threads together.
+      const double ns = r.GetAdjustedRealTime() * r.threads;
+      auto [it, fresh] = best_.emplace(r.run_name.function_name, ns);
+      if (!fresh)
+        it->second = std::min(it->second, ns);
+    }
+    if (!shown.empty())
+      ConsoleReporter::ReportRuns(shown);
+  }
+
+  double best(const std::string& name) const {
+    auto it = best_.find(name);
+    return it == best_.end() ? -1 : it->second;
+  }
+
+private:
+  std::map<std::string, double> best_;
+};
+
+template <class Fn>
+void addCase(const std::string& label, const std::string& oursName, const std::string& theirsName,
+             Fn ours, Fn theirs, double perIteration, int threads = 1) {
+  for (auto [name, fn] : {std::pair{oursName, ours}, std::pair{theirsName, theirs}}) {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), fn);
+    b->UseRealTime();
+    if (threads > 1)
+      b->Threads(threads);
+  }
+  gCases.push_back({label, oursName, theirsName, perIteration, threads});
+}
+
+CBatch gMixed;
+CBatch gBatch64;
+
+void registerAll() {
+  using Fn = void (*)(benchmark::State&);
+  for (size_t n : {16, 64, 256, 1024, 4080}) {
+    const std::string sz = std::to_string(n);
+    benchmark::internal::Benchmark* b;
+    b = benchmark::RegisterBenchmark(("pool/pair/" + sz).c_str(), pairOf<CPoolHeap>, n);
+    b->UseRealTime();
+    b = benchmark::RegisterBenchmark(("glibc/pair/" + sz).c_str(), pairOf<CSystemHeap>, n);
+    b->UseRealTime();
+    gCases.push_back({"pair " + sz + " B", "pool/pair/" + sz, "glibc/pair/" + sz, 1, 1});
+  }
+
+  gBatch64.sizes.assign(32, 64);
+  gBatch64.freeOrder.resize(32);
+  scramble(gBatch64.freeOrder, 3);
+  gMixed = mixedBatch(64);
+  for (auto [label, name, batch] : {std::tuple{"32 live x 64 B", "batch64", &gBatch64},
+                                    std::tuple{"64 live mixed 1-4080 B", "mixed", &gMixed}}) {
+    const std::string n = name;
+    benchmark::RegisterBenchmark(("pool/" + n).c_str(), batchOf<CPoolHeap>, batch)->UseRealTime();
+    benchmark::RegisterBenchmark(("glibc/" + n).c_str(), batchOf<CSystemHeap>, batch)
+        ->UseRealTime();
+    gCases.push_back({label, "pool/" + n, "glibc/" + n, double(batch->sizes.size()), 1});
+  }
+
+  setUpThreadBatches();
+  addCase<Fn>("8 threads, own classes", "pool/threads/own", "glibc/threads/own",
+              threadsOf<CPoolHeap, false>, threadsOf<CSystemHeap, false>, kThreadBatch, kThreads);
+  addCase<Fn>("8 threads, shared classes", "pool/threads/shared", "glibc/threads/shared",
+              threadsOf<CPoolHeap, true>, threadsOf<CSystemHeap, true>, kThreadBatch, kThreads);
+
+  addCase<Fn>("append 40 x 12 chars", "CString/append", "std::string/append", stringAppendOrv,
+              stringAppendStd, 1);
+  addCase<Fn>("append 3 short", "CString/append-short", "std::string/append-short",
+              stringAppendShortOrv, stringAppendShortStd, 1);
+  addCase<Fn>("compare 62 chars", "CString/compare", "std::string/compare", stringCompareOrv,
+              stringCompareStd, 1);
+  addCase<Fn>("find in 257 chars", "CString/find", "std::string/find", stringFindOrv,
+              stringFindStd, 1);
+}
+
+constexpr double kSingleThreadGoal = 1.5;
+
+void printTable(const CCollector& results) {
+  std::printf("\n%-28s %12s %12s %8s\n", "case (ns per pair or call)", "ours", "reference",
+              "ratio");
+  std::printf("%-28s %12s %12s %8s\n", "", "pool/CString", "glibc/std", "");
+  bool strings = false;
+  for (const CCase& c : gCases) {
+    const double ours = results.best(c.ours), theirs = results.best(c.theirs);
+    if (ours < 0 || theirs < 0)
+      continue;  // filtered out
+    if (!strings && c.ours.rfind("CString", 0) == 0) {
+      strings = true;
+      std::printf("%-28s\n", "-- strings");
+    }
+    const double o = ours / c.perIteration, t = theirs / c.perIteration;
+    const bool overGoal = !strings && c.threads == 1 && o / t > kSingleThreadGoal;
+    std::printf("%-28s %12.2f %12.2f %7.2fx%s\n", c.label.c_str(), o, t, o / t,
+                overGoal ? "  over the goal" : "");
+  }
+  std::printf("ratio = ours / reference, best of the repetitions (lower is better). Goal for the\n"
+              "single-threaded pool rows: at most %.1fx. Multi-threaded rows give the time one\n"
+              "thread sees per pair.\n",
+              kSingleThreadGoal);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // Short runs by default so that the whole program stays well under a minute;
+  // the command line can ask for more.
+  std::vector<char*> args(argv, argv + argc);
+  std::string minTime = "--benchmark_min_time=0.05", reps = "--benchmark_repetitions=3";
+  bool hasMinTime = false, hasReps = false;
+  for (int i = 1; i < argc; ++i) {
+    hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+    hasReps |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  }
+  if (!hasMinTime)
+    args.push_back(minTime.data());
+  if (!hasReps)
+    args.push_back(reps.data());
+  int count = int(args.size());
+  args.push_back(nullptr);
+
+  registerAll();
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    return 1;
+  CCollector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+  printTable(collector);
+  return 0;
+}
