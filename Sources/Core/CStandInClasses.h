@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Core/CClassInfo.h"
+#include "Core/CObject.h"
+
+namespace orv {
+
+// Classes named by the creator tables whose real implementation does not
+// exist yet. Each is a plain object of its own type with the base
+// registration. Building a class: delete its line here and include its own
+// header where the tables are defined.
+#define ORV_STAND_IN_CLASSES(X) \
+  X(CAudioEnv) \
+  X(CAudioParamConverterTime) \
+  X(CModDualMonoDef) \
+  X(CModNodeDef) \
+  X(CAudioParamCollector) \
+  X(CAudioProcessBypassStateDef) \
+  X(CFontObject) \
+  X(CColorPicker) \
+  X(CFrame) \
+  X(CLastCheckDate) \
+  X(CReadOut) \
+  X(CSpotlightBase) \
+  X(CUIParam) \
+  X(CView) \
+  X(CWindowOpener) \
+  X(CAudioCCTable) \
+  X(CAudioExtParam) \
+  X(CModFeedbackReaderDef) \
+  X(CAudioParamFilterBPMDef) \
+  X(CAudioProcessDef) \
+  X(CImageSetObject) \
+  X(CColorSwatch) \
+  X(CGlobalSettings) \
+  X(CLevelMeter) \
+  X(CParamGroupController) \
+  X(CRuler) \
+  X(CUIParamController) \
+  X(CViewColorSlot) \
+  X(CWindowRenderer) \
+  X(CAudioParamConverterEnum) \
+  X(CAudioExtParamList) \
+  X(CModFeedbackWriterDef) \
+  X(CModOscDef) \
+  X(CAudioParamFilterBypassGroupSoloDef) \
+  X(CAudioProcessLinkDef) \
+  X(CParamInterfaceBaseConnectorUni) \
+  X(CControlArray) \
+  X(CGradientBase) \
+  X(CLevelMeterListener) \
+  X(CParamGroupSelector) \
+  X(CRulerArea) \
+  X(CStateSwitch) \
+  X(CUIParamConverter) \
+  X(CViewCommand) \
+  X(CWindowSharedData) \
+  X(CAudioParamConverterFreq) \
+  X(CAudioInterfaceBase) \
+  X(CModForceMonoDef) \
+  X(CModOutputDef) \
+  X(CAudioParamFilterCopyDef) \
+  X(CAudioVizCollector) \
+  X(CParamInterfaceClientConnectorUni) \
+  X(CDynamicColor) \
+  X(CHistory) \
+  X(CMinMax) \
+  X(CPicture) \
+  X(CScrollerBar) \
+  X(CStatusLineController) \
+  X(CUpdateTimer) \
+  X(CViewState) \
+  X(CAudioParamConverterGain) \
+  X(CAudioInterfaceClient) \
+  X(CModGainDef) \
+  X(CAudioParamFilterMultDef) \
+  X(CAttrDoubler) \
+  X(CButtonAB) \
+  X(CDynamicPalette) \
+  X(CInstancePresetSelector) \
+  X(CMouseMoveNotifier) \
+  X(CPluginControl) \
+  X(CSelectorFPS) \
+  X(CStyle) \
+  X(CUpdateTimerGroup) \
+  X(CVizExchange) \
+  X(CAudioParamConverterPercent) \
+  X(CModInterpDelayDef) \
+  X(CModTremoloDef) \
+  X(CAudioParamRegistry) \
+  X(CButton) \
+  X(CDynListPresets) \
+  X(CIntervalTimer) \
+  X(CMultiChangeDisplay) \
+  X(CPluginInfoList) \
+  X(CSelectorScale) \
+  X(CTextView) \
+  X(CURLOpener) \
+  X(CWinErrorMessage) \
+  X(CAudioParamConverterReal) \
+  X(CModBypassDef) \
+  X(CModMeterDef) \
+  X(CAudioParamDef) \
+  X(CAudioParamRemapDef) \
+  X(CSharedAttribute) \
+  X(CCaption) \
+  X(CDynListValueList) \
+  X(CKnob) \
+  X(CPresetManager) \
+  X(CValueListAudio) \
+  X(CWindowCloser) \
+  X(CAudioParamConverterText) \
+  X(CModChannelPanDef) \
+  X(CModMultiModeFilterDef) \
+  X(CAudioParamAllocDef) \
+  X(CAudioParamSharedStorage) \
+  X(CTimerQueued) \
+  X(CColorFill) \
+  X(CDynListWhatsNew) \
+  X(CKnobLabels) \
+  X(CParamBridge) \
+  X(CQuickPresetSelector) \
+  X(CSimpleSlider) \
+  X(CStdEventBridge) \
+  X(CValueList) \
+  X(CWinDrag)
+
+#define ORV_DECLARE_STAND_IN(Name)                                              \
+  class Name : public CObject {                                                 \
+  public:                                                                       \
+    static CObject* create() { return new Name(); }                             \
+    static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); } \
+  };
+
+ORV_STAND_IN_CLASSES(ORV_DECLARE_STAND_IN)
+
+#undef ORV_DECLARE_STAND_IN
+
+} // namespace orv
