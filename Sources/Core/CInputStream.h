@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orv {
+
+class CByteArray;
+class CError;
+class CString;
+
+// A source of bytes. Multi-byte values on a stream are little-endian; an
+// int32 or a double is read with read() of 4 or 8 bytes into the variable.
+// Every operation that can fail returns an error, null on success.
+class CInputStream {
+public:
+  // The longest string readString() accepts, in bytes.
+  static constexpr int32_t kMaxStringBytes = 0xF000;
+
+  virtual ~CInputStream() = default;
+
+  // The next unread byte when the stream reads from memory that stays valid
+  // (callers may use the bytes in place), else null.
+  virtual const uint8_t* getMemoryPtr() noexcept;
+  // Moves past count bytes; 0 or less does nothing.
+  virtual CError* skip(int32_t count) noexcept;
+  // Exactly count bytes, or an error.
+  virtual CError* read(void* dest, int32_t count) noexcept = 0;
+  // Up to *count bytes; *count becomes the number read, smaller only at the
+  // end of the data. Default: read() of the full count.
+  virtual CError* readAvail(void* dest, int32_t* count) noexcept;
+
+  // An int32 byte count, then that many bytes of UTF-8. A count of 0 or less
+  // gives the empty string; one above kMaxStringBytes fails after consuming
+  // only the count.
+  CError* readString(CString& s) noexcept;
+  // An int32 byte count, then the bytes. The array changes only on success.
+  CError* readBlob(CByteArray& a) noexcept;
+  // Skips one blob.
+  CError* skipBlob() noexcept;
+  // A zlib block with the given id; the content replaces out.
+  CError* readCompressedData(CByteArray& out, uint32_t expectedId) noexcept;
+  // A QRAZ block with the given id; the content replaces out.
+  CError* readCompressedDataQRAZ(CByteArray& out, uint32_t expectedId) noexcept;
+};
+
+} // namespace orv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Core/CByteArray.h"
+#include "Core/COutputStream.h"
+
+namespace orv {
+
+// Collects writes in a 32 KiB buffer in front of another output stream. The
+// owner calls flush() after the last write to learn about errors; the
+// destructor flushes what is left and logs a failure.
+class COutputBufStream : public COutputStream {
+public:
+  static constexpr int32_t kCapacity = 32768;
+
+  COutputBufStream() noexcept : target(nullptr), fill(0) {}
+  ~COutputBufStream() override;
+  COutputBufStream(const COutputBufStream&) = delete;
+  COutputBufStream& operator=(const COutputBufStream&) = delete;
+
+  // Attaches the stream to t (not owned). Fails while bytes are pending.
+  CError* open(COutputStream* t) noexcept;
+  // Writes the pending bytes to the target.
+  CError* flush() noexcept;
+
+  CError* write(const void* src, int32_t count) noexcept override;
+  CError* writeNarrowUTF8(const char* text, bool withNul) noexcept override;
+  CError* writeWideUTF8(const uint32_t* text, bool withNul) noexcept override;
+
+  int32_t pending() const noexcept { return fill; }
+
+private:
+  CError* writeBuffer() noexcept;
+
+  COutputStream* target;
+  CByteArray buffer;
+  int32_t fill;
+};
+
+} // namespace orv
