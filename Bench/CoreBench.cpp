@@ -116,28 +116,37 @@ void threadsOf(benchmark::State& state) {
 constexpr int kAppends = 40;
 const char kPiece[] = "0123456789ab";  // 12 characters
 
-void stringAppendOrv(benchmark::State& state) {
+// Storage moves of one build of the text, counted outside the timing.
+template <class S>
+double movesOf() {
+  S s;
+  const void* at = s.data();
+  int moves = 0;
+  for (int i = 0; i < kAppends; ++i) {
+    s += kPiece;
+    moves += s.data() != at;
+    at = s.data();
+  }
+  return moves;
+}
+
+template <class S>
+void stringAppend(benchmark::State& state) {
   for (auto _ : state) {
-    orv::CString s;
+    S s;
     for (int i = 0; i < kAppends; ++i)
       s += kPiece;
     benchmark::DoNotOptimize(s.data());
   }
+  state.counters["moves"] = movesOf<S>();
 }
 
-void stringAppendStd(benchmark::State& state) {
+// Three short appends that stay inside both objects. With literals both sides
+// fold to constant stores.
+template <class S>
+void stringAppendShort(benchmark::State& state) {
   for (auto _ : state) {
-    std::string s;
-    for (int i = 0; i < kAppends; ++i)
-      s += kPiece;
-    benchmark::DoNotOptimize(s.data());
-  }
-}
-
-// Three short appends that stay inside both objects.
-void stringAppendShortOrv(benchmark::State& state) {
-  for (auto _ : state) {
-    orv::CString s;
+    S s;
     s += "key";
     s += ":";
     s += "value";
@@ -145,12 +154,20 @@ void stringAppendShortOrv(benchmark::State& state) {
   }
 }
 
-void stringAppendShortStd(benchmark::State& state) {
+// The same with texts the compiler cannot see: real length scans and copies.
+template <class S>
+void stringAppendShortOpaque(benchmark::State& state) {
+  const char* key = "key";
+  const char* colon = ":";
+  const char* value = "value";
   for (auto _ : state) {
-    std::string s;
-    s += "key";
-    s += ":";
-    s += "value";
+    benchmark::DoNotOptimize(key);
+    benchmark::DoNotOptimize(colon);
+    benchmark::DoNotOptimize(value);
+    S s;
+    s += key;
+    s += colon;
+    s += value;
     benchmark::DoNotOptimize(s.data());
   }
 }
@@ -293,10 +310,12 @@ void registerAll() {
   addCase<Fn>("8 threads, shared classes", "pool/threads/shared", "glibc/threads/shared",
               threadsOf<CPoolHeap, true>, threadsOf<CSystemHeap, true>, kThreadBatch, kThreads);
 
-  addCase<Fn>("append 40 x 12 chars", "CString/append", "std::string/append", stringAppendOrv,
-              stringAppendStd, 1);
+  addCase<Fn>("append 40 x 12 chars", "CString/append", "std::string/append",
+              stringAppend<orv::CString>, stringAppend<std::string>, 1);
   addCase<Fn>("append 3 short", "CString/append-short", "std::string/append-short",
-              stringAppendShortOrv, stringAppendShortStd, 1);
+              stringAppendShort<orv::CString>, stringAppendShort<std::string>, 1);
+  addCase<Fn>("append 3 short, opaque", "CString/append-opaque", "std::string/append-opaque",
+              stringAppendShortOpaque<orv::CString>, stringAppendShortOpaque<std::string>, 1);
   addCase<Fn>("compare 62 chars", "CString/compare", "std::string/compare", stringCompareOrv,
               stringCompareStd, 1);
   addCase<Fn>("find in 257 chars", "CString/find", "std::string/find", stringFindOrv,

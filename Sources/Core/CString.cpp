@@ -351,30 +351,24 @@ void CString::freeBlock() noexcept {
   COrvMemAllocator::free(mData);
 }
 
-bool CString::ownsPointer(const void* p) const noexcept {
-  const auto* begin = static_cast<const uint8_t*>(mData);
-  const auto* q = static_cast<const uint8_t*>(p);
-  const int32_t size = isInline() ? kInlineBytes : mCapacity;
-  return q >= begin && q < begin + size;
-}
-
 void CString::grow(int64_t needed, bool keep) noexcept {
+  const size_t used = size_t(mLength + 1) * size_t(unitBytes(mWide));
   if (isInline()) {
     void* block = COrvMemAllocator::allocate(uint64_t(needed));
     if (keep)
-      std::memcpy(block, mInline, size_t(mLength + 1) * size_t(unitBytes(mWide)));
+      std::memcpy(block, mInline, used);
     mData = block;
     mCapacity = int32_t(needed);
     return;
   }
   const int64_t capacity = mCapacity;
   const int64_t grown = mWide ? needed + 4 * (capacity / 16) + 32 : needed + capacity / 4 + 8;
-  if (keep) {
-    mData = COrvMemAllocator::reallocate(mData, uint64_t(grown));
-  } else {
-    COrvMemAllocator::free(mData);
-    mData = COrvMemAllocator::allocate(uint64_t(grown));
-  }
+  // A move copies only the units in use, not the whole old block.
+  void* block = COrvMemAllocator::allocate(uint64_t(grown));
+  if (keep)
+    std::memcpy(block, mData, used);
+  COrvMemAllocator::free(mData);
+  mData = block;
   mCapacity = int32_t(grown);
 }
 
@@ -386,14 +380,12 @@ void CString::makeWide(int32_t n) noexcept {
   if (n > mLength)
     n = mLength;
   const int64_t needed = 4 * (int64_t(mLength) + 1);
-  const uint8_t* source = static_cast<const uint8_t*>(mData);
-  if (!isInline()) {
-    if (mCapacity < needed) {
-      mData = COrvMemAllocator::reallocate(mData, uint64_t(needed));
-      mCapacity = int32_t(needed);
-      source = static_cast<const uint8_t*>(mData);
-    }
-  } else if (needed > kInlineBytes) {
+  const auto* source = static_cast<const uint8_t*>(mData);
+  void* oldBlock = nullptr;
+  if (isInline() ? needed > kInlineBytes : mCapacity < needed) {
+    // The units are widened straight from the old storage into the new block.
+    if (!isInline())
+      oldBlock = mData;
     mData = COrvMemAllocator::allocate(uint64_t(needed));
     mCapacity = int32_t(needed);
   }
@@ -401,6 +393,8 @@ void CString::makeWide(int32_t n) noexcept {
   target[n] = 0;
   for (int32_t i = n - 1; i >= 0; --i)
     target[i] = source[i];
+  if (oldBlock)
+    COrvMemAllocator::free(oldBlock);
   mWide = 1;
 }
 
@@ -463,7 +457,7 @@ void CString::assignNarrow(const char* text) noexcept {
   std::memcpy(mData, text, size_t(n));
 }
 
-// Self-appends and every case with a 32-bit side.
+// Self-appends, every case with a 32-bit side, and 8-bit appends that grow.
 void CString::appendMixed(const CString& other) noexcept {
   const int32_t oldLength = mLength;
   const int32_t count = other.mLength;
@@ -488,16 +482,13 @@ void CString::appendMixed(const CString& other) noexcept {
   }
 }
 
-void CString::append(const char* text) noexcept {
-  if (text == nullptr)
-    return;
+void CString::appendText(const char* text, int32_t count) noexcept {
   if (ownsPointer(text)) {
     const CString copy(text);
     append(copy);
     return;
   }
   const int32_t oldLength = mLength;
-  const int32_t count = int32_t(std::strlen(text));
   setLength(oldLength + count, true);
   if (mWide) {
     auto* target = static_cast<uint32_t*>(mData) + oldLength;

@@ -90,14 +90,16 @@ public:
   void setLength(int32_t n, bool keep) noexcept {
     if (n < 0)
       n = 0;
-    const int64_t needed = mWide ? 4 * (int64_t(n) + 1) : int64_t(n) + 1;
-    if (needed > (isInline() ? kInlineBytes : mCapacity))
-      grow(needed, keep);
-    mLength = n;
-    if (mWide)
+    if (mWide) {
+      if (4 * (int64_t(n) + 1) > room())
+        grow(4 * (int64_t(n) + 1), keep);
       static_cast<uint32_t*>(mData)[n] = 0;
-    else
+    } else {
+      if (int64_t(n) + 1 > room())
+        grow(int64_t(n) + 1, keep);
       static_cast<uint8_t*>(mData)[n] = 0;
+    }
+    mLength = n;
   }
   // Converts the first n units (n = the current length, or 0 on an empty
   // string) from 8-bit to 32-bit units in place. No change on a 32-bit string.
@@ -120,11 +122,34 @@ public:
       return;
     }
     const int32_t oldLength = mLength;
-    setLength(oldLength + other.mLength, true);
-    std::memcpy(static_cast<uint8_t*>(mData) + oldLength, other.mData, size_t(other.mLength));
+    const int64_t n = int64_t(oldLength) + other.mLength;
+    if (n >= room()) {
+      appendMixed(other);
+      return;
+    }
+    auto* units = static_cast<uint8_t*>(mData);
+    std::memcpy(units + oldLength, other.mData, size_t(other.mLength));
+    units[n] = 0;
+    mLength = int32_t(n);
   }
   // Appends the plain string's characters (widened when this string is 32-bit).
-  void append(const char* text) noexcept;
+  // An 8-bit append that needs no move is done here, where the length of a
+  // literal folds; memmove covers text in this string's own storage.
+  void append(const char* text) noexcept {
+    if (text == nullptr)
+      return;
+    const size_t count = std::strlen(text);
+    const int32_t oldLength = mLength;
+    const int64_t n = int64_t(oldLength) + int64_t(count);
+    if (mWide || n >= room()) {
+      appendText(text, int32_t(count));
+      return;
+    }
+    auto* units = static_cast<uint8_t*>(mData);
+    std::memmove(units + oldLength, text, count);
+    units[n] = 0;
+    mLength = int32_t(n);
+  }
   CString& operator+=(const CString& other) noexcept {
     append(other);
     return *this;
@@ -236,12 +261,22 @@ public:
   static CString formatFixed(int64_t scaled, int32_t decimals) noexcept;
 
 private:
+  // Usable bytes: the inline buffer's, or the pool block's as asked for.
+  int64_t room() const noexcept { return isInline() ? kInlineBytes : mCapacity; }
   void grow(int64_t needed, bool keep) noexcept;
+  // Appends count characters of a plain string: growth, a 32-bit target, and
+  // text that lives in this string's own storage.
+  void appendText(const char* text, int32_t count) noexcept;
   void appendMixed(const CString& other) noexcept;
   void freeBlock() noexcept;
   // Initialises a string that holds nothing yet with exactly sized units.
   void initExact(const void* units, int32_t length, bool wide) noexcept;
-  bool ownsPointer(const void* p) const noexcept;
+  // Whether p lies in this string's storage (inline buffer or pool block).
+  bool ownsPointer(const void* p) const noexcept {
+    const auto* begin = static_cast<const uint8_t*>(mData);
+    const auto* q = static_cast<const uint8_t*>(p);
+    return q >= begin && q < begin + room();
+  }
   static int32_t compareWide(const CString& a, const CString& b) noexcept;
 
   void* mData;

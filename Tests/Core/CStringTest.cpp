@@ -334,6 +334,20 @@ TEST(CStringAppend, ToItself) {
   expectText(p, "uvwxyzvwxyz", false);
 }
 
+// Plain text from the string's own units, appended where it fits without a move.
+TEST(CStringAppend, OwnTextThatFits) {
+  CString s("abcdef");
+  s.append(s.narrowData() + 2);
+  expectText(s, "abcdefcdef", false);
+  EXPECT_TRUE(s.isInline());
+  CString big("abcdefghijklmnopqrstuvwxyz0123");
+  big.setLength(0, false);
+  big.append("abcdefgh");
+  big.append(big.narrowData() + 4);
+  expectText(big, "abcdefghefgh", false);
+  EXPECT_EQ(big.capacity(), 31);
+}
+
 TEST(CStringAppend, AppendCharAndPlain) {
   CString s = make("a", true);
   s.appendChar('/');
