@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Core/CPosInputStream.h"
+
+namespace orv {
+
+class CError;
+class CString;
+
+// Reads an embedded resource by name, or the file of that name when no
+// resource has it. Embedded bytes are served in place (getMemoryPtr), never
+// copied. Lives on the stack of the code that reads the item.
+class CResourceReader : public CPosInputStream {
+public:
+  CResourceReader() noexcept = default;
+  ~CResourceReader() override;
+  CResourceReader(const CResourceReader&) = delete;
+  CResourceReader& operator=(const CResourceReader&) = delete;
+
+  // Drops the previous item, then opens the registered resource of exactly
+  // that name, else the file of that name for reading (without a lock).
+  CError* open(const CString& name) noexcept;
+
+  // Before a successful open there is nothing to read: null, and every other
+  // operation fails.
+  const uint8_t* getMemoryPtr() noexcept override;
+  CError* skip(int32_t count) noexcept override;
+  CError* read(void* dest, int32_t count) noexcept override;
+  CError* readAvail(void* dest, int32_t* count) noexcept override;
+  CError* getPosition(int64_t* position) noexcept override;
+  CError* setPosition(int64_t position) noexcept override;
+  CError* getSize(int64_t* size) noexcept override;
+
+private:
+  CError* notOpen() const noexcept;
+
+  CPosInputStream* inner = nullptr;
+};
+
+} // namespace orv

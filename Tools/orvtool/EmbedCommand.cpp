@@ -1,0 +1,189 @@
+// orvtool embed MANIFEST OUT.cpp [--symbol NAME] [--depfile FILE]
+//
+// Generates the embedded resource table from a manifest: one row per
+// manifest row, in manifest order, then the end row. Each item becomes a
+// string literal holding its little-endian uint32 byte count and its bytes,
+// written as octal escapes where needed, so that even items of a few MB
+// compile quickly.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "CResourceManifest.h"
+#include "Core/CError.h"
+#include "ToolCommand.h"
+#include "ToolSupport.h"
+
+namespace orv::tool {
+
+namespace {
+
+constexpr const char* kWho = "orvtool embed";
+constexpr size_t kLiteralLineLength = 100;
+
+bool isIdentifier(const char* text) {
+  if (!text || !*text || (*text >= '0' && *text <= '9'))
+    return false;
+  for (const char* c = text; *c; ++c)
+    if (!(*c == '_' || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+          (*c >= '0' && *c <= '9')))
+      return false;
+  return true;
+}
+
+// Appends bytes as the text of a string literal: printable ASCII as it is,
+// everything else (and '"', '\\', '?') as a three-digit octal escape, which
+// can never run into the next character.
+void appendEscaped(std::string& line, const unsigned char* bytes, size_t count) {
+  static const char kDigits[] = "01234567";
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char c = bytes[i];
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+      line += char(c);
+    } else {
+      line += '\\';
+      line += kDigits[c >> 6];
+      line += kDigits[(c >> 3) & 7];
+      line += kDigits[c & 7];
+    }
+  }
+}
+
+// The literal lines of one blob: the count, then the bytes in lines of about
+// kLiteralLineLength characters.
+void appendBlob(std::string& out, const std::string& bytes) {
+  const uint32_t n = uint32_t(bytes.size());
+  const unsigned char count[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+  std::string line;
+  appendEscaped(line, count, 4);
+  out += "    \"" + line + "\"";
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  line.clear();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    appendEscaped(line, data + i, 1);
+    if (line.size() >= kLiteralLineLength) {
+      out += "\n    \"" + line + "\"";
+      line.clear();
+    }
+  }
+  if (!line.empty())
+    out += "\n    \"" + line + "\"";
+}
+
+std::string quoted(const std::string& text) {
+  std::string line;
+  appendEscaped(line, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return "\"" + line + "\"";
+}
+
+// A path for a Makefile-style dependency file.
+std::string depfilePath(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '\\')
+      out += '\\';
+    if (c == '$')
+      out += '$';
+    out += c;
+  }
+  return out;
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+int runEmbed(int argc, char** argv) {
+  const char* positional[2] = {nullptr, nullptr};
+  int positionalCount = 0;
+  const char* symbol = "EmbeddedResourceTable";
+  const char* depfile = nullptr;
+  for (int i = 0; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--symbol") == 0 || std::strcmp(arg, "--depfile") == 0) {
+      if (i + 1 >= argc) {
+        printError(kWho, CString("missing value after ") + arg);
+        return kUsageStatus;
+      }
+      (arg[2] == 's' ? symbol : depfile) = argv[++i];
+    } else if (arg[0] == '-' && arg[1] == '-') {
+      printError(kWho, CString("unknown option '") + fromUTF8(arg) + "'");
+      return kUsageStatus;
+    } else if (positionalCount < 2) {
+      positional[positionalCount++] = arg;
+    } else {
+      printError(kWho, "too many arguments (usage: orvtool embed MANIFEST OUT.cpp)");
+      return kUsageStatus;
+    }
+  }
+  if (positionalCount != 2) {
+    printError(kWho, "expected MANIFEST and OUT.cpp (usage: orvtool embed MANIFEST OUT.cpp)");
+    return kUsageStatus;
+  }
+  if (!isIdentifier(symbol)) {
+    printError(kWho, CString("'") + fromUTF8(symbol) + "' is not a C++ identifier");
+    return kUsageStatus;
+  }
+  const std::string manifestPath = positional[0];
+  const std::string outPath = positional[1];
+
+  std::string text;
+  if (CError* err = readWholeFile(fromUTF8(manifestPath), text))
+    return failWith(kWho, err);
+  CResourceManifest manifest;
+  std::string problem;
+  if (!manifest.parse(text, folderOf(manifestPath), problem)) {
+    printError(kWho, fromUTF8(manifestPath + ":" + problem));
+    return kFailureStatus;
+  }
+
+  std::string items;
+  std::string rows;
+  int index = 0;
+  for (const CResourceManifest::CRow& row : manifest.rows()) {
+    std::string bytes;
+    if (CError* err = readWholeFile(fromUTF8(row.path), bytes)) {
+      const CString where = fromUTF8(manifestPath + ":" + std::to_string(row.line) + ": ");
+      CString message = err->line(0);
+      CError::release(err);
+      printError(kWho, where + message);
+      return kFailureStatus;
+    }
+    const std::string id = "kItem" + std::to_string(index++);
+    items += "alignas(16) const char " + id + "[] =\n";
+    appendBlob(items, bytes);
+    items += ";\n\n";
+    rows += "    {" + id + ", " + quoted(row.name) + "},\n";
+  }
+
+  std::string out = "// Generated by orvtool embed; do not edit.\n\n"
+                    "#include \"Core/EmbeddedResourceRow.h\"\n\n";
+  if (!items.empty())
+    out += "namespace {\n\n" + items + "} // namespace\n\n";
+  out += "namespace orv {\n\n";
+  out += std::string("extern const EmbeddedResourceRow ") + symbol + "[];\n";
+  out += std::string("constinit const EmbeddedResourceRow ") + symbol + "[] = {\n";
+  out += rows;
+  out += "    {nullptr, \"\"},\n};\n\n} // namespace orv\n";
+
+  if (CError* err = writeFileReplacing(fromUTF8(outPath), out))
+    return failWith(kWho, err);
+  if (depfile) {
+    std::string deps = depfilePath(outPath) + ":";
+    deps += " " + depfilePath(manifestPath);
+    for (const CResourceManifest::CRow& row : manifest.rows())
+      deps += " \\\n  " + depfilePath(row.path);
+    deps += "\n";
+    if (CError* err = writeFileReplacing(fromUTF8(depfile), deps))
+      return failWith(kWho, err);
+  }
+  return 0;
+}
+
+} // namespace orv::tool

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace orv::tool {
+
+// One subcommand: "orvtool NAME ARGS...". run gets the arguments after NAME
+// and returns the exit status.
+struct ToolCommand {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);
+};
+
+int runEmbed(int argc, char** argv);
+
+} // namespace orv::tool

@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <cstring>
+
+#include "Core/CFileBase.h"
+#include "ToolCommand.h"
+#include "ToolSupport.h"
+
+namespace {
+
+using orv::tool::ToolCommand;
+
+const ToolCommand kCommands[] = {
+    {"embed", "orvtool embed MANIFEST OUT.cpp [--symbol NAME] [--depfile FILE]",
+     &orv::tool::runEmbed},
+};
+
+void printUsage(std::FILE* to) {
+  std::fputs("usage:\n", to);
+  for (const ToolCommand& command : kCommands)
+    std::fprintf(to, "  %s\n", command.usage);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // Tools read and write the standard streams through "*" and "*e".
+  orv::CFileBase::setStandardStreamNames(true);
+  if (argc < 2) {
+    orv::tool::printError("orvtool", "missing subcommand (try 'orvtool --help')");
+    return orv::tool::kUsageStatus;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    printUsage(stdout);
+    return 0;
+  }
+  for (const ToolCommand& command : kCommands)
+    if (std::strcmp(argv[1], command.name) == 0)
+      return command.run(argc - 2, argv + 2);
+  orv::tool::printError("orvtool", orv::CString("unknown subcommand '") + argv[1] + "'");
+  return orv::tool::kUsageStatus;
+}
