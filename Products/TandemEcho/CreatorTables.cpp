@@ -3,6 +3,7 @@
 #include "Core/CObject.h"
 #include "Core/CStandInClasses.h"
 #include "Core/CreatorTable.h"
+#include "UI/CStdEventBridge.h"
 
 namespace orv {
 namespace {

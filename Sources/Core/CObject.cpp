@@ -4,6 +4,9 @@
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
+#include "Core/CObjectEventBridge.h"
+#include "Core/CObjectEventHost.h"
+#include "Core/CStringArray.h"
 #include "Core/CreatorTable.h"
 
 namespace orv {
@@ -95,7 +98,7 @@ void CObject::removeChild(CObject* child) {
   if (index >= 0)
     mChildren.removeAt(index);
   unlinkChildName(child);
-  if (child->mTemplateData != nullptr) {
+  if (!mTemplates.isEmpty()) {
     auto* node = mTemplates.find(child->getShortName());
     if (node != nullptr && node->value == child)
       mTemplates.erase(node);
@@ -118,9 +121,121 @@ void CObject::detach() {
 }
 
 void CObject::unlistenAll() {
-  // Without an event host the subscriptions are only this object's own
-  // records; the host withdraws its side when present.
+  if (mEventHost != nullptr) {
+    for (auto* sender = listenings.first(); sender != nullptr; sender = listenings.next(sender)) {
+      for (auto* event = sender->value.first(); event != nullptr; event = sender->value.next(event))
+        mEventHost->removeListener(this, sender->key, event->key);
+    }
+  }
   listenings.clear();
+}
+
+// ---------------------------------------------------------------- events
+
+CError* CObject::runEvent(const CString& name, CAttrMap& data) {
+  const CEventMap::CEntry* entry = mEvents ? mEvents->find(name) : nullptr;
+  if (entry == nullptr)
+    return ORV_ERROR(nullptr, getFullName(), "@orvstr_CObject_runEvent_UnknownEvent Unknown event '%1'.", name);
+  CError* error = entry->takesData ? entry->dataHandler(this, data) : entry->plainHandler(this);
+  if (error != nullptr)
+    return ORV_ERROR(error, getFullName());
+  return nullptr;
+}
+
+CError* CObject::runEvent(const CString& name) {
+  CAttrMap data;
+  return runEvent(name, data);
+}
+
+CError* CObject::sendEvent(const CString& name, bool forceBridge) {
+  if (mEventHost == nullptr)
+    return nullptr;
+  CAttrMap data;
+  return sendEventWithData(name, data, forceBridge);
+}
+
+CError* CObject::sendEventWithData(const CString& name, CAttrMap& data, bool forceBridge) {
+  if (mEventHost == nullptr)
+    return nullptr;
+  if (CError* error = mEventHost->sendEvent(getFullName(), name, data, forceBridge))
+    return ORV_ERROR(error, getFullName());
+  return nullptr;
+}
+
+void CObject::listenObject(const CString& sender, const CString& event, const CString& handlerName) {
+  const CEventMap::CEntry* entry = mEvents ? mEvents->find(handlerName) : nullptr;
+  if (entry == nullptr) {
+    CString line("Event handler '");
+    line += handlerName;
+    line += "' not found in listenObject().";
+    const CString& own = getFullName();
+    if (!own.isEmpty()) {
+      line += " // ";
+      line += own;
+    }
+    log(line, true);
+    return;
+  }
+  CMap<CString, CEventMap::CEntry>& events = listenings[sender];
+  if (events.find(event) != nullptr)
+    return;
+  events[event] = *entry;
+  if (mEventHost != nullptr)
+    mEventHost->addListener(this, handlerName, sender, event, *entry);
+}
+
+void CObject::unlistenObject(const CString& sender, const CString& event) {
+  auto* senderNode = listenings.find(sender);
+  if (senderNode == nullptr)
+    return;
+  auto* eventNode = senderNode->value.find(event);
+  if (eventNode == nullptr)
+    return;
+  senderNode->value.erase(eventNode);
+  if (senderNode->value.isEmpty())
+    listenings.erase(senderNode);
+  if (mEventHost != nullptr)
+    mEventHost->removeListener(this, sender, event);
+}
+
+bool CObject::isListening(const CString& sender, const CString& event) const {
+  auto* senderNode = listenings.find(sender);
+  return senderNode != nullptr && senderNode->value.find(event) != nullptr;
+}
+
+CObject* CObject::findEventBridge() const noexcept {
+  for (const CObject* o = this; o != nullptr; o = o->mParent) {
+    if (!o->useParentBridge)
+      return o->mEventBridge ? const_cast<CObject*>(o) : nullptr;
+  }
+  return nullptr;
+}
+
+void CObject::sendBridgedEvent(CObject* listener, const CString& sender, const CString& handlerName,
+                               CAttrMap& data) {
+  const CObject* owner = listener ? listener->findEventBridge() : nullptr;
+  if (owner == nullptr)
+    return;
+  data.setFromString(CString("sender"), sender);
+  data.setFromString(CString("listener"), listener->getFullName());
+  data.entry(CString("listener-id")).setInt(listener->listenerId);
+  data.setFromString(CString("listener-proc"), handlerName);
+  if (CError* error = owner->mEventBridge->post(data)) {
+    error = ORV_ERROR(error, getFullName());
+    error->log();
+    CError::release(error);
+  }
+}
+
+void CObject::releaseBridged() {
+  if (mParent == nullptr)
+    return;
+  CAttrMap data;
+  sendBridgedEvent(mParent, getFullName(), CString("release-child-bridged"), data);
+}
+
+int32_t CObject::getEventHostId() const noexcept {
+  return mEventHost ? mEventHost->getId() : 0;
 }
 
 CError* CObject::onReleaseChildBridged(CAttrMap& data) {
@@ -209,14 +324,11 @@ void CObject::setEventHost(CObjectEventHost* host) {
 }
 
 int32_t CObject::drawListenerId(CObjectEventHost* host) noexcept {
-  // Ids are drawn from the tree's event host; a tree without one has -1.
-  (void)host;
-  return -1;
+  return host ? host->drawListenerId() : -1;
 }
 
 void CObject::deleteEventHost(CObjectEventHost* host) noexcept {
-  // The root owns its tree's event host.
-  (void)host;
+  delete host;
 }
 
 void CObject::splitChildName(const CString& name, CString& base, int32_t& index) {
@@ -250,8 +362,10 @@ void CObject::splitChildName(const CString& name, CString& base, int32_t& index)
   index = int32_t(value);
 }
 
-CObject* CObject::linkNewChild(const CString& tag, const CString& name) {
+CObject* CObject::linkNewChild(const CString& requestedTag, const CString& name, bool useTemplates) {
   CCreatorRegistry& registry = CCreatorRegistry::instance();
+  CObject* templateObject = useTemplates ? findRuntimeTemplate(requestedTag) : nullptr;
+  const CString& tag = templateObject ? templateObject->mTemplateType : requestedTag;
   CObject* child;
   if (const CCreatorRegistry::CCreator* creator = registry.lookup(tag)) {
     child = creator->create();
@@ -278,7 +392,7 @@ CObject* CObject::linkNewChild(const CString& tag, const CString& name) {
   child->listenerId = drawListenerId(mEventHost);
   child->mRoot = mRoot;
   child->mTag = tag;
-  child->mTemplateObject = nullptr;
+  child->mTemplateObject = templateObject;
   child->mInitAttributes = nullptr;
   return child;
 }
@@ -289,9 +403,7 @@ CError* CObject::addChild(CObject*& child, const CString& tag, const CString& na
     return ORV_ERROR(nullptr, getFullName(),
                      "@orvstr_CObject_addChild_ReadOnly Error adding child to read-only object.");
   }
-  // Run-time templates are resolved by the data-set loader's code.
-  (void)useTemplates;
-  CObject* created = linkNewChild(tag, name);
+  CObject* created = linkNewChild(tag, name, useTemplates);
   child = created;
 
   CString base;
@@ -396,24 +508,64 @@ CError* CObject::setAttr(CObject* source, const CString& name, const CAttrValue&
 }
 
 CError* CObject::setAttrValue(const CString& name, const CAttrValue& value, bool immediate) {
-  if (mReadOnly || name.isEmpty())
-    return nullptr;
-  // Text values expand their brace references when set; that expansion
-  // belongs with the reference lookup and is not applied here.
-  CAttrValue& entry = mAttributes.entry(name);
-  entry = value;
-  if (CError* error = callAttrHandler(name, entry, immediate))
-    return ORV_ERROR(error, getFullName());
-  if (CError* error = notifySchemeDependents(name, entry))
+  if (CError* error = storeAttrValue(name, value, immediate, false))
     return ORV_ERROR(error, getFullName());
   return nullptr;
 }
 
 CError* CObject::setAttrString(const CString& name, const CString& text, bool immediate) {
+  if (CError* error = storeAttrString(name, text, immediate, false))
+    return ORV_ERROR(error, getFullName());
+  return nullptr;
+}
+
+CError* CObject::setAttrValueFromDataSet(const CString& name, const CAttrValue& value, bool immediate) {
+  if (CError* error = storeAttrValue(name, value, immediate, true))
+    return ORV_ERROR(error, getFullName());
+  return nullptr;
+}
+
+CError* CObject::setAttrStringFromDataSet(const CString& name, const CString& text, bool immediate) {
+  if (CError* error = storeAttrString(name, text, immediate, true))
+    return ORV_ERROR(error, getFullName());
+  return nullptr;
+}
+
+CError* CObject::storeAttrValue(const CString& name, const CAttrValue& value, bool immediate, bool expand) {
   if (mReadOnly || name.isEmpty())
     return nullptr;
+  if (expand && value.kind() == CAttrValue::kText) {
+    CAttrValue copy(value);
+    CString text;
+    copy.getText(text);
+    if (expandReferences(name, text)) {
+      CAttrValue& entry = mAttributes.entry(name);
+      entry.setFromString(text);
+      return finishSet(name, entry, immediate);
+    }
+  }
+  CAttrValue& entry = mAttributes.entry(name);
+  entry = value;
+  return finishSet(name, entry, immediate);
+}
+
+CError* CObject::storeAttrString(const CString& name, const CString& text, bool immediate, bool expand) {
+  if (mReadOnly || name.isEmpty())
+    return nullptr;
+  if (expand) {
+    CString expanded(text);
+    if (expandReferences(name, expanded)) {
+      CAttrValue& entry = mAttributes.entry(name);
+      entry.setFromString(expanded);
+      return finishSet(name, entry, immediate);
+    }
+  }
   CAttrValue& entry = mAttributes.entry(name);
   entry.setFromString(text);
+  return finishSet(name, entry, immediate);
+}
+
+CError* CObject::finishSet(const CString& name, CAttrValue& entry, bool immediate) {
   if (CError* error = callAttrHandler(name, entry, immediate))
     return ORV_ERROR(error, getFullName());
   if (CError* error = notifySchemeDependents(name, entry))
@@ -489,6 +641,434 @@ CError* CObject::applyAttributes(const CAttrMap& attributes, bool runPending) {
     if (CError* error = runPendingAttrHandlers())
       return ORV_ERROR(error, getFullName());
   }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- references
+
+bool CObject::expandReferences(const CString& attrName, CString& text) {
+  static const CString kOpen("{");
+  static const CString kClose("}");
+  const CString given(text);
+  bool replaced = false;
+  for (int32_t round = 0;; ++round) {
+    const int32_t open = text.findLast(kOpen);
+    if (open < 0 || open == text.length() - 1)
+      return replaced;
+    const int32_t close = text.find(kClose, open + 1);
+    if (close < 0)
+      return replaced;
+    if (round == kMaxExpansionRounds || text.length() > kMaxExpandedLength) {
+      // A value that feeds itself; keep the text as it was given.
+      CError* error = ORV_ERROR(nullptr, getFullName(),
+                                "@orvstr_CObject_expandReferences_TooManyRounds Expansion of attribute '%1' "
+                                "stopped after %2 rounds.",
+                                attrName, CString::fromInt(round));
+      error->log();
+      CError::release(error);
+      text = given;
+      return false;
+    }
+    const CString inside = text.mid(open + 1, close - open - 1);
+    const int32_t question = inside.find(CString("?"));
+    const CString namePart = question < 0 ? inside : inside.mid(0, question);
+    const CString defaultText = question < 0 ? CString() : inside.mid(question + 1);
+    CString value;
+    if (!namePart.isEmpty() && namePart[0] == '@')
+      value = lookupAttrRef(namePart.mid(1), attrName, defaultText, true);
+    else if (!namePart.isEmpty() && namePart[0] == '*')
+      value = lookupSchemeRef(attrName, namePart.mid(1));
+    else
+      value = lookupAttrRef(namePart, attrName, defaultText, false);
+    text.replaceRange(open, close - open + 1, value);
+    replaced = true;
+  }
+}
+
+CString CObject::lookupAttrRef(const CString& refName, const CString& attrName, const CString& defaultText,
+                               bool ownOnly) {
+  const CString& wanted = refName.isEmpty() ? attrName : refName;
+  CObject* object = this;
+  CString name;
+  if (!wanted.isEmpty() && wanted[0] == '/') {
+    const int32_t blank = wanted.find(CString(" "));
+    const CString path = blank < 0 ? wanted.mid(1) : wanted.mid(1, blank - 1);
+    name = blank < 0 ? attrName : wanted.mid(blank + 1);
+    object = findObject(path);
+    if (object == nullptr)
+      return defaultText;
+  } else {
+    name = wanted;
+  }
+  for (CObject* o = object; o != nullptr; o = ownOnly ? nullptr : o->mParent) {
+    if (CAttrValue* value = o->mAttributes.findValue(name)) {
+      const CString* text = value->textForm();
+      return text ? *text : CString();
+    }
+  }
+  return defaultText;
+}
+
+CObject* CObject::findSchemeObject(const CString& name) const {
+  if (!name.isEmpty() && name[0] == '/')
+    return findObject(name.mid(1));
+  for (const CObject* o = this; o != nullptr; o = o->mParent) {
+    if (CObject* child = o->findChild(name))
+      return child;
+  }
+  return nullptr;
+}
+
+CString CObject::lookupSchemeRef(const CString& attrName, const CString& refText) {
+  CStringArray parts;
+  refText.split(parts, ' ', true, true);
+  if (parts.count() < 2)
+    return CString();
+  CObject* scheme = findSchemeObject(*parts[0]);
+  if (scheme == nullptr || scheme == this || scheme->mReadOnly)
+    return CString();
+  const CString& schemeAttr = *parts[1];
+  scheme->schemeDependents[this][schemeAttr] = attrName;
+  schemes[scheme] = 0;
+  if (schemeAttr == "scheme")
+    return CString();
+  CAttrValue* value = scheme->mAttributes.findValue(schemeAttr);
+  const CString* text = value ? value->textForm() : nullptr;
+  return text ? *text : CString();
+}
+
+CError* CObject::processSchemeAttribute(const CString& text, bool immediate) {
+  CStringArray parts;
+  text.split(parts, ' ', true, true);
+  if (parts.count() == 0)
+    return nullptr;
+  const CString& first = *parts[0];
+  CObject* scheme = findSchemeObject(first);
+  if (scheme == nullptr)
+    return nullptr;
+  if (scheme->mReadOnly) {
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CObject_processSchemeAttribute_ReadOnlyScheme Attaching to read-only scheme '%1' is "
+                     "an error.",
+                     first);
+  }
+  if (scheme == this) {
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CObject_processSchemeAttribute_CircularSchemeRef Circular scheme '%1' reference.",
+                     first);
+  }
+  CMap<CString, CString>& names = scheme->schemeDependents[this];
+  if (parts.count() == 1) {
+    // A copy: a handler may add attributes to the scheme while we walk.
+    const CAttrMap attributes(scheme->mAttributes);
+    for (auto* n = attributes.first(); n != nullptr; n = attributes.next(n)) {
+      if (CError* error = setAttrValue(n->key, n->value, immediate))
+        return ORV_ERROR(error, getFullName());
+    }
+  } else {
+    for (int32_t i = 1; i < parts.count(); ++i) {
+      const CString& part = *parts[i];
+      const int32_t eq = part.find(CString("="));
+      const CString attr = eq < 0 ? part : part.mid(0, eq);
+      const CString own = eq < 0 ? part : part.mid(eq + 1);
+      names[attr] = own;
+      if (attr == "scheme")
+        continue;
+      CAttrValue* value = scheme->mAttributes.findValue(attr);
+      if (value == nullptr)
+        continue;
+      const CAttrValue copy(*value);
+      if (CError* error = setAttrValue(own, copy, immediate))
+        return ORV_ERROR(error, getFullName());
+    }
+  }
+  schemes[scheme] = 0;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- lookup
+
+CObject* CObject::findChild(const CString& name) const {
+  const int32_t hash = name.find(CString("#"));
+  const CString base = hash < 0 ? name : name.mid(0, hash);
+  const auto* outer = mChildNames.find(base);
+  if (outer == nullptr || outer->value.isEmpty())
+    return nullptr;
+  if (hash < 0)
+    return outer->value.first()->value;
+  if (hash == name.length() - 1)
+    return outer->value.last()->value;
+  bool ok = false;
+  const int32_t index = name.mid(hash + 1).toInt(0, &ok);
+  if (!ok)
+    return nullptr;
+  const auto* inner = outer->value.find(index);
+  return inner ? inner->value : nullptr;
+}
+
+namespace {
+
+bool startsWithShared(const CString& path) {
+  static const char kShared[] = "shared::";
+  if (path.length() < 8)
+    return false;
+  for (int32_t i = 0; i < 8; ++i)
+    if (path[i] != uint32_t(uint8_t(kShared[i])))
+      return false;
+  return true;
+}
+
+} // namespace
+
+CObject* CObject::findObject(const CString& path) const {
+  const int32_t length = path.length();
+  if (length == 0)
+    return nullptr;
+  CObject* current;
+  int32_t pos = 0;
+  if (path[0] == '.' || path[0] == '^') {
+    current = const_cast<CObject*>(this);
+  } else if (startsWithShared(path)) {
+    current = sSharedRoot;
+    pos = 8;
+  } else {
+    current = mRoot;
+    pos = path[0] == '/' ? 1 : 0;
+  }
+  if (current == nullptr)
+    return nullptr;
+  int32_t segment = pos;
+  for (int32_t i = pos; i <= length; ++i) {
+    const uint32_t c = i < length ? path[i] : '.';
+    if (c == '^') {
+      current = current->mParent;
+      segment = i + 1;
+      if (i == length - 1)
+        return current;
+      if (current == nullptr)
+        return nullptr;
+    } else if (c == '.') {
+      if (i > segment) {
+        current = current->findChild(path.mid(segment, i - segment));
+        if (current == nullptr)
+          return nullptr;
+      }
+      segment = i + 1;
+    }
+  }
+  return current;
+}
+
+CString CObject::resolveFullName(const CString& path) const {
+  const int32_t length = path.length();
+  if (length == 0)
+    return CString();
+  const CObject* current;
+  int32_t pos = 0;
+  if (path[0] == '.' || path[0] == '^') {
+    current = this;
+  } else if (startsWithShared(path)) {
+    current = sSharedRoot;
+    pos = 8;
+  } else {
+    current = mRoot;
+  }
+  if (current == nullptr)
+    return CString();
+  int32_t segment = pos;
+  for (int32_t i = pos; i <= length; ++i) {
+    const uint32_t c = i < length ? path[i] : '.';
+    if (c == '/') {
+      current = current->mRoot;
+      if (current == nullptr)
+        return CString();
+      segment = i + 1;
+    } else if (c == '^') {
+      if (current->mParent == nullptr)
+        return CString();
+      current = current->mParent;
+      segment = i + 1;
+      if (i == length - 1)
+        return current->getFullName();
+    } else if (c == '.') {
+      if (i > segment) {
+        const CObject* child = current->findChild(path.mid(segment, i - segment));
+        if (child == nullptr) {
+          CString result(current->getFullName());
+          if (!result.isEmpty())
+            result.appendChar('.');
+          result.appendRange(path, segment, length - segment);
+          return result;
+        }
+        current = child;
+      }
+      segment = i + 1;
+    }
+  }
+  return current->getFullName();
+}
+
+void CObject::getFullNameOf(const CString& path, CString& out) const {
+  const CObject* object = findObject(path);
+  out = object ? object->getFullName() : CString();
+}
+
+bool CObject::isUnder(const CString& name) const noexcept {
+  if (name.isEmpty())
+    return true;
+  const CString& full = getFullName();
+  const int32_t n = name.length();
+  if (full.length() <= n || full[n] != '.')
+    return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (full[i] != name[i])
+      return false;
+  return true;
+}
+
+bool CObject::isWithin(const CString& name) const noexcept {
+  return name.isEmpty() || name == getFullName() || isUnder(name);
+}
+
+CError* CObject::makeLookupError(LookupError which, const CString& attrName, const CString& path) const {
+  const CString& own = getFullName();
+  switch (which) {
+  case kAttrEmpty:
+    return ORV_ERROR(nullptr, own,
+                     "@orvstr_CObject_findObjectByAttr_AttrEmpty Object name attribute '%1' cannot be empty at %2.",
+                     attrName, own);
+  case kAttrFindError:
+    return ORV_ERROR(nullptr, own,
+                     "@orvstr_CObject_findObjectByAttr_FindError Name attribute '%1' refers to a non-existent "
+                     "object '%2' ('%3') at %4.",
+                     attrName, path, resolveFullName(path), own);
+  case kAttrCastError:
+    return ORV_ERROR(nullptr, own,
+                     "@orvstr_CObject_findObjectByAttr_CastError Name attribute '%1' refers to object '%2' ('%3') "
+                     "of incompatible type at %4.",
+                     attrName, path, resolveFullName(path), own);
+  case kCheckedFindError:
+    return ORV_ERROR(nullptr, own,
+                     "@orvstr_CObject_findObjectChecked_FindError Unable to find object '%1' ('%2') at %3.", path,
+                     resolveFullName(path), own);
+  case kCheckedCastError:
+    break;
+  }
+  return ORV_ERROR(nullptr, own,
+                   "@orvstr_CObject_findObjectChecked_CastError Incompatible type of object '%1' ('%2') at %3.", path,
+                   resolveFullName(path), own);
+}
+
+CObject* CObject::findRuntimeTemplate(const CString& name) const {
+  for (const CObject* o = this; o != nullptr; o = o->mParent) {
+    if (const auto* node = o->mTemplates.find(name))
+      return node->value;
+  }
+  if (sSharedRoot != nullptr) {
+    if (const auto* node = sSharedRoot->mTemplates.find(name))
+      return node->value;
+  }
+  return nullptr;
+}
+
+void CObject::addRuntimeTemplate(CObject* child, const CString& type) {
+  child->mTemplateType = type;
+  mTemplates[child->getShortName()] = child;
+}
+
+CError* CObject::createChild(CObject*& out, const CString& tag, const CString& name, bool requireTemplate,
+                             CAttrMap* initAttrs, const CAttrMap* attrs) {
+  out = nullptr;
+  if (requireTemplate && !isTemplateDefined(tag)) {
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CObject_createChild_NoTemplate Run-time template '%1' does not exist.", tag);
+  }
+  CObject* child = nullptr;
+  if (CError* error = addChild(child, tag, name, true))
+    return ORV_ERROR(error, getFullName());
+  out = child;
+  if (child == nullptr) {
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CObject_createChild_InvalidObjectClass Object of invalid class created (child tag "
+                     "'%1', child name '%2').",
+                     tag, name);
+  }
+  child->mInitAttributes = initAttrs;
+  CError* error = nullptr;
+  if (attrs != nullptr)
+    error = child->applyAttributes(*attrs, false);
+  if (error == nullptr)
+    error = child->init();
+  if (error == nullptr)
+    error = child->postInit();
+  if (error == nullptr)
+    error = child->initChilds();
+  // The list belongs to the caller and is not kept.
+  child->mInitAttributes = nullptr;
+  if (error != nullptr)
+    return ORV_ERROR(error, getFullName());
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- typed attributes
+
+bool CObject::getAttrBool(const char* name) const noexcept {
+  bool out = false;
+  if (CAttrValue* value = mAttributes.findValue(name))
+    value->getBool(out);
+  return out;
+}
+
+int32_t CObject::getAttrInt(const char* name) const noexcept {
+  int32_t out = 0;
+  if (CAttrValue* value = mAttributes.findValue(name))
+    value->getInt(out);
+  return out;
+}
+
+double CObject::getAttrDouble(const char* name) const noexcept {
+  double out = 0.0;
+  if (CAttrValue* value = mAttributes.findValue(name))
+    value->getReal(out);
+  return out;
+}
+
+const CString& CObject::getAttrString(const char* name) const noexcept {
+  CAttrValue* value = mAttributes.findValue(name);
+  const CString* text = value ? value->textForm() : nullptr;
+  return text ? *text : emptyString;
+}
+
+const CString& CObject::getAttrString(const CString& name) const noexcept {
+  CAttrValue* value = mAttributes.findValue(name);
+  const CString* text = value ? value->textForm() : nullptr;
+  return text ? *text : emptyString;
+}
+
+template <class Store>
+CError* CObject::setTyped(const CString& name, bool immediate, Store store) {
+  if (mReadOnly || name.isEmpty())
+    return nullptr;
+  CAttrValue& entry = mAttributes.entry(name);
+  store(entry);
+  return finishSet(name, entry, immediate);
+}
+
+CError* CObject::setAttrInt(const CString& name, int32_t value, bool immediate) {
+  if (CError* error = setTyped(name, immediate, [value](CAttrValue& v) { v.setInt(value); }))
+    return ORV_ERROR(error, getFullName());
+  return nullptr;
+}
+
+CError* CObject::setAttrDouble(const CString& name, double value, bool immediate) {
+  if (CError* error = setTyped(name, immediate, [value](CAttrValue& v) { v.setReal(value); }))
+    return ORV_ERROR(error, getFullName());
+  return nullptr;
+}
+
+CError* CObject::setAttrPtr(const CString& name, void* value, bool immediate) {
+  if (CError* error = setTyped(name, immediate, [value](CAttrValue& v) { v.setPointer(value); }))
+    return ORV_ERROR(error, getFullName());
   return nullptr;
 }
 

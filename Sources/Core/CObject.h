@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Core/CArray.h"
 #include "Core/CAttrHandlerMap.h"
@@ -101,10 +102,17 @@ public:
   // Sets every entry in name order with handlers queued; then optionally runs
   // the pending handlers. A read-only object ignores the call.
   CError* applyAttributes(const CAttrMap& attributes, bool runPending);
-  // Nothing happens on a read-only object or with an empty name.
+  // Nothing happens on a read-only object or with an empty name. These store
+  // texts as they are: use them for texts from outside (typed, read from
+  // files, preset names) and for values made by code.
   CError* setAttrValue(const CString& name, const CAttrValue& value, bool immediate);
   // The text classified into its kind (CAttrValue::setFromString).
   CError* setAttrString(const CString& name, const CString& text, bool immediate);
+  // The same for texts taken from a data set: "{...}" references are
+  // expanded first. A text whose expansion replaced something is classified
+  // again (a reference to "12" stores an int).
+  CError* setAttrValueFromDataSet(const CString& name, const CAttrValue& value, bool immediate);
+  CError* setAttrStringFromDataSet(const CString& name, const CString& text, bool immediate);
   // Resolves the entry's handler once, then runs it (immediate) or queues it.
   CError* callAttrHandler(const CString& name, CAttrValue& value, bool immediate);
   // Runs the queued handlers, most recently queued first; stops at an error.
@@ -112,10 +120,143 @@ public:
   // Passes a change on to the objects that follow this object's attributes.
   CError* notifySchemeDependents(const CString& name, const CAttrValue& value);
 
+  // --- brace references
+  // Expands the references of text in place, right to left, inner first,
+  // until none is left or kMaxExpansionRounds is reached (then text is left
+  // as given and the error is logged). attrName is the attribute being set.
+  // Returns whether anything was replaced.
+  bool expandReferences(const CString& attrName, CString& text);
+  static constexpr int32_t kMaxExpansionRounds = 1000;
+  static constexpr int32_t kMaxExpandedLength = 1 << 20;
+  // The text of a plain, "@" (ownOnly) or "/path attr" reference; the
+  // default when nothing is found.
+  CString lookupAttrRef(const CString& refName, const CString& attrName, const CString& defaultText,
+                        bool ownOnly);
+  // "*scheme attr": the scheme's attribute, registering this object as its
+  // dependent for attrName.
+  CString lookupSchemeRef(const CString& attrName, const CString& refText);
+  // Attaches to the scheme named by the first word of text and copies its
+  // attributes (all, or the listed "attr" / "attr=own" ones).
+  CError* processSchemeAttribute(const CString& text, bool immediate);
+  bool isSchemeDependent(const CObject* dependent) const noexcept {
+    return schemeDependents.find(const_cast<CObject*>(dependent)) != nullptr;
+  }
+  bool followsScheme(const CObject* scheme) const noexcept {
+    return schemes.find(const_cast<CObject*>(scheme)) != nullptr;
+  }
+
+  // --- lookup
+  // The direct child so named: "knob" the smallest index, "knob#2" index 2,
+  // "knob#" the largest index.
+  CObject* findChild(const CString& name) const;
+  // The object a path denotes, or null. "." and "^" start here, "shared::"
+  // at the shared root, anything else (with or without "/") at the root.
+  CObject* findObject(const CString& path) const;
+  // The full name a path denotes, whether or not the object exists: the
+  // deepest object found plus the rest of the path (no leading "." under a
+  // root). "/" anywhere restarts at the root.
+  CString resolveFullName(const CString& path) const;
+  // The full name of the object the path finds; empty when none.
+  void getFullNameOf(const CString& path, CString& out) const;
+  // True when name is empty or this full name begins with name and ".".
+  bool isUnder(const CString& name) const noexcept;
+  // isUnder, or the full name itself.
+  bool isWithin(const CString& name) const noexcept;
+
+  // findObject with an error when the object is missing or not a T. out is
+  // left unchanged on a missing object and null on a wrong class.
+  template <class T>
+  CError* findObjectChecked(T*& out, const CString& path) const {
+    CObject* object = findObject(path);
+    if (object == nullptr)
+      return makeLookupError(kCheckedFindError, emptyString, path);
+    if constexpr (std::is_same_v<T, CObject>) {
+      out = object;
+    } else {
+      out = dynamic_cast<T*>(object);
+      if (out == nullptr)
+        return makeLookupError(kCheckedCastError, emptyString, path);
+    }
+    return nullptr;
+  }
+  // The object named by the attribute attrName. An empty attribute gives
+  // out = null, and an error only when required.
+  template <class T>
+  CError* findObjectByAttr(T*& out, const CString& attrName, bool required) const {
+    const CString path(getAttrString(attrName));
+    if (path.isEmpty()) {
+      out = nullptr;
+      return required ? makeLookupError(kAttrEmpty, attrName, path) : nullptr;
+    }
+    CObject* object = findObject(path);
+    if (object == nullptr)
+      return makeLookupError(kAttrFindError, attrName, path);
+    if constexpr (std::is_same_v<T, CObject>) {
+      out = object;
+    } else {
+      out = dynamic_cast<T*>(object);
+      if (out == nullptr)
+        return makeLookupError(kAttrCastError, attrName, path);
+    }
+    return nullptr;
+  }
+
+  // Creates a child (from the run-time template named tag when there is one)
+  // and runs its init, postInit and initChilds. initAttrs is applied by its
+  // init; attrs, when given, is set first with handlers queued. A child whose
+  // initialisation failed stays in the tree and in out.
+  CError* createChild(CObject*& out, const CString& tag, const CString& name, bool requireTemplate,
+                      CAttrMap* initAttrs, const CAttrMap* attrs);
+  // The run-time template of that name here, in an ancestor or in the shared
+  // root; null when none.
+  CObject* findRuntimeTemplate(const CString& name) const;
+  bool isTemplateDefined(const CString& name) const { return findRuntimeTemplate(name) != nullptr; }
+  // Enters a child as a run-time template under its short name; objects made
+  // from it are created for type.
+  void addRuntimeTemplate(CObject* child, const CString& type);
+
+  // --- typed attributes: missing or unconvertible values read as false, 0,
+  // 0.0 or the empty text; the text stays valid until the attribute changes.
+  bool getAttrBool(const char* name) const noexcept;
+  int32_t getAttrInt(const char* name) const noexcept;
+  double getAttrDouble(const char* name) const noexcept;
+  const CString& getAttrString(const char* name) const noexcept;
+  const CString& getAttrString(const CString& name) const noexcept;
+  // Store the kind as it is (nothing is expanded); handler and dependents as
+  // for setAttrValue.
+  CError* setAttrInt(const CString& name, int32_t value, bool immediate);
+  CError* setAttrDouble(const CString& name, double value, bool immediate);
+  CError* setAttrPtr(const CString& name, void* value, bool immediate);
+
   // "full-name" as text, or the empty text.
   const CString& getFullName() const noexcept;
   // The full name after its last '.'.
   CString getShortName() const;
+
+  // --- events
+  // Runs this object's own class handler of that name; a data handler of a
+  // call without data gets an empty map.
+  CError* runEvent(const CString& name, CAttrMap& data);
+  CError* runEvent(const CString& name);
+  // Sends under this object's full name to the listeners of the tree's event
+  // host. forceBridge posts every delivery, also on the owner's own thread.
+  CError* sendEvent(const CString& name, bool forceBridge);
+  CError* sendEventWithData(const CString& name, CAttrMap& data, bool forceBridge);
+  // Subscribes handlerName of this object's class to the sender's event; the
+  // first subscription to a sender and event stays.
+  void listenObject(const CString& sender, const CString& event, const CString& handlerName);
+  void unlistenObject(const CString& sender, const CString& event);
+  void unlistenAll();
+  bool isListening(const CString& sender, const CString& event) const;
+  // The nearest object at or above this one that owns an event bridge.
+  CObject* findEventBridge() const noexcept;
+  // Posts one delivery to the listener through its bridge; errors are logged.
+  void sendBridgedEvent(CObject* listener, const CString& sender, const CString& handlerName, CAttrMap& data);
+  // Asks the parent, through its bridge, to destroy this object on the
+  // bridge's thread.
+  void releaseBridged();
+  int32_t getEventHostId() const noexcept;
+  pthread_t getOwnerThread() const noexcept { return ownerThread; }
 
   // --- accessors
   CObject* getParent() const noexcept { return mParent; }
@@ -146,7 +287,6 @@ protected:
   // Listener ids and host ownership come from the tree's event host.
   static int32_t drawListenerId(CObjectEventHost* host) noexcept;
   static void deleteEventHost(CObjectEventHost* host) noexcept;
-  void unlistenAll();
 
   CAttrHandlerMap* mAttrHandlers;
   CAttrMap mAttributes;
@@ -170,6 +310,8 @@ protected:
   CString mTag;
   // run-time template name -> child loaded from a data node
   CMap<CString, CObject*> mTemplates;
+  // For a run-time template: the tag its objects are created for.
+  CString mTemplateType;
   pthread_t ownerThread;
   bool useParentBridge;
   // dependent -> (attribute here -> attribute on the dependent); empty: same names
@@ -178,7 +320,17 @@ protected:
   CMap<CObject*, int32_t> schemes;
 
 private:
-  CObject* linkNewChild(const CString& tag, const CString& name);
+  enum LookupError { kAttrEmpty, kAttrFindError, kAttrCastError, kCheckedFindError, kCheckedCastError };
+  CError* makeLookupError(LookupError which, const CString& attrName, const CString& path) const;
+  template <class Store>
+  CError* setTyped(const CString& name, bool immediate, Store store);
+  CError* storeAttrValue(const CString& name, const CAttrValue& value, bool immediate, bool expand);
+  CError* storeAttrString(const CString& name, const CString& text, bool immediate, bool expand);
+  CError* finishSet(const CString& name, CAttrValue& entry, bool immediate);
+  // A scheme object by name: "/path", or a child name searched here and then
+  // in each ancestor.
+  CObject* findSchemeObject(const CString& name) const;
+  CObject* linkNewChild(const CString& tag, const CString& name, bool useTemplates);
   static CError* handleReleaseChildBridged(CObject* object, CAttrMap& data);
 
   static constinit CObject* sSharedRoot;

@@ -121,7 +121,6 @@ namespace orv {
   X(CParamBridge) \
   X(CQuickPresetSelector) \
   X(CSimpleSlider) \
-  X(CStdEventBridge) \
   X(CValueList) \
   X(CWinDrag)
 

@@ -35,6 +35,8 @@ TEST(CAttrValueTest, ClassifiesText) {
       {"0x10", CAttrValue::kText},   {"true", CAttrValue::kBool},  {"false", CAttrValue::kBool},
       {"True", CAttrValue::kText},   {"FALSE", CAttrValue::kText}, {"", CAttrValue::kEmpty},
       {"2147483647", CAttrValue::kInt}, {"2147483648", CAttrValue::kText},
+      {"42", CAttrValue::kInt},      {"007", CAttrValue::kText},   {"+5", CAttrValue::kText},
+      {"1.0", CAttrValue::kText},    {"-2147483648", CAttrValue::kInt}, {" 1", CAttrValue::kText},
   };
   for (const Case& c : cases) {
     CAttrValue v = fromText(c.text);

@@ -16,6 +16,7 @@
 #include "Core/CreatorTable.h"
 #include "Support/CLogCapture.h"
 #include "TandemEcho/CreatorTables.h"
+#include "UI/CStdEventBridge.h"
 
 namespace orv {
 namespace {

@@ -399,5 +399,496 @@ TEST_F(CObjectTest, DeinitDropsSchemeLinksBothWays) {
   other->destroy();
 }
 
+// ---------------------------------------------------------------- brace expansion
+
+std::string attrText(CObject* o, const char* name) {
+  CString text;
+  if (!o->getAttributes().getText(name, text))
+    return "<none>";
+  return str(text);
+}
+
+CAttrValue::Kind attrKind(CObject* o, const char* name) {
+  CAttrValue* v = o->getAttributes().findValue(name);
+  return v ? v->kind() : CAttrValue::kEmpty;
+}
+
+class CExpansionTest : public CObjectTest {
+protected:
+  void SetUp() override {
+    CObjectTest::SetUp();
+    a = add(root, "a");
+    b = add(a, "b");
+    c = add(b, "c");
+    win = add(root, "win");
+    setRaw(a, "name", "A");
+    setRaw(a, "w", "5");
+    setRaw(a, "label", "L");
+    setRaw(b, "twelve", "12");
+    setRaw(b, " ", "blank");
+    setRaw(b, "wfn", "win");
+    setRaw(win, "owner-label", "Owner");
+    setRaw(b, "ptr", nullptr);
+    static int target = 0;
+    CAttrValue p;
+    p.setPointer(&target);
+    EXPECT_EQ(b->setAttrValue(CString("ptr"), p, true), nullptr);
+  }
+  void setRaw(CObject* o, const char* name, const char* text) {
+    if (text) {
+      EXPECT_EQ(o->setAttrString(CString(name), CString(text), true), nullptr);
+    }
+  }
+  // Sets name on o from a data-set text and returns the stored text.
+  std::string expand(CObject* o, const char* name, const char* text) {
+    CError* error = o->setAttrStringFromDataSet(CString(name), CString(text), true);
+    EXPECT_EQ(error, nullptr);
+    CError::release(error);
+    return attrText(o, name);
+  }
+
+  CObject* a = nullptr;
+  CObject* b = nullptr;
+  CObject* c = nullptr;
+  CObject* win = nullptr;
+};
+
+TEST_F(CExpansionTest, ResolvesReferences) {
+  struct Case {
+    const char* on;
+    const char* attr;
+    const char* text;
+    const char* expected;
+    CAttrValue::Kind kind;
+  };
+  const Case cases[] = {
+      {"b", "v", "{label}", "L", CAttrValue::kText},               // inherited from a
+      {"b", "v", "{@label}", "", CAttrValue::kEmpty},              // own only
+      {"b", "v", "{@label?own}", "own", CAttrValue::kText},
+      {"b", "v", "{missing?x}", "x", CAttrValue::kText},
+      {"b", "v", "{missing}tail", "tail", CAttrValue::kText},
+      {"b", "v", "{label}-{name}", "L-A", CAttrValue::kText},
+      {"b", "v", "{twelve}", "12", CAttrValue::kInt},              // classified again
+      {"b", "v", "{ptr}", "", CAttrValue::kEmpty},                 // no text form
+      {"b", "v", "{ }", "blank", CAttrValue::kText},               // the attribute " "
+      {"c", "w", "{@}", "", CAttrValue::kEmpty},
+      {"b", "w", "{}", "5", CAttrValue::kInt},                     // w of the parent
+      {"b", "w2", "{?d}", "d", CAttrValue::kText},
+      {"b", "v", "{/{wfn} owner-label}", "Owner", CAttrValue::kText},   // inner first
+      {"b", "v", "{/win.nothing x?gone}", "gone", CAttrValue::kText},   // no object
+      {"c", "v", "{/^ name}", "A", CAttrValue::kText},              // climbs from the parent
+      {"c", "v", "{@/^ name}", "", CAttrValue::kEmpty},             // the parent only
+      {"c", "v", "{@/^ twelve}", "12", CAttrValue::kInt},
+      {"c", "label", "{/^}", "L", CAttrValue::kText},               // the attribute being set
+      {"b", "v", "{", "{", CAttrValue::kText},
+      {"b", "v", "x{", "x{", CAttrValue::kText},
+      {"b", "v", "}{", "}{", CAttrValue::kText},
+      {"b", "v", "}", "}", CAttrValue::kText},
+      {"b", "v", "{{label}", "{L", CAttrValue::kText},
+  };
+  for (const Case& k : cases) {
+    CObject* o = std::string(k.on) == "b" ? b : c;
+    EXPECT_EQ(expand(o, k.attr, k.text), k.expected) << k.text;
+    EXPECT_EQ(attrKind(o, k.attr), k.kind) << k.text;
+  }
+}
+
+TEST_F(CExpansionTest, SharedRootPathsAndTextsFromOutside) {
+  CObject* shared = CObject::create();
+  shared->initRoot(nullptr);
+  CObject* project = add(shared, "project");
+  setRaw(project, "app-version", "1.2");
+  EXPECT_EQ(expand(b, "v", "{/shared::project app-version?none}"), "none");
+  CObject::setSharedRoot(shared);
+  EXPECT_EQ(expand(b, "v", "{/shared::project app-version?none}"), "1.2");
+  CObject::setSharedRoot(nullptr);
+  shared->destroy();
+
+  // Texts from outside are stored as they are, whichever setter takes them.
+  ASSERT_EQ(b->setAttrString(CString("v"), CString("{label}"), true), nullptr);
+  EXPECT_EQ(attrText(b, "v"), "{label}");
+  CAttrValue text;
+  text.setText(CString("{name}"));
+  ASSERT_EQ(b->setAttrValue(CString("v"), text, true), nullptr);
+  EXPECT_EQ(attrText(b, "v"), "{name}");
+  ASSERT_EQ(b->setAttr(nullptr, CString("v"), text), nullptr);
+  EXPECT_EQ(attrText(b, "v"), "{name}");
+  // A data-set value that expands to nothing new keeps its kind.
+  text.setText(CString("12"));
+  ASSERT_EQ(b->setAttrValueFromDataSet(CString("v"), text, true), nullptr);
+  EXPECT_EQ(attrKind(b, "v"), CAttrValue::kText);
+  text.setText(CString("{twelve}"));
+  ASSERT_EQ(b->setAttrValueFromDataSet(CString("v"), text, true), nullptr);
+  EXPECT_EQ(attrKind(b, "v"), CAttrValue::kInt);
+}
+
+TEST_F(CExpansionTest, SelfFeedingValueStopsAtTheCap) {
+  test::CLogCapture capture;
+  setRaw(b, "loop", "{loop}");
+  setRaw(b, "grow", "{grow}{grow}");
+  for (const char* text : {"{loop}", "x{grow}"}) {
+    capture.clear();
+    EXPECT_EQ(expand(b, "v", text), text);
+    EXPECT_TRUE(capture.contains("Expansion of attribute 'v' stopped after 1000 rounds.")) << capture.text();
+    EXPECT_TRUE(capture.contains("Sources/Core/CObject")) << capture.text();
+  }
+}
+
+TEST_F(CExpansionTest, SchemeReferencesFollowLaterChanges) {
+  CObject* s = add(root, "s");
+  setRaw(s, "x", "1");
+  setRaw(s, "scheme", "other");
+  CObject* d = add(b, "d");
+  EXPECT_EQ(expand(d, "x", "{*s x}"), "1"); // s found among the ancestors' children
+  EXPECT_TRUE(s->isSchemeDependent(d));
+  EXPECT_TRUE(d->followsScheme(s));
+
+  events.clear();
+  ASSERT_EQ(s->setAttrString(CString("x"), CString("{label}"), true), nullptr);
+  // The dependent's handler ran at once with the value, stored as it is.
+  EXPECT_EQ(events, (std::vector<std::string>{"attr {label}", "attr {label}"}));
+  EXPECT_EQ(attrText(d, "x"), "{label}");
+
+  // Under another name, and only the mapped attribute passes.
+  // Text brought in by a replacement is expanded in the following rounds.
+  EXPECT_EQ(expand(d, "y", "{*/s x}"), "L");
+  events.clear();
+  ASSERT_EQ(s->setAttrString(CString("x"), CString("7"), true), nullptr);
+  EXPECT_EQ(attrText(d, "y"), "7");
+  ASSERT_EQ(s->setAttrString(CString("z"), CString("8"), true), nullptr);
+  EXPECT_EQ(attrText(d, "z"), "<none>");
+
+  // Unusable schemes give an empty text and register nothing.
+  CObject* e = add(b, "e");
+  setRaw(e, "x", "own");
+  for (const char* text : {"{*nothing x}", "{*e x}", "{*s}", "{*s scheme}"}) {
+    EXPECT_EQ(expand(e, "v", text), "") << text;
+  }
+  EXPECT_FALSE(e->followsScheme(e));
+  EXPECT_TRUE(e->followsScheme(s)); // "{*s scheme}" links, but passes no text
+  d->destroy();
+  EXPECT_FALSE(s->isSchemeDependent(d));
+}
+
+TEST_F(CExpansionTest, ProcessSchemeAttribute) {
+  CObject* s = add(root, "s");
+  setRaw(s, "x", "1");
+  setRaw(s, "y", "2");
+  CObject* d = add(root, "d");
+  events.clear();
+  ASSERT_EQ(d->processSchemeAttribute(CString("s"), false), nullptr);
+  EXPECT_EQ(attrText(d, "x"), "1");
+  EXPECT_EQ(attrText(d, "y"), "2");
+  EXPECT_TRUE(events.empty()); // queued
+  EXPECT_TRUE(d->followsScheme(s));
+
+  CObject* f = add(root, "f");
+  ASSERT_EQ(f->processSchemeAttribute(CString("s y=x absent"), true), nullptr);
+  EXPECT_EQ(attrText(f, "x"), "2");
+  EXPECT_EQ(attrText(f, "y"), "<none>");
+  ASSERT_EQ(s->setAttrString(CString("y"), CString("3"), true), nullptr);
+  EXPECT_EQ(attrText(f, "x"), "3");
+  EXPECT_EQ(attrText(d, "y"), "3");
+  EXPECT_EQ(f->processSchemeAttribute(CString("nothing"), true), nullptr);
+  EXPECT_EQ(f->processSchemeAttribute(CString("   "), true), nullptr);
+
+  std::vector<std::string> lines = errorLines(s->processSchemeAttribute(CString("/s"), true));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Circular scheme '/s' reference.");
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 7), " ) // s");
+}
+
+// ---------------------------------------------------------------- lookup
+
+class CLookupTest : public CObjectTest {
+protected:
+  void SetUp() override {
+    CObjectTest::SetUp();
+    plugin = add(root, "plugin");
+    audioEnv = add(plugin, "audio-env");
+    modMain = add(plugin, "modMain");
+    reader = add(modMain, "modFeedbackReader");
+    panel = add(modMain, "panel");
+    button = add(panel, "button");
+    plain = add(plugin, "plain", "core:unregistered");
+    add(plugin, "chframe");
+    CObject* chframe1 = add(plugin, "chframe");
+    dl = add(chframe1, "dl");
+    knob = add(dl, "knob");
+    knob1 = add(dl, "knob");
+    knob4 = add(dl, "knob#4");
+    shared = CObject::create();
+    shared->initRoot(nullptr);
+    sharedMain = add(add(shared, "audio"), "modMain");
+  }
+  void TearDown() override {
+    CObject::setSharedRoot(nullptr);
+    shared->destroy();
+    CObjectTest::TearDown();
+  }
+
+  CObject *plugin, *audioEnv, *modMain, *reader, *panel, *button, *plain, *dl, *knob, *knob1, *knob4;
+  CObject *shared, *sharedMain;
+};
+
+TEST_F(CLookupTest, FindObjectPaths) {
+  struct Case {
+    CObject* from;
+    const char* path;
+    CObject* expected;
+  };
+  const Case cases[] = {
+      {modMain, "", nullptr},
+      {modMain, ".", modMain},
+      {modMain, "/", root},
+      {modMain, "^", plugin},
+      {root, "^", nullptr},
+      {root, "^audio-env", nullptr},
+      {button, "plugin.audio-env", audioEnv},
+      {button, "/plugin.audio-env", audioEnv},
+      {button, "plugin..audio-env", audioEnv},
+      {root, ".plugin.audio-env", audioEnv},
+      {button, "plugin.audio-env.", audioEnv},
+      {button, "^^modFeedbackReader", reader},
+      {button, ".xy^button", button},        // characters before "^" are dropped
+      {button, "xy^button", nullptr},        // starts at the root, which has no parent
+      {button, "shared::audio.modMain", nullptr},
+      {dl, ".knob", knob},
+      {dl, ".knob#0", knob},
+      {dl, ".knob#1", knob1},
+      {dl, ".knob#", knob4},
+      {dl, ".knob#2", nullptr},
+      {dl, ".knob#x", nullptr},
+      {dl, ".knob#0x4", knob4},
+      {button, "plugin.chframe#.dl.knob", knob},
+      {button, "plugin.chframe.dl", nullptr},
+      {button, "plugin/x", nullptr},          // "/" inside a path is a name character
+      {button, "plugin.nothing.button", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.from->findObject(CString(c.path)), c.expected) << c.path << " from " << str(c.from->getFullName());
+  }
+  CObject::setSharedRoot(shared);
+  EXPECT_EQ(button->findObject(CString("shared::audio.modMain")), sharedMain);
+  EXPECT_EQ(button->findObject(CString("shared::")), shared);
+  EXPECT_EQ(button->findObject(CString("Shared::audio")), nullptr);
+
+  // After the first knob goes, "knob" names the smallest index left.
+  knob->destroy();
+  EXPECT_EQ(dl->findChild(CString("knob")), knob1);
+  EXPECT_EQ(dl->findChild(CString("knob#0")), nullptr);
+}
+
+TEST_F(CLookupTest, ResolveFullName) {
+  struct Case {
+    CObject* from;
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {modMain, "", ""},
+      {modMain, "plugin.modMain.missing.x", "plugin.modMain.missing.x"},
+      {modMain, ".panel.missing..rest", "plugin.modMain.panel.missing..rest"},
+      {modMain, "button", "button"},          // under the root: no leading "."
+      {root, "^", ""},
+      {root, "^button", ""},
+      {modMain, "^", "plugin"},
+      {modMain, ".panel.", "plugin.modMain.panel"},
+      {button, "^^modFeedbackReader", "plugin.modMain.modFeedbackReader"},
+      {button, ".", "plugin.modMain.panel.button"},
+      {button, "/", ""},
+      {modMain, "plugin/plugin.modMain", "plugin.modMain"},
+      {modMain, "shared::audio.x", ""},
+      {dl, ".knob#", "plugin.chframe#1.dl.knob#4"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(str(c.from->resolveFullName(CString(c.path))), c.expected) << c.path;
+    // Where the object exists the name is its full name.
+    if (CObject* found = c.from->findObject(CString(c.path))) {
+      EXPECT_EQ(str(found->getFullName()), c.expected) << c.path;
+    }
+  }
+  CObject::setSharedRoot(shared);
+  EXPECT_EQ(str(modMain->resolveFullName(CString("shared::audio.x"))), "audio.x");
+  CString out("stale");
+  modMain->getFullNameOf(CString("^^audio-env"), out);
+  EXPECT_EQ(str(out), "");
+  modMain->getFullNameOf(CString("^audio-env"), out);
+  EXPECT_EQ(str(out), "plugin.audio-env");
+}
+
+TEST_F(CLookupTest, NamesAndAncestry) {
+  EXPECT_EQ(str(knob4->getShortName()), "knob#4");
+  EXPECT_EQ(str(root->getShortName()), "");
+  CObject* pluginX = add(root, "pluginX");
+  struct Case {
+    CObject* o;
+    const char* name;
+    bool under, within;
+  };
+  const Case cases[] = {
+      {modMain, "plugin", true, true},  {plugin, "plugin", false, true}, {pluginX, "plugin", false, false},
+      {modMain, "", true, true},        {root, "", true, true},         {modMain, "plugin.mod", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.o->isUnder(CString(c.name)), c.under) << str(c.o->getFullName()) << " " << c.name;
+    EXPECT_EQ(c.o->isWithin(CString(c.name)), c.within) << str(c.o->getFullName()) << " " << c.name;
+  }
+}
+
+TEST_F(CLookupTest, CheckedFindersReportExactErrors) {
+  CObject* unchanged = root;
+  CObject* out = unchanged;
+  std::vector<std::string> lines = errorLines(modMain->findObjectChecked(out, CString("^missing.x")));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Unable to find object '^missing.x' ('plugin.missing.x') at plugin.modMain.");
+  EXPECT_EQ(lines[1].rfind("Sources/Core/CObject( ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 20), " ) // plugin.modMain");
+  EXPECT_EQ(out, unchanged);
+
+  CProbe* probe = reinterpret_cast<CProbe*>(root);
+  lines = errorLines(modMain->findObjectChecked(probe, CString("/plugin.plain")));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Incompatible type of object '/plugin.plain' ('plugin.plain') at plugin.modMain.");
+  EXPECT_EQ(probe, nullptr);
+  EXPECT_EQ(modMain->findObjectChecked(probe, CString(".panel")), nullptr);
+  EXPECT_EQ(probe, panel);
+  EXPECT_EQ(modMain->findObjectChecked(out, CString("plugin.plain")), nullptr);
+  EXPECT_EQ(out, plain);
+
+  // By attribute.
+  out = unchanged;
+  EXPECT_EQ(modMain->findObjectByAttr(out, CString("target"), false), nullptr);
+  EXPECT_EQ(out, nullptr);
+  lines = errorLines(modMain->findObjectByAttr(out, CString("target"), true));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Object name attribute 'target' cannot be empty at plugin.modMain.");
+
+  ASSERT_EQ(modMain->setAttrString(CString("target"), CString(".panel.gone"), true), nullptr);
+  out = unchanged;
+  lines = errorLines(modMain->findObjectByAttr(out, CString("target"), true));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "Name attribute 'target' refers to a non-existent object '.panel.gone' ('plugin.modMain.panel.gone') "
+            "at plugin.modMain.");
+  EXPECT_EQ(out, unchanged);
+
+  ASSERT_EQ(modMain->setAttrString(CString("target"), CString("^plain"), true), nullptr);
+  probe = reinterpret_cast<CProbe*>(root);
+  lines = errorLines(modMain->findObjectByAttr(probe, CString("target"), false));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Name attribute 'target' refers to object '^plain' ('plugin.plain') of incompatible type at "
+                      "plugin.modMain.");
+  EXPECT_EQ(probe, nullptr);
+  EXPECT_EQ(modMain->findObjectByAttr(out, CString("target"), true), nullptr);
+  EXPECT_EQ(out, plain);
+}
+
+TEST_F(CLookupTest, TypedGettersAndSetters) {
+  ASSERT_EQ(panel->setAttrString(CString("n"), CString("12px"), true), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(panel->getAttrInt("n"), 0);
+    EXPECT_EQ(panel->getAttributes().findValue("n")->flags() & CAttrValue::kIntValid, 0);
+  }
+  ASSERT_EQ(panel->setAttrString(CString("n"), CString("12"), true), nullptr);
+  EXPECT_EQ(panel->getAttrInt("n"), 12);
+  EXPECT_DOUBLE_EQ(panel->getAttrDouble("n"), 12.0);
+  EXPECT_TRUE(panel->getAttrBool("n"));
+  EXPECT_EQ(str(panel->getAttrString("n")), "12");
+  EXPECT_EQ(panel->getAttrInt("missing"), 0);
+  EXPECT_FALSE(panel->getAttrBool("missing"));
+  EXPECT_EQ(&panel->getAttrString("missing"), &emptyString);
+
+  // A typed set with the handler deferred is readable at once; the handler
+  // runs with the pending ones.
+  events.clear();
+  ASSERT_EQ(panel->setAttrDouble(CString("x"), 2.5, false), nullptr);
+  EXPECT_DOUBLE_EQ(panel->getAttrDouble("x"), 2.5);
+  EXPECT_EQ(panel->getAttrInt("x"), 3);
+  EXPECT_TRUE(events.empty());
+  ASSERT_EQ(panel->runPendingAttrHandlers(), nullptr);
+  EXPECT_EQ(events, std::vector<std::string>{"attr 2.5000"});
+  ASSERT_EQ(panel->setAttrInt(CString("y"), -4, true), nullptr);
+  EXPECT_EQ(str(panel->getAttrString("y")), "-4");
+  int target = 0;
+  ASSERT_EQ(panel->setAttrPtr(CString("p"), &target, true), nullptr);
+  EXPECT_EQ(&panel->getAttrString("p"), &emptyString);
+  void* back = nullptr;
+  EXPECT_TRUE(panel->getAttributes().findValue("p")->getPointer(back));
+  EXPECT_EQ(back, &target);
+  ASSERT_EQ(panel->setAttrInt(CString(""), 1, true), nullptr);
+  EXPECT_EQ(panel->getAttributes().findValue(""), nullptr);
+
+  // Errors carry the store and the setter lines.
+  std::vector<std::string> lines = errorLines(panel->setAttrInt(CString("fail"), 1, true));
+  // Message and handler lines, then callAttrHandler, the store and the setter.
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "Bad value.");
+  const std::string context = " ) // plugin.modMain.panel";
+  EXPECT_EQ(lines[5].substr(lines[5].size() - context.size()), context);
+
+  // A read-only object stores nothing.
+  ASSERT_EQ(panel->initChilds(), nullptr);
+  ASSERT_TRUE(panel->isReadOnly());
+  ASSERT_EQ(panel->setAttrInt(CString("y"), 9, true), nullptr);
+  ASSERT_EQ(panel->setAttrDouble(CString("q"), 9, true), nullptr);
+  EXPECT_EQ(panel->getAttrInt("y"), -4);
+  EXPECT_EQ(panel->getAttributes().findValue("q"), nullptr);
+}
+
+TEST_F(CLookupTest, CreateChildFromTagsAndTemplates) {
+  CAttrMap init;
+  init.setFromString(CString("x"), CString("7"));
+  CAttrMap attrs;
+  attrs.setFromString(CString("y"), CString("1"));
+  events.clear();
+  CObject* out = root;
+  ASSERT_EQ(modMain->createChild(out, CString("test:probe"), CString("made"), false, &init, &attrs), nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(typeid(*out), typeid(CProbe));
+  EXPECT_EQ(str(out->getFullName()), "plugin.modMain.made");
+  EXPECT_EQ(out->getState(), 3);
+  // attrs first, then the init list; the last queued runs first.
+  EXPECT_EQ(events, (std::vector<std::string>{"attr 7", "attr 1"}));
+
+  std::vector<std::string> lines =
+      errorLines(modMain->createChild(out, CString("ui:nothing"), CString("n"), true, nullptr, nullptr));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Run-time template 'ui:nothing' does not exist.");
+  EXPECT_EQ(out, nullptr);
+
+  // A template made by hand: a "template" child entered under its name.
+  CObject* holder = add(plugin, "ui:panel", "template");
+  plugin->addRuntimeTemplate(holder, CString("test:probe"));
+  EXPECT_TRUE(button->isTemplateDefined(CString("ui:panel")));
+  EXPECT_FALSE(root->isTemplateDefined(CString("ui:panel")));
+  ASSERT_EQ(panel->createChild(out, CString("ui:panel"), CString("p"), true, nullptr, nullptr), nullptr);
+  EXPECT_EQ(typeid(*out), typeid(CProbe));
+  EXPECT_EQ(str(out->getTag()), "test:probe");
+  EXPECT_EQ(out->getTemplateObject(), holder);
+
+  // The shared root's templates are searched last.
+  CObject* sharedHolder = add(shared, "ui:shared-panel", "template");
+  shared->addRuntimeTemplate(sharedHolder, CString("core:plain"));
+  EXPECT_FALSE(button->isTemplateDefined(CString("ui:shared-panel")));
+  CObject::setSharedRoot(shared);
+  ASSERT_EQ(panel->createChild(out, CString("ui:shared-panel"), CString("q"), true, nullptr, nullptr), nullptr);
+  EXPECT_EQ(typeid(*out), typeid(CObject));
+  EXPECT_EQ(out->getTemplateObject(), sharedHolder);
+  EXPECT_FALSE(out->isReadOnly());
+
+  // A failing child stays in the tree.
+  CAttrMap bad;
+  bad.setFromString(CString("fail"), CString("1"));
+  lines = errorLines(panel->createChild(out, CString("test:probe"), CString("bad"), false, &bad, nullptr));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Bad value.");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(panel->findChild(CString("bad")), out);
+
+  holder->destroy();
+  EXPECT_FALSE(button->isTemplateDefined(CString("ui:panel")));
+}
+
 } // namespace
 } // namespace orv

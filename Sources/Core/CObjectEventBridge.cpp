@@ -1,0 +1,7 @@
+#include "Core/CObjectEventBridge.h"
+
+namespace orv {
+
+CObjectEventBridge::~CObjectEventBridge() = default;
+
+} // namespace orv
