@@ -1,0 +1,7 @@
+#include "Core/CPersistentThreadBase.h"
+
+namespace orv {
+
+CPersistentThreadBase::~CPersistentThreadBase() = default;
+
+} // namespace orv
