@@ -15,6 +15,8 @@ class CInputStream {
 public:
   // The longest string readString() accepts, in bytes.
   static constexpr int32_t kMaxStringBytes = 0xF000;
+  // The largest raw size of a QRAZ block that is read or written.
+  static constexpr int32_t kMaxQrazRawSize = 256 << 20;
 
   virtual ~CInputStream() = default;
 
@@ -37,9 +39,13 @@ public:
   CError* readBlob(CByteArray& a) noexcept;
   // Skips one blob.
   CError* skipBlob() noexcept;
-  // A zlib block with the given id; the content replaces out.
+  // A zlib block with the given id; the content replaces out, which changes
+  // only on success. The whole zlib stream is checked, its check value
+  // included. The stream is read ahead by up to 32 KiB: a block is the last
+  // thing read from its source.
   CError* readCompressedData(CByteArray& out, uint32_t expectedId) noexcept;
-  // A QRAZ block with the given id; the content replaces out.
+  // A QRAZ block with the given id; the content replaces out, which changes
+  // only on success. Raw sizes above kMaxQrazRawSize are refused.
   CError* readCompressedDataQRAZ(CByteArray& out, uint32_t expectedId) noexcept;
 };
 

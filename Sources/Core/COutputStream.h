@@ -29,9 +29,10 @@ public:
   CError* writeString(const CString& s) noexcept;
   // An int32 byte count, then the bytes.
   CError* writeBlob(const CByteArray& a) noexcept;
-  // A zlib block of the given id holding a.
+  // A zlib block of the given id holding a, compressed at level 5.
   CError* writeCompressedData(const CByteArray& a, uint32_t id) noexcept;
-  // A QRAZ block of the given id holding a.
+  // A QRAZ block of the given id holding a; more than
+  // CInputStream::kMaxQrazRawSize bytes are refused before anything is written.
   CError* writeCompressedDataQRAZ(const CByteArray& a, uint32_t id) noexcept;
 
   // Encodes c as UTF-8 into out (room for 4 bytes); returns the byte count,
