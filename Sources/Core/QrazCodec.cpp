@@ -1,5 +1,6 @@
 #include "Core/QrazCodec.h"
 
+#include <bit>
 #include <cstring>
 
 namespace orv {
@@ -42,6 +43,41 @@ void copyMatch(uint8_t* dst, uint32_t dist, uint32_t n) noexcept {
     std::memcpy(dst, src, piece);
     dst += piece;
     n -= piece;
+  }
+}
+
+// A word loaded from stream bytes, as little-endian.
+inline uint32_t le32(uint32_t v) noexcept {
+  if constexpr (std::endian::native == std::endian::little)
+    return v;
+  else
+    return __builtin_bswap32(v);
+}
+
+// Copies of a fixed size compile to plain vector loads and stores.
+inline void copy16(uint8_t* dst, const uint8_t* src) noexcept { std::memcpy(dst, src, 16); }
+inline void copy8(uint8_t* dst, const uint8_t* src) noexcept { std::memcpy(dst, src, 8); }
+
+// copyMatch for a caller that has at least 16 writable bytes past the match:
+// whole chunks, the last one running over the end. A chunk never reaches
+// bytes it writes itself while the distance is at least the chunk size.
+inline void copyMatchWide(uint8_t* dst, uint32_t dist, uint32_t n) noexcept {
+  const uint8_t* src = dst - dist;
+  uint8_t* const end = dst + n;
+  if (dist >= 16) {
+    do {
+      copy16(dst, src);
+      dst += 16;
+      src += 16;
+    } while (dst < end);
+  } else if (dist >= 8) {
+    do {
+      copy8(dst, src);
+      dst += 8;
+      src += 8;
+    } while (dst < end);
+  } else {
+    copyMatch(dst, dist, n);
   }
 }
 
@@ -103,6 +139,16 @@ int decode(const uint8_t* s, uint8_t* out, int streamLength, uint32_t outLength,
       }
       const uint32_t inRoom = size - pos;
       const uint32_t outRoom = n - produced;
+      if (count <= 32 && inRoom >= 32 && outRoom >= 32) {
+        // Short literals far from both ends: fixed-size copies that may run
+        // past the literal; later tokens overwrite the extra bytes.
+        copy16(out + produced, s + pos);
+        if (count > 16)
+          copy16(out + produced + 16, s + pos + 16);
+        produced += uint32_t(count);
+        pos += uint32_t(count);
+        continue;
+      }
       if (count > inRoom || count > outRoom) {
         const uint32_t fits = inRoom < outRoom ? inRoom : outRoom;
         if (fits > 0) // out may be null when nothing is expected
@@ -120,8 +166,14 @@ int decode(const uint8_t* s, uint8_t* out, int streamLength, uint32_t outLength,
     if (size - pos < kind)
       return fail(kQrazTruncated);
     uint32_t b = 0;
-    for (uint32_t i = 0; i < kind; ++i)
-      b |= uint32_t(s[pos + i]) << (8 * i);
+    if (size - pos >= 4) {
+      // One load; the kind keeps its 1 to 3 low bytes.
+      std::memcpy(&b, s + pos, 4);
+      b = le32(b) & (0xFFFFFFu >> (8 * (3 - kind)));
+    } else {
+      for (uint32_t i = 0; i < kind; ++i)
+        b |= uint32_t(s[pos + i]) << (8 * i);
+    }
     pos += kind;
 
     uint64_t length;
@@ -177,7 +229,12 @@ int decode(const uint8_t* s, uint8_t* out, int streamLength, uint32_t outLength,
       if (bad)
         return fail(kQrazBadMatch);
     }
-    copyMatch(out + produced, dist, uint32_t(length));
+    // Wide chunks for short matches and for close repeats; long matches
+    // from farther back copy best as whole runs.
+    if (outRoom - length >= 16 && (length <= 64 || dist < 256))
+      copyMatchWide(out + produced, dist, uint32_t(length));
+    else
+      copyMatch(out + produced, dist, uint32_t(length));
     produced += uint32_t(length);
   }
 
