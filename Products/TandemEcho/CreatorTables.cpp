@@ -1,7 +1,9 @@
 #include "TandemEcho/CreatorTables.h"
 
+#include "Core/CAttrDoubler.h"
 #include "Core/CObject.h"
 #include "Core/CStandInClasses.h"
+#include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
 #include "UI/CStdEventBridge.h"
 

@@ -74,7 +74,6 @@ namespace orv {
   X(CAudioInterfaceClient) \
   X(CModGainDef) \
   X(CAudioParamFilterMultDef) \
-  X(CAttrDoubler) \
   X(CButtonAB) \
   X(CDynamicPalette) \
   X(CInstancePresetSelector) \
@@ -114,7 +113,6 @@ namespace orv {
   X(CModMultiModeFilterDef) \
   X(CAudioParamAllocDef) \
   X(CAudioParamSharedStorage) \
-  X(CTimerQueued) \
   X(CColorFill) \
   X(CDynListWhatsNew) \
   X(CKnobLabels) \

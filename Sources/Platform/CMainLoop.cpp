@@ -8,19 +8,42 @@ CMainLoop& CMainLoop::instance() noexcept {
 }
 
 void CMainLoop::setBackend(IBackend* backend) noexcept {
+  IBackend* old;
+  {
+    // post wakes under the mutex: after the swap the old backend is unused.
+    std::lock_guard<std::mutex> guard(mMutex);
+    old = mBackend;
+    mBackend = backend;
+  }
+  if (old == backend)
+    return;
+  if (old != nullptr)
+    for (const CTimer& timer : mTimers)
+      old->removeTimer(timer.id);
+  if (backend != nullptr)
+    for (const CTimer& timer : mTimers)
+      backend->addTimer(timer.id, timer.interval);
+}
+
+CMainLoop::IBackend* CMainLoop::backend() const noexcept {
   std::lock_guard<std::mutex> guard(mMutex);
-  mBackend = backend;
+  return mBackend;
+}
+
+void CMainLoop::setMainThread(pthread_t thread) noexcept {
+  mMainThread = thread;
+  mHasMainThread.store(true, std::memory_order_release);
+}
+
+bool CMainLoop::isMainThread() const noexcept {
+  return mHasMainThread.load(std::memory_order_acquire) && pthread_equal(mMainThread, pthread_self());
 }
 
 void CMainLoop::post(Task task, void* context, int64_t arg) {
-  IBackend* backend;
-  {
-    std::lock_guard<std::mutex> guard(mMutex);
-    mQueue.push_back(CPosted{task, context, arg});
-    backend = mBackend;
-  }
-  if (backend != nullptr)
-    backend->wake();
+  std::lock_guard<std::mutex> guard(mMutex);
+  mQueue.push_back(CPosted{task, context, arg});
+  if (mBackend != nullptr)
+    mBackend->wake();
 }
 
 int32_t CMainLoop::runPending() {
@@ -39,25 +62,65 @@ int32_t CMainLoop::pendingCount() const {
   return int32_t(mQueue.size());
 }
 
-int32_t CMainLoop::addTimer(uint64_t intervalMs, Task task, void* context, int64_t arg) {
+int32_t CMainLoop::findTimer(int32_t id) const noexcept {
+  for (size_t i = 0; i < mTimers.size(); ++i)
+    if (mTimers[i].id == id)
+      return int32_t(i);
+  return -1;
+}
+
+int32_t CMainLoop::addTimer(uint64_t intervalMs, Task task, void* context, int64_t arg, int32_t* status) {
   if (intervalMs == 0)
     intervalMs = 1;
-  const int32_t id = mNextTimerId++;
+  if (intervalMs > kMaxIntervalMs)
+    intervalMs = kMaxIntervalMs;
+  // Ids stay unique when the counter wraps.
+  int32_t id = mNextTimerId;
+  while (findTimer(id) >= 0)
+    id = id == INT32_MAX ? 1 : id + 1;
+  mNextTimerId = id == INT32_MAX ? 1 : id + 1;
+
+  if (IBackend* host = backend()) {
+    const int32_t result = host->addTimer(id, intervalMs);
+    if (result != 0) {
+      if (status != nullptr)
+        *status = result;
+      return 0;
+    }
+  }
   mTimers.push_back(CTimer{id, intervalMs, mNowMs + intervalMs, task, context, arg});
+  if (status != nullptr)
+    *status = 0;
   return id;
 }
 
 void CMainLoop::removeTimer(int32_t id) {
-  for (size_t i = 0; i < mTimers.size(); ++i) {
-    if (mTimers[i].id == id) {
-      mTimers.erase(mTimers.begin() + long(i));
-      return;
-    }
-  }
+  const int32_t index = findTimer(id);
+  if (index < 0)
+    return;
+  mTimers.erase(mTimers.begin() + index);
+  if (IBackend* host = backend())
+    host->removeTimer(id);
+}
+
+bool CMainLoop::hasTimer(int32_t id) const {
+  return findTimer(id) >= 0;
+}
+
+bool CMainLoop::fireTimer(int32_t id) {
+  const int32_t index = findTimer(id);
+  if (index < 0)
+    return false;
+  // The task may remove timers, this one included.
+  const CTimer call = mTimers[size_t(index)];
+  call.task(call.context, call.arg);
+  return true;
 }
 
 int32_t CMainLoop::advance(uint64_t ms) {
-  const uint64_t end = mNowMs + ms;
+  // Due times stay below the top of the range.
+  const uint64_t limit = UINT64_MAX - kMaxIntervalMs;
+  const uint64_t end = ms > limit - mNowMs ? limit : mNowMs + ms;
   int32_t calls = 0;
   for (;;) {
     // The earliest timer due by the end; a timer may remove timers.
@@ -79,9 +142,17 @@ int32_t CMainLoop::advance(uint64_t ms) {
 }
 
 void CMainLoop::reset() {
-  std::lock_guard<std::mutex> guard(mMutex);
-  mQueue.clear();
-  mTimers.clear();
+  std::vector<CTimer> timers;
+  IBackend* host;
+  {
+    std::lock_guard<std::mutex> guard(mMutex);
+    mQueue.clear();
+    host = mBackend;
+  }
+  timers.swap(mTimers);
+  if (host != nullptr)
+    for (const CTimer& timer : timers)
+      host->removeTimer(timer.id);
 }
 
 } // namespace orv::plat

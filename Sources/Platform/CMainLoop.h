@@ -1,5 +1,8 @@
 #pragma once
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -9,8 +12,10 @@ namespace orv::plat {
 // The main thread's loop: a queue of posted tasks and a list of timers.
 // Headless (no backend) nothing runs by itself: the owner of the main thread
 // (a test, a tool) drains the queue with runPending and moves the timers'
-// clock with advance. A host backend is told when work arrives so that it can
-// call runPending from the host's own loop.
+// clock with advance. A host backend is told when work arrives and installs
+// one host timer per timer; it calls runPending and fireTimer from the
+// host's own loop. Work posted while no backend is set stays queued until the
+// next runPending (in a plug-in: the next host call on the main thread).
 class CMainLoop {
 public:
   using Task = void (*)(void* context, int64_t arg);
@@ -18,14 +23,36 @@ public:
   class IBackend {
   public:
     virtual ~IBackend() = default;
-    // Called from any thread after a task was posted.
+    // Called from any thread after a task was posted, under the loop's
+    // queue mutex: it must not call back into the loop.
     virtual void wake() noexcept = 0;
+    // Main thread: install the host timer for timer id (first call one
+    // interval from now, then every interval); 0 or the host's failure status.
+    virtual int32_t addTimer(int32_t id, uint64_t intervalMs) noexcept {
+      (void)id;
+      (void)intervalMs;
+      return 0;
+    }
+    // Main thread: remove the host timer of id; it must not fire afterwards.
+    virtual void removeTimer(int32_t id) noexcept { (void)id; }
   };
+
+  // Longest timer interval: about 24.8 days (hosts keep milliseconds in int).
+  static constexpr uint64_t kMaxIntervalMs = INT32_MAX;
 
   static CMainLoop& instance() noexcept;
 
-  // The backend is not owned; null returns to headless operation.
+  // Main thread. The backend is not owned; null returns to headless
+  // operation. The old backend's timers are removed and the new one gets
+  // every timer; once this returns the old backend is not woken again.
   void setBackend(IBackend* backend) noexcept;
+  IBackend* backend() const noexcept;
+
+  // The host's main thread (the thread of the module's first call).
+  void setMainThread(pthread_t thread) noexcept;
+  // True on the recorded main thread; false on every thread while none is
+  // recorded.
+  bool isMainThread() const noexcept;
 
   // Any thread: queues the task; it runs at a later runPending.
   void post(Task task, void* context, int64_t arg);
@@ -34,9 +61,17 @@ public:
   int32_t runPending();
   int32_t pendingCount() const;
 
-  // Main thread: a repeating timer; returns its id (> 0).
-  int32_t addTimer(uint64_t intervalMs, Task task, void* context, int64_t arg);
+  // Main thread: a repeating timer, first due one interval from now (0 counts
+  // as 1 ms, longer than kMaxIntervalMs as kMaxIntervalMs). Returns its id
+  // (> 0), or 0 when the backend could not install it; status, when given,
+  // receives 0 or the backend's failure status.
+  int32_t addTimer(uint64_t intervalMs, Task task, void* context, int64_t arg, int32_t* status = nullptr);
   void removeTimer(int32_t id);
+  bool hasTimer(int32_t id) const;
+  int32_t timerCount() const noexcept { return int32_t(mTimers.size()); }
+  // Main thread, from a backend's host timer: runs the timer's task; false
+  // when no such timer exists (any more).
+  bool fireTimer(int32_t id);
   // Moves the loop's clock on and fires the timers that fall due, in order
   // of their due time. Returns how many calls were made.
   int32_t advance(uint64_t ms);
@@ -60,12 +95,16 @@ private:
     int64_t arg;
   };
 
+  int32_t findTimer(int32_t id) const noexcept;
+
   mutable std::mutex mMutex;
   std::vector<CPosted> mQueue;
   IBackend* mBackend = nullptr;
   std::vector<CTimer> mTimers;
   int32_t mNextTimerId = 1;
   uint64_t mNowMs = 0;
+  std::atomic<bool> mHasMainThread{false};
+  pthread_t mMainThread{};
 };
 
 } // namespace orv::plat

@@ -13,6 +13,7 @@
 #include "Core/CObject.h"
 #include "Core/CStandInClasses.h"
 #include "Core/CString.h"
+#include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
 #include "Support/CLogCapture.h"
 #include "TandemEcho/CreatorTables.h"

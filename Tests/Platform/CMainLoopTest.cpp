@@ -64,5 +64,81 @@ TEST_F(CMainLoopTest, TimersFireInDueOrderAsTheClockAdvances) {
   EXPECT_EQ(gRuns, std::vector<std::string>{"b0"});
 }
 
+// Records what the loop tells its backend.
+class CRecordingBackend : public CMainLoop::IBackend {
+public:
+  void wake() noexcept override { ++wakes; }
+  int32_t addTimer(int32_t id, uint64_t intervalMs) noexcept override {
+    if (refuse != 0)
+      return refuse;
+    added.push_back(std::to_string(id) + "/" + std::to_string(intervalMs));
+    return 0;
+  }
+  void removeTimer(int32_t id) noexcept override { removed.push_back(id); }
+
+  int wakes = 0;
+  int32_t refuse = 0;
+  std::vector<std::string> added;
+  std::vector<int32_t> removed;
+};
+
+TEST_F(CMainLoopTest, ABackendGetsTheTimersAndTheWakes) {
+  CMainLoop& loop = CMainLoop::instance();
+  char a[] = "a";
+  const int32_t t1 = loop.addTimer(30, &note, a, 1);
+  const int32_t t2 = loop.addTimer(20, &note, a, 2);
+
+  CRecordingBackend backend;
+  loop.setBackend(&backend);
+  EXPECT_EQ(backend.added, (std::vector<std::string>{std::to_string(t1) + "/30", std::to_string(t2) + "/20"}));
+  std::thread([&] { loop.post(&note, a, 3); }).join();
+  EXPECT_EQ(backend.wakes, 1);
+
+  // The backend's timers run the tasks by id; a removed one runs nothing.
+  EXPECT_TRUE(loop.fireTimer(t2));
+  EXPECT_EQ(gRuns, std::vector<std::string>{"a2"});
+  loop.removeTimer(t2);
+  EXPECT_EQ(backend.removed, std::vector<int32_t>{t2});
+  EXPECT_FALSE(loop.fireTimer(t2));
+  EXPECT_EQ(gRuns.size(), 1u);
+
+  // A refused timer is not made.
+  backend.refuse = 5;
+  int32_t status = 0;
+  EXPECT_EQ(loop.addTimer(10, &note, a, 4, &status), 0);
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(loop.timerCount(), 1);
+
+  // Headless again: the backend loses the timers and is not woken any more.
+  loop.setBackend(nullptr);
+  EXPECT_EQ(backend.removed, (std::vector<int32_t>{t2, t1}));
+  loop.post(&note, a, 5);
+  EXPECT_EQ(backend.wakes, 1);
+  EXPECT_EQ(loop.pendingCount(), 2);
+  EXPECT_TRUE(loop.hasTimer(t1));
+}
+
+TEST_F(CMainLoopTest, IntervalsAreBounded) {
+  CMainLoop& loop = CMainLoop::instance();
+  char a[] = "a";
+  loop.addTimer(0, &note, a, 0);
+  EXPECT_EQ(loop.advance(1), 1);
+  loop.reset();
+  // An endless interval would wrap the due time and fire at once.
+  loop.addTimer(UINT64_MAX, &note, a, 1);
+  EXPECT_EQ(loop.advance(CMainLoop::kMaxIntervalMs - 1), 0);
+  EXPECT_EQ(loop.advance(1), 1);
+  EXPECT_EQ(gRuns.back(), "a1");
+}
+
+TEST_F(CMainLoopTest, TheMainThreadIsTheRecordedOne) {
+  CMainLoop& loop = CMainLoop::instance();
+  loop.setMainThread(pthread_self());
+  EXPECT_TRUE(loop.isMainThread());
+  bool other = true;
+  std::thread([&] { other = loop.isMainThread(); }).join();
+  EXPECT_FALSE(other);
+}
+
 } // namespace
 } // namespace orv::plat
