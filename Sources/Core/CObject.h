@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -19,7 +20,10 @@
 namespace orv {
 
 class CClassInfo;
+class CDataSetCursor;
+class CDataSetStringTable;
 class CError;
+class CPosInputStream;
 class CObjectEventBridge;
 class CObjectEventHost;
 class CTemplateData;
@@ -43,9 +47,11 @@ public:
 
   // Frees what the object owns. Children are not touched: destroy() removes them.
   virtual ~CObject();
-  // Applies the init attribute list (handlers queued); state 1.
+  // Applies the template's own attributes (for an object made from a
+  // run-time template), then the init attribute list, handlers queued; state 1.
   virtual CError* init();
-  // Runs the pending attribute handlers; state 2.
+  // Runs the pending attribute handlers; state 2; then creates the
+  // template's children.
   virtual CError* postInit();
   // State 3; the object becomes read-only when no shared root exists.
   virtual CError* initChilds();
@@ -97,6 +103,30 @@ public:
   // and used; null before that.
   static CObject* getSharedRoot() noexcept { return sSharedRoot; }
   static void setSharedRoot(CObject* root) noexcept { sSharedRoot = root; }
+
+  // --- data sets
+  // Loads the named compiled data set (the embedded resource, else the file)
+  // into this object: its attributes, then its children by tag, each through
+  // its whole lifecycle. runLifecycle also runs this object's init, postInit
+  // and initChilds and sets state 4. The whole data set is checked before
+  // anything is created. Logs the time it took.
+  CError* loadXMLData(const CString& name, bool runLifecycle);
+  // The same from the stream's position to its end. Bytes the stream holds
+  // in memory (getMemoryPtr) are used in place and must outlive every
+  // template made from them.
+  CError* loadDataSet(CPosInputStream& stream, bool runLifecycle);
+  // Reads u32 N, u32 S and the S-byte block into a new table (one reference).
+  static CError* readStringTable(CDataSetStringTable*& table, CPosInputStream& stream);
+  // Applies one node to an existing object and moves the cursor past it.
+  // An element sets its attributes ("" and "false" values are skipped),
+  // optionally runs init and postInit, loads its children (a failed child is
+  // destroyed), optionally runs initChilds and sets state 4. A data node
+  // becomes the object's template record and runs postInit and initChilds.
+  // borrowed: the cursor's bytes outlive the templates made from them.
+  static CError* loadNode(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
+                          bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren);
+  // The template record of an object loaded from a data node, else null.
+  CTemplateData* getTemplateData() const noexcept { return mTemplateData; }
 
   // --- attributes
   // Sets every entry in name order with handlers queued; then optionally runs
@@ -331,9 +361,23 @@ private:
   // in each ancestor.
   CObject* findSchemeObject(const CString& name) const;
   CObject* linkNewChild(const CString& tag, const CString& name, bool useTemplates);
+  static CError* loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
+                            bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren,
+                            int32_t depth);
+  // Loads the attributes or the children of the template object's data.
+  CError* instantiateTemplate(bool attributes);
   static CError* handleReleaseChildBridged(CObject* object, CAttrMap& data);
 
   static constinit CObject* sSharedRoot;
+
+public:
+  // Never the same for two objects of the process: tells an object made at
+  // the address of a destroyed one from its predecessor.
+  uint64_t getSerial() const noexcept { return mSerial; }
+
+private:
+  inline static std::atomic<uint64_t> sNextSerial{1};
+  const uint64_t mSerial = sNextSerial.fetch_add(1, std::memory_order_relaxed);
 };
 
 } // namespace orv

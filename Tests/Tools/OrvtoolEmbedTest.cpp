@@ -165,10 +165,10 @@ TEST_F(OrvtoolEmbedTest, BadInputExitsNonZeroWithOneLineAndKeepsTheOldOutput) {
       {"# ok\nname\x01 a.bin\n", {}, 1, m + ":2: control character"},
       {"dir \"sub dir\"\n", {}, 1, m + ":1: '" + folder + "/res/sub dir' is not a regular file."},
       {nullptr, {}, 1, "Unable to open file '" + m + "' for reading (error 2)."},
-      {"a a.bin\n", {"--symbol", "9bad"}, 2, "'9bad' is not a C++ identifier"},
-      {"a a.bin\n", {"--symbol"}, 2, "missing value after --symbol"},
-      {"a a.bin\n", {"--what"}, 2, "unknown option '--what'"},
-      {"a a.bin\n", {"extra"}, 2, "too many arguments"},
+      {"a a.bin\n", {"--symbol", "9bad"}, 2, "C identifier \"9bad\" specified in the \"symbol\""},
+      {"a a.bin\n", {"--symbol"}, 2, "No argument value specified in \"--symbol\""},
+      {"a a.bin\n", {"--what"}, 2, "Invalid argument name in \"--what\""},
+      {"a a.bin\n", {"extra"}, 2, "Too many arguments"},
   };
   const std::string out = folder + "/out.cpp";
   for (const Case& c : cases) {
@@ -197,8 +197,7 @@ TEST_F(OrvtoolEmbedTest, CommandLineErrors) {
   const Case cases[] = {
       {{}, "orvtool: missing subcommand"},
       {{"embedd"}, "orvtool: unknown subcommand 'embedd'"},
-      {{"embed"}, "orvtool embed: expected MANIFEST and OUT.cpp"},
-      {{"embed", "only-one"}, "orvtool embed: expected MANIFEST and OUT.cpp"},
+      {{"embed", "only-one"}, "orvtool embed: Not enough required arguments"},
   };
   for (const Case& c : cases) {
     const ToolRun run = orvtool(c.args);

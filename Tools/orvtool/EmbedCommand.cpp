@@ -7,10 +7,10 @@
 // compile quickly.
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "CResourceManifest.h"
+#include "Core/CArguments.h"
 #include "Core/CError.h"
 #include "ToolCommand.h"
 #include "ToolSupport.h"
@@ -21,16 +21,6 @@ namespace {
 
 constexpr const char* kWho = "orvtool embed";
 constexpr size_t kLiteralLineLength = 100;
-
-bool isIdentifier(const char* text) {
-  if (!text || !*text || (*text >= '0' && *text <= '9'))
-    return false;
-  for (const char* c = text; *c; ++c)
-    if (!(*c == '_' || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
-          (*c >= '0' && *c <= '9')))
-      return false;
-  return true;
-}
 
 // Appends bytes as the text of a string literal: printable ASCII as it is,
 // everything else (and '"', '\\', '?') as a three-digit octal escape, which
@@ -100,38 +90,26 @@ std::string folderOf(const std::string& path) {
 } // namespace
 
 int runEmbed(int argc, char** argv) {
-  const char* positional[2] = {nullptr, nullptr};
-  int positionalCount = 0;
-  const char* symbol = "EmbeddedResourceTable";
-  const char* depfile = nullptr;
-  for (int i = 0; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--symbol") == 0 || std::strcmp(arg, "--depfile") == 0) {
-      if (i + 1 >= argc) {
-        printError(kWho, CString("missing value after ") + arg);
-        return kUsageStatus;
-      }
-      (arg[2] == 's' ? symbol : depfile) = argv[++i];
-    } else if (arg[0] == '-' && arg[1] == '-') {
-      printError(kWho, CString("unknown option '") + fromUTF8(arg) + "'");
-      return kUsageStatus;
-    } else if (positionalCount < 2) {
-      positional[positionalCount++] = arg;
-    } else {
-      printError(kWho, "too many arguments (usage: orvtool embed MANIFEST OUT.cpp)");
-      return kUsageStatus;
-    }
-  }
-  if (positionalCount != 2) {
-    printError(kWho, "expected MANIFEST and OUT.cpp (usage: orvtool embed MANIFEST OUT.cpp)");
-    return kUsageStatus;
-  }
-  if (!isIdentifier(symbol)) {
-    printError(kWho, CString("'") + fromUTF8(symbol) + "' is not a C++ identifier");
-    return kUsageStatus;
-  }
-  const std::string manifestPath = positional[0];
-  const std::string outPath = positional[1];
+  CArguments arguments;
+  arguments.headerText = "generates the embedded resource table";
+  arguments.description =
+      "Writes OUT.cpp with the resource table: for each row of MANIFEST (a resource name and "
+      "a file, relative to the manifest's folder, separated by blanks; fields with blanks in "
+      "double quotes; \"#\" starts a comment line) the file's bytes under that name, in "
+      "manifest order, then the end row.";
+  arguments.addRequired("MANIFEST", CArguments::kFileName, "<MANIFEST>: the manifest file.");
+  arguments.addRequired("OUT.cpp", CArguments::kFileName, "<OUT.cpp>: the source file to write.");
+  arguments.addOption('s', "symbol", CArguments::kCIdent, "EmbeddedResourceTable",
+                      "-s, --symbol NAME: the C++ name of the table (EmbeddedResourceTable).");
+  arguments.addOption('d', "depfile", CArguments::kOptionalFileName, "",
+                      "-d, --depfile FILE: also writes FILE, a Makefile-style list of the files "
+                      "OUT.cpp is made from.");
+  if (const int status = checkCommandLine(arguments, kWho, argc, argv))
+    return status;
+  const std::string manifestPath = toUTF8(arguments.getText("MANIFEST"));
+  const std::string outPath = toUTF8(arguments.getText("OUT.cpp"));
+  const std::string symbol = toUTF8(arguments.getText("symbol"));
+  const CString& depfile = arguments.getText("depfile");
 
   std::string text;
   if (CError* err = readWholeFile(fromUTF8(manifestPath), text))
@@ -167,20 +145,20 @@ int runEmbed(int argc, char** argv) {
   if (!items.empty())
     out += "namespace {\n\n" + items + "} // namespace\n\n";
   out += "namespace orv {\n\n";
-  out += std::string("extern const EmbeddedResourceRow ") + symbol + "[];\n";
-  out += std::string("constinit const EmbeddedResourceRow ") + symbol + "[] = {\n";
+  out += "extern const EmbeddedResourceRow " + symbol + "[];\n";
+  out += "constinit const EmbeddedResourceRow " + symbol + "[] = {\n";
   out += rows;
   out += "    {nullptr, \"\"},\n};\n\n} // namespace orv\n";
 
   if (CError* err = writeFileReplacing(fromUTF8(outPath), out))
     return failWith(kWho, err);
-  if (depfile) {
+  if (!depfile.isEmpty()) {
     std::string deps = depfilePath(outPath) + ":";
     deps += " " + depfilePath(manifestPath);
     for (const CResourceManifest::CRow& row : manifest.rows())
       deps += " \\\n  " + depfilePath(row.path);
     deps += "\n";
-    if (CError* err = writeFileReplacing(fromUTF8(depfile), deps))
+    if (CError* err = writeFileReplacing(depfile, deps))
       return failWith(kWho, err);
   }
   return 0;

@@ -11,5 +11,11 @@ struct ToolCommand {
 };
 
 int runEmbed(int argc, char** argv);
+int runZblock(int argc, char** argv);
+int runUnzblock(int argc, char** argv);
+int runQraz(int argc, char** argv);
+int runUnqraz(int argc, char** argv);
+int runDsc(int argc, char** argv);
+int runDump(int argc, char** argv);
 
 } // namespace orv::tool

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Core/CArguments.h"
 #include "Core/CError.h"
 #include "Core/CFileReader.h"
 #include "Core/CFileWriter.h"
@@ -47,6 +48,97 @@ int failWith(const char* who, CError* error) {
   return kFailureStatus;
 }
 
+int failWithFile(const char* who, const CString& path, CError* error) {
+  const CString message = error && error->lineCount() > 0 ? error->line(0) : CString("failed");
+  CError::release(error);
+  printError(who, path + ": " + message);
+  return kFailureStatus;
+}
+
+namespace {
+
+void collectUsage(const char* utf8, int32_t count, void* context) {
+  static_cast<std::string*>(context)->append(utf8, size_t(count));
+}
+
+// Turns "--name VALUE" into what the argument table reads: "--name=VALUE",
+// or "-n VALUE" when the value holds a '=' and the option has a short name.
+void joinLongOptionValues(CArguments& arguments) {
+  CStringArray& args = arguments.args;
+  for (int32_t i = 0; i + 1 < args.count(); ++i) {
+    const CString& arg = *args[i];
+    if (arg.length() < 3 || arg.charAt(0) != '-' || arg.charAt(1) != '-' || arg.find("=") >= 0)
+      continue;
+    const CString name = arg.mid(2);
+    const auto* node = arguments.optionNames.find(name);
+    if (!node || node->value->type == CArguments::kBool || node->value->shortKey == &node->key ||
+        arguments.longOnlyExcluded.find(name))
+      continue;
+    if (args[i + 1]->find("=") < 0) {
+      *args[i] = arg + "=" + *args[i + 1];
+      args.removeAt(i + 1);
+    } else if (node->value->shortKey) {
+      *args[i] = CString("-", *node->value->shortKey);
+      ++i;
+    }
+  }
+}
+
+} // namespace
+
+int checkCommandLine(CArguments& arguments, const char* who, int argc, const char* const* argv) {
+  arguments.setProgramName(who);
+  arguments.setArguments(argc, argv);
+  joinLongOptionValues(arguments);
+  std::string usage;
+  arguments.setWriter(&collectUsage, &usage);
+  CError* err = arguments.check();
+  arguments.setWriter(nullptr, nullptr);
+  if (!err)
+    return 0;
+  if (CArguments::isQuietError(err)) {
+    CError::release(err);
+    std::FILE* to = arguments.helpRequested() ? stdout : stderr;
+    std::fwrite(usage.data(), 1, usage.size(), to);
+    std::fflush(to);
+    return kUsageStatus;
+  }
+  printError(who, err->line(0));
+  CError::release(err);
+  return kUsageStatus;
+}
+
+bool parseBlockId(const CString& text, uint32_t& id) {
+  const int32_t n = text.length();
+  if (n > 2 && n <= 10 && text.charAt(0) == '0' && (text.charAt(1) | 0x20) == 'x') {
+    uint32_t value = 0;
+    for (int32_t i = 2; i < n; ++i) {
+      const uint32_t c = text.charAt(i);
+      uint32_t digit;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        digit = (c | 0x20) - 'a' + 10;
+      else
+        return false;
+      value = value << 4 | digit;
+    }
+    id = value;
+    return true;
+  }
+  if (n != 4)
+    return false;
+  uint32_t value = 0;
+  for (int32_t i = 3; i >= 0; --i) {
+    const uint32_t c = text.charAt(i);
+    if (c <= ' ' || c >= 0x7F)
+      return false;
+    value = value << 8 | c;
+  }
+  id = value;
+  return true;
+}
+
 CError* readWholeFile(const CString& path, std::string& out) {
   // Folders and devices have no size to read.
   struct stat info;
@@ -55,6 +147,22 @@ CError* readWholeFile(const CString& path, std::string& out) {
   CFileReader reader;
   if (CError* err = reader.open(path, false))
     return ORV_ERROR(err);
+  if (path == "*") {
+    // A pipe has no size: read until its end.
+    out.clear();
+    char piece[65536];
+    for (;;) {
+      int32_t count = int32_t(sizeof piece);
+      if (CError* err = reader.readAvail(piece, &count))
+        return ORV_ERROR(err);
+      if (count == 0)
+        break;
+      if (out.size() + size_t(count) > size_t(INT32_MAX - 16))
+        return ORV_ERROR(nullptr, emptyString, "The standard input is too large.");
+      out.append(piece, size_t(count));
+    }
+    return nullptr;
+  }
   int64_t size = 0;
   if (CError* err = reader.getSize(&size))
     return ORV_ERROR(err);
@@ -78,12 +186,11 @@ CError* readWholeFile(const CString& path, std::string& out) {
 
 namespace {
 
-CError* writeAll(CFileWriter& writer, const std::string& bytes) {
+CError* writeAll(CFileWriter& writer, const char* bytes, size_t count) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    const size_t piece =
-        bytes.size() - done < (size_t(1) << 30) ? bytes.size() - done : size_t(1) << 30;
-    if (CError* err = writer.write(bytes.data() + done, int32_t(piece)))
+  while (done < count) {
+    const size_t piece = count - done < (size_t(1) << 30) ? count - done : size_t(1) << 30;
+    if (CError* err = writer.write(bytes + done, int32_t(piece)))
       return ORV_ERROR(err);
     done += piece;
   }
@@ -92,7 +199,12 @@ CError* writeAll(CFileWriter& writer, const std::string& bytes) {
 
 } // namespace
 
-CError* writeFileReplacing(const CString& givenPath, const std::string& bytes) {
+CError* writeFileReplacing(const CString& path, const std::string& bytes) {
+  return writeFileReplacing(path, bytes.data(), bytes.size());
+}
+
+CError* writeFileReplacing(const CString& givenPath, const void* data, size_t count) {
+  const char* bytes = static_cast<const char*>(data);
   // The same name the file classes open.
   CString path = givenPath;
   for (int32_t i = 0; i < path.length(); ++i)
@@ -102,12 +214,12 @@ CError* writeFileReplacing(const CString& givenPath, const std::string& bytes) {
   if (path == "*") {
     if (CError* err = writer.open(path, false))
       return ORV_ERROR(err);
-    return writeAll(writer, bytes);
+    return writeAll(writer, bytes, count);
   }
   const CString temporary = path + ".tmp" + CString::fromInt(int32_t(getpid()));
   if (CError* err = writer.open(temporary, false))
     return ORV_ERROR(err);
-  CError* err = writeAll(writer, bytes);
+  CError* err = writeAll(writer, bytes, count);
   if (!err)
     err = writer.flush();
   if (CError* closeErr = writer.close()) {

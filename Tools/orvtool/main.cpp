@@ -12,6 +12,12 @@ using orv::tool::ToolCommand;
 const ToolCommand kCommands[] = {
     {"embed", "orvtool embed MANIFEST OUT.cpp [--symbol NAME] [--depfile FILE]",
      &orv::tool::runEmbed},
+    {"zblock", "orvtool zblock ID IN OUT", &orv::tool::runZblock},
+    {"unzblock", "orvtool unzblock IN OUT", &orv::tool::runUnzblock},
+    {"qraz", "orvtool qraz IN OUT [--block ID]", &orv::tool::runQraz},
+    {"unqraz", "orvtool unqraz IN OUT [--block]", &orv::tool::runUnqraz},
+    {"dsc", "orvtool dsc IN.xml OUT", &orv::tool::runDsc},
+    {"dump", "orvtool dump IN", &orv::tool::runDump},
 };
 
 void printUsage(std::FILE* to) {
