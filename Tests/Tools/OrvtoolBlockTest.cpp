@@ -254,6 +254,9 @@ TEST_F(OrvtoolBlockTest, BadCommandLinesFailWithUsageOrOneLine) {
       {{"unqraz", in}, "orvtool unqraz: Not enough required arguments"},
       {{"unqraz", "--block=maybe", in, out}, "orvtool unqraz: Invalid argument \"block\"'s"},
       {{"unzblock", "--level", "9", in, out}, "orvtool unzblock: Invalid argument name"},
+      {{"dsc", in}, "orvtool dsc: Not enough required arguments"},
+      {{"dsc", in, out, "extra"}, "orvtool dsc: Too many arguments"},
+      {{"dump", in, out}, "orvtool dump: Too many arguments"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -265,7 +268,7 @@ TEST_F(OrvtoolBlockTest, BadCommandLinesFailWithUsageOrOneLine) {
   EXPECT_EQ(files().size(), 1u); // nothing written
 
   // Without arguments: the short usage, on the standard error.
-  for (const char* command : {"zblock", "unzblock", "qraz", "unqraz", "embed"}) {
+  for (const char* command : {"zblock", "unzblock", "qraz", "unqraz", "embed", "dsc", "dump"}) {
     SCOPED_TRACE(command);
     const ToolRun run = orvtool({command});
     EXPECT_EQ(run.status, 2);
@@ -282,6 +285,8 @@ TEST_F(OrvtoolBlockTest, HelpPrintsTheUsageAlone) {
       {"qraz", "Usage: orvtool qraz <IN> <OUT> [options]\n"},
       {"unqraz", "Usage: orvtool unqraz <IN> <OUT> [options]\n"},
       {"embed", "Usage: orvtool embed <MANIFEST> <OUT.cpp> [options]\n"},
+      {"dsc", "Usage: orvtool dsc <IN.xml> <OUT>\n"},
+      {"dump", "Usage: orvtool dump <IN>\n"},
   };
   for (const auto& [command, usage] : commands) {
     for (const char* help : {"--help", "-h"}) {
@@ -299,7 +304,7 @@ TEST_F(OrvtoolBlockTest, HelpPrintsTheUsageAlone) {
   EXPECT_EQ(all.status, 0);
   for (const char* line : {"orvtool zblock ID IN OUT", "orvtool unzblock IN OUT",
                            "orvtool qraz IN OUT [--block ID]", "orvtool unqraz IN OUT [--block]",
-                           "orvtool embed MANIFEST"})
+                           "orvtool embed MANIFEST", "orvtool dsc IN.xml OUT", "orvtool dump IN"})
     EXPECT_NE(all.out.find(line), std::string::npos) << line;
 }
 

@@ -323,6 +323,9 @@ TEST_F(OrvtoolDataSetTest, CompilerRefusesWhatTheFormatCannotHold) {
 
   const ToolRun usage = orvtool({"dsc", "in.xml"});
   EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_THAT(usage.err, testing::StartsWith("orvtool dsc: Not enough required arguments"));
+  EXPECT_EQ(std::count(usage.err.begin(), usage.err.end(), '\n'), 1) << usage.err;
   const ToolRun missing = orvtool({"dsc", "missing.xml", "out.bin"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_THAT(missing.err, testing::HasSubstr("missing.xml"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CDataSetWriter.h"
+#include "Core/CArguments.h"
 #include "Core/CError.h"
 #include "ToolCommand.h"
 #include "ToolSupport.h"
@@ -16,21 +17,25 @@ constexpr const char* kWho = "orvtool dsc";
 }
 
 int runDsc(int argc, char** argv) {
-  if (argc != 2) {
-    printError(kWho, CString("usage: orvtool dsc IN.xml OUT"));
-    return kUsageStatus;
-  }
+  CArguments arguments;
+  arguments.headerText = "compiles a data-set source";
+  arguments.description = "Writes OUT, the compiled form of the data-set source IN.xml.";
+  arguments.addRequired("IN.xml", CArguments::kFileName, "<IN.xml>: the source.");
+  arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the file to write.");
+  if (const int status = checkCommandLine(arguments, kWho, argc, argv))
+    return status;
+  const CString& inPath = arguments.getText("IN.xml");
   std::string source;
-  if (CError* error = readWholeFile(fromUTF8(argv[0]), source))
+  if (CError* error = readWholeFile(inPath, source))
     return failWith(kWho, error);
   std::string compiled;
   std::string message;
   CDataSetWriter writer;
-  if (!writer.compile(source, argv[0], compiled, message)) {
+  if (!writer.compile(source, toUTF8(inPath), compiled, message)) {
     printError(kWho, fromUTF8(message));
     return kFailureStatus;
   }
-  if (CError* error = writeFileReplacing(fromUTF8(argv[1]), compiled))
+  if (CError* error = writeFileReplacing(arguments.getText("OUT"), compiled))
     return failWith(kWho, error);
   return 0;
 }
