@@ -9,13 +9,12 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CString.h"
+#include "Support/TestText.h"
 
 namespace orv {
 namespace {
 
-std::string str(const CString& s) {
-  return std::string(CString::copyNarrow(s).narrowData(), size_t(s.length()));
-}
+using test::str;
 
 CAttrValue fromText(const char* text) {
   CAttrValue v;

@@ -12,23 +12,13 @@
 #include "Core/CError.h"
 #include "Core/CString.h"
 #include "Support/CLogCapture.h"
+#include "Support/TestText.h"
 
 namespace orv {
 namespace {
 
-std::string str(const CString& s) {
-  return std::string(CString::copyNarrow(s).narrowData(), size_t(s.length()));
-}
-
-std::vector<std::string> errorLines(CError* error) {
-  std::vector<std::string> lines;
-  if (error != nullptr) {
-    for (int32_t i = 0; i < error->lineCount(); ++i)
-      lines.push_back(str(error->line(i)));
-    CError::release(error);
-  }
-  return lines;
-}
+using test::str;
+using test::errorLines;
 
 std::vector<std::string>* gEvents = nullptr;
 

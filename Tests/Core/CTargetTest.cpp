@@ -18,15 +18,14 @@
 #include "Platform/CMainLoop.h"
 #include "Support/CLogCapture.h"
 #include "UI/CStdEventBridge.h"
+#include "Support/TestText.h"
 
 namespace orv {
 namespace {
 
-using Lines = std::vector<std::string>;
+using test::str;
 
-std::string str(const CString& s) {
-  return std::string(CString::copyNarrow(s).narrowData(), size_t(s.length()));
-}
+using Lines = std::vector<std::string>;
 
 Lines gCalls;
 

@@ -17,23 +17,13 @@
 #include "Platform/CRunLoopBackend.h"
 #include "Support/CFakeRunLoop.h"
 #include "UI/CStdEventBridge.h"
+#include "Support/TestText.h"
 
 namespace orv {
 namespace {
 
-std::string str(const CString& s) {
-  return std::string(CString::copyNarrow(s).narrowData(), size_t(s.length()));
-}
-
-std::vector<std::string> errorLines(CError* error) {
-  std::vector<std::string> lines;
-  if (error != nullptr) {
-    for (int32_t i = 0; i < error->lineCount(); ++i)
-      lines.push_back(str(error->line(i)));
-    CError::release(error);
-  }
-  return lines;
-}
+using test::str;
+using test::errorLines;
 
 // Counts its "tick" deliveries and keeps the sender of the last one.
 class CTickProbe : public CObject {
