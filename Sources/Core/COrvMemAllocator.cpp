@@ -56,7 +56,7 @@ void* COrvMemAllocator::refill(CSizeClass& c) noexcept {
 
   uint8_t* first = alignedBlockIn(chunk);
   for (uint64_t i = 0; i < count; ++i) {
-    first[i * c.stride - 1] = c.index;
+    (first - 1)[i * c.stride] = c.index;
 #if ORV_POOL_POISONING
     ASAN_POISON_MEMORY_REGION(first + i * c.stride + 8, c.stride - 16);  // body and gap
 #endif
