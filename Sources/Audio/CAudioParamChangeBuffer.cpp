@@ -1,0 +1,7 @@
+#include "Audio/CAudioParamChangeBuffer.h"
+
+namespace orv {
+
+CAudioParamChangeBuffer::~CAudioParamChangeBuffer() = default;
+
+} // namespace orv

@@ -1,0 +1,7 @@
+#include "Audio/CAudioParamDataItem.h"
+
+namespace orv {
+
+CAudioParamDataItem::~CAudioParamDataItem() = default;
+
+} // namespace orv

@@ -1,0 +1,33 @@
+#include "Audio/CAudioParamInfo.h"
+
+#include <cmath>
+
+namespace orv {
+
+CAudioParamInfo::~CAudioParamInfo() = default;
+
+const CString& CAudioParamInfo::firstSwitchName() const noexcept {
+  if (switchNames.count() < 1 || switchNames[0] == nullptr)
+    return emptyString;
+  return *switchNames[0];
+}
+
+bool CAudioParamInfo::findSwitchValue(const CString& text, double& value) const noexcept {
+  if (switchValues.count() < 1 || text != firstSwitchName())
+    return false;
+  value = switchValues[0];
+  return true;
+}
+
+bool CAudioParamInfo::findSwitchName(double value, CString& name) const noexcept {
+  if (switchValues.count() < 1)
+    return false;
+  const double s = switchValues[0];
+  const double d = std::fabs(value - s);
+  if (!(d < s * 0.005 || d < 0.005))
+    return false;
+  name = firstSwitchName();
+  return true;
+}
+
+} // namespace orv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Audio/CAudioParamFormat.h"
+#include "Audio/CAudioParamStorage.h"
+#include "Core/CArray.h"
+#include "Core/CCheckedObject.h"
+#include "Core/CString.h"
+#include "Core/CStringArray.h"
+
+namespace orv {
+
+class CAudioParamConverter;
+
+// The resolved description of one parameter: value format, flags, names, a
+// converter and a range per component, state names, switch values and the
+// default values. Read-only once built, so any thread may read it.
+class CAudioParamInfo : public CCheckedObject {
+public:
+  CAudioParamInfo() noexcept = default;
+  ~CAudioParamInfo();
+  CAudioParamInfo(const CAudioParamInfo&) = delete;
+  CAudioParamInfo& operator=(const CAudioParamInfo&) = delete;
+
+  CAudioParamFormat getFormat() const noexcept {
+    return {elementSize, dataType, isSingleGroup, isSingleElement};
+  }
+  void setFormat(const CAudioParamFormat& format) noexcept {
+    elementSize = format.elementSize;
+    dataType = format.dataType;
+    isSingleGroup = format.isSingleGroup;
+    isSingleElement = format.isSingleElement;
+  }
+
+  // Only the first switch counts. True when text equals its name exactly
+  // (case counts); value then receives the switch value.
+  bool findSwitchValue(const CString& text, double& value) const noexcept;
+  // True when value lies within 0.5 % of the first switch value, or within
+  // 0.005 of it; name then receives its name.
+  bool findSwitchName(double value, CString& name) const noexcept;
+
+  // The converter of component c, or null.
+  CAudioParamConverter* getConverter(int32_t c) const noexcept {
+    return c >= 0 && c < converters.count() ? converters[c] : nullptr;
+  }
+
+  int32_t elementSize = 1;
+  int32_t dataType = CAudioParamFormat::kFloat;
+  bool isSingleGroup = false;
+  bool isSingleElement = false;
+  bool isGlobal = false;
+  bool isStorable = false;
+  bool isPersistent = false;
+  CString visualName;
+  CString fullName;
+  CString registryName;
+  CStringArray converterNames;
+  // One per component; the converters belong to the shared tree.
+  CArray<CAudioParamConverter*, 8> converters;
+  CArray<double, 8> maxValues;
+  CArray<double, 8> minValues;
+  CStringArray stateNames;
+  CStringArray stateShortNames;
+  CArray<double, 8> switchValues;
+  // At least as many as switchValues; missing names count as empty.
+  CStringArray switchNames;
+  CAudioParamStorage defaultStorage;
+
+private:
+  const CString& firstSwitchName() const noexcept;
+};
+
+} // namespace orv
