@@ -2,6 +2,7 @@
 
 #include "Core/CAttrDoubler.h"
 #include "Core/CObject.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/CStandInClasses.h"
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"

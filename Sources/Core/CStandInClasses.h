@@ -101,7 +101,6 @@ namespace orv {
   X(CModMeterDef) \
   X(CAudioParamDef) \
   X(CAudioParamRemapDef) \
-  X(CSharedAttribute) \
   X(CCaption) \
   X(CDynListValueList) \
   X(CKnob) \
