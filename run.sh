@@ -10,6 +10,8 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 
-# The plug-in bundle does not exist yet: run what exists, the core benchmark.
-echo "TandemEcho: the plug-in is not built yet; running the core library benchmark."
+# Load the built module through its bundle path (its start-up and unload,
+# its shared tree and log), then run the core library benchmark.
+"$dir/Tools/orvload" "$dir/TandemEcho.vst3/Contents/x86_64-linux/TandemEcho.so"
+echo "TandemEcho: running the core library benchmark."
 "$dir/Bench/CoreBench"

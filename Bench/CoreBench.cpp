@@ -4,13 +4,13 @@
 #include "Core/COrvMemAllocator.h"
 #include "Core/CString.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -234,36 +234,6 @@ struct CCase {
 
 std::vector<CCase> gCases;
 
-// Keeps the best time (ns per iteration, per thread) of every benchmark.
-class CCollector : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> shown;
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration)
-        continue;  // the table takes the best repetition; no mean or deviation lines
-      shown.push_back(r);
-      if (r.error_occurred)
-        continue;
-      // Multi-threaded runs count the iterations of all threads together.
-      const double ns = r.GetAdjustedRealTime() * r.threads;
-      auto [it, fresh] = best_.emplace(r.run_name.function_name, ns);
-      if (!fresh)
-        it->second = std::min(it->second, ns);
-    }
-    if (!shown.empty())
-      ConsoleReporter::ReportRuns(shown);
-  }
-
-  double best(const std::string& name) const {
-    auto it = best_.find(name);
-    return it == best_.end() ? -1 : it->second;
-  }
-
-private:
-  std::map<std::string, double> best_;
-};
-
 template <class Fn>
 void addCase(const std::string& label, const std::string& oursName, const std::string& theirsName,
              Fn ours, Fn theirs, double perIteration, int threads = 1) {
@@ -324,7 +294,7 @@ void registerAll() {
 
 constexpr double kSingleThreadGoal = 1.5;
 
-void printTable(const CCollector& results) {
+void printTable(const orv::bench::CBestTimes& results) {
   std::printf("\n%-28s %12s %12s %8s\n", "case (ns per pair or call)", "ours", "reference",
               "ratio");
   std::printf("%-28s %12s %12s %8s\n", "", "pool/CString", "glibc/std", "");
@@ -337,7 +307,7 @@ void printTable(const CCollector& results) {
       strings = true;
       std::printf("%-28s\n", "-- strings");
     }
-    const double o = ours / c.perIteration, t = theirs / c.perIteration;
+    const double o = ours * 1e9 / c.perIteration, t = theirs * 1e9 / c.perIteration;
     const bool overGoal = !strings && c.threads == 1 && o / t > kSingleThreadGoal;
     std::printf("%-28s %12.2f %12.2f %7.2fx%s\n", c.label.c_str(), o, t, o / t,
                 overGoal ? "  over the goal" : "");
@@ -353,27 +323,10 @@ void printTable(const CCollector& results) {
 int main(int argc, char** argv) {
   // Short runs by default so that the whole program stays well under a minute;
   // the command line can ask for more.
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=0.05", reps = "--benchmark_repetitions=3";
-  bool hasMinTime = false, hasReps = false;
-  for (int i = 1; i < argc; ++i) {
-    hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
-    hasReps |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  }
-  if (!hasMinTime)
-    args.push_back(minTime.data());
-  if (!hasReps)
-    args.push_back(reps.data());
-  int count = int(args.size());
-  args.push_back(nullptr);
-
   registerAll();
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+  orv::bench::CBestTimes results;
+  if (!orv::bench::runBenchmarks(argc, argv, "0.05", results))
     return 1;
-  CCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
-  printTable(collector);
+  printTable(results);
   return 0;
 }

@@ -5,6 +5,8 @@
 #include "Core/QrazCodec.h"
 #include "Core/QrazCompressor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -330,40 +332,15 @@ void registerAll() {
 
 // --- the run and the table
 
-// Keeps the best time (seconds per iteration) of every benchmark.
-class CCollector : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> shown;
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration)
-        continue;
-      shown.push_back(r);
-      if (r.error_occurred)
-        continue;
-      const double seconds =
-          r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      auto [it, fresh] = best_.emplace(r.run_name.function_name, seconds);
-      if (!fresh)
-        it->second = std::min(it->second, seconds);
-    }
-    if (!shown.empty())
-      ConsoleReporter::ReportRuns(shown);
-  }
-
-  // MB/s of raw data, or -1 when the case did not run.
-  double speed(const std::string& name, size_t rawBytes) const {
-    auto it = best_.find(name);
-    return it == best_.end() || it->second <= 0 ? -1 : double(rawBytes) / it->second / 1e6;
-  }
-
-private:
-  std::map<std::string, double> best_;
-};
+// MB/s of raw data, or -1 when the case did not run.
+double speed(const orv::bench::CBestTimes& results, const std::string& name, size_t rawBytes) {
+  const double seconds = results.best(name);
+  return seconds <= 0 ? -1 : double(rawBytes) / seconds / 1e6;
+}
 
 constexpr double kDecodeGoal = 3.0;
 
-bool printTable(const CCollector& results) {
+bool printTable(const orv::bench::CBestTimes& results) {
   std::printf("\n%-11s %8s | %-22s | %-22s | %-22s | %s\n", "input", "raw KiB",
               "qraz  comp decomp size", "zlib5 comp decomp size", "zlib1 comp decomp size",
               "qraz decode vs inflate");
@@ -373,8 +350,8 @@ bool printTable(const CCollector& results) {
     std::printf("%-11s %8zu |", in.name.c_str(), in.raw.size() / 1024);
     double decode[3];
     for (Codec codec : {Codec::kQraz, Codec::kZlib5, Codec::kZlib1}) {
-      const double c = results.speed(caseName(i, codec, true), in.raw.size());
-      const double d = results.speed(caseName(i, codec, false), in.raw.size());
+      const double c = speed(results, caseName(i, codec, true), in.raw.size());
+      const double d = speed(results, caseName(i, codec, false), in.raw.size());
       decode[int(codec)] = d;
       const double ratio = 100.0 * double(gPacked[{i, int(codec)}].size()) / double(in.raw.size());
       std::printf(" %6.0f %7.0f %5.1f%% |", c, d, ratio);
@@ -400,28 +377,11 @@ bool printTable(const CCollector& results) {
 int main(int argc, char** argv) {
   // Short runs by default so that the whole program stays within about 30 s;
   // the command line can ask for more.
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=0.1", reps = "--benchmark_repetitions=3";
-  bool hasMinTime = false, hasReps = false;
-  for (int i = 1; i < argc; ++i) {
-    hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
-    hasReps |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  }
-  if (!hasMinTime)
-    args.push_back(minTime.data());
-  if (!hasReps)
-    args.push_back(reps.data());
-  int count = int(args.size());
-  args.push_back(nullptr);
-
   prepare();
   registerAll();
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+  orv::bench::CBestTimes results;
+  if (!orv::bench::runBenchmarks(argc, argv, "0.1", results))
     return 1;
-  CCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
-  printTable(collector);
+  printTable(results);
   return gRoundTripFailed ? 1 : 0;
 }

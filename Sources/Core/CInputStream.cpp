@@ -39,9 +39,10 @@ private:
   alignas(16) uint8_t inner[64];
 };
 
-// Bytes left in a positioned stream, or -1 when that is not known.
-int64_t bytesLeft(CInputStream* stream) noexcept {
-  auto* pos = dynamic_cast<CPosStream*>(stream);
+} // namespace
+
+int64_t CInputStream::bytesLeft(CInputStream& stream) noexcept {
+  auto* pos = dynamic_cast<CPosStream*>(&stream);
   if (pos == nullptr)
     return -1;
   int64_t position = 0, size = 0;
@@ -55,8 +56,6 @@ int64_t bytesLeft(CInputStream* stream) noexcept {
   }
   return position >= size ? 0 : size - position;
 }
-
-} // namespace
 
 const uint8_t* CInputStream::getMemoryPtr() noexcept {
   return nullptr;
@@ -112,7 +111,7 @@ CError* CInputStream::readBlob(CByteArray& a) noexcept {
   if (n < 0)
     return ORV_ERROR(nullptr, emptyString, "@orvstr_CInputStream_readBlob_NegativeLength Negative blob length %1.",
                      CString::fromInt(n));
-  const int64_t left = bytesLeft(this);
+  const int64_t left = bytesLeft(*this);
   if (left >= 0 && n > left)
     return ORV_ERROR(nullptr, emptyString,
                      "@orvstr_CInputStream_readBlob_TooLong Blob length %1 exceeds the %2 bytes left in the stream.",

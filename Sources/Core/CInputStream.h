@@ -20,6 +20,10 @@ public:
 
   virtual ~CInputStream() = default;
 
+  // Bytes left in a stream that is also a CPosStream, or -1 when that is not
+  // known (no position, or its position or size fails).
+  static int64_t bytesLeft(CInputStream& stream) noexcept;
+
   // The next unread byte when the stream reads from memory that stays valid
   // (callers may use the bytes in place), else null.
   virtual const uint8_t* getMemoryPtr() noexcept;

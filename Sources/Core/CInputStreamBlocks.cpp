@@ -8,7 +8,6 @@
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/CInputZipStream.h"
-#include "Core/CPosStream.h"
 #include "Core/CString.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/QrazCodec.h"
@@ -45,23 +44,6 @@ uint32_t getU32(const uint8_t* p) noexcept {
 
 CString fromU32AsInt(uint32_t v) noexcept {
   return CString::fromInt(int32_t(v));
-}
-
-// Bytes left in a positioned stream, or -1 when that is not known.
-int64_t bytesLeft(CInputStream* stream) noexcept {
-  auto* pos = dynamic_cast<CPosStream*>(stream);
-  if (pos == nullptr)
-    return -1;
-  int64_t position = 0, size = 0;
-  if (CError* err = pos->getPosition(&position)) {
-    CError::release(err);
-    return -1;
-  }
-  if (CError* err = pos->getSize(&size)) {
-    CError::release(err);
-    return -1;
-  }
-  return position >= size ? 0 : size - position;
 }
 
 // The most bytes a QRAZ stream of the given version and length can decode
@@ -126,7 +108,7 @@ CError* CInputStream::readCompressedData(CByteArray& out, uint32_t expectedId) n
                        "@orvstr_CInputStream_readCompressedData_TooLarge Uncompressed size %1 too large when "
                        "reading compressed data.",
                        CString::fromInt64(n));
-  const int64_t left = bytesLeft(this);
+  const int64_t left = bytesLeft(*this);
   if (left >= 0 && int64_t(n) > left * kMaxInflateRatio)
     return BLOCK_ERROR(nullptr, emptyString,
                        "@orvstr_CInputStream_readCompressedData_SizeMismatch Uncompressed size %1 cannot come from "
@@ -193,7 +175,7 @@ CError* CInputStream::readCompressedDataQRAZ(CByteArray& out, uint32_t expectedI
     if (CError* err = skip(int32_t(c)))
       return BLOCK_ERROR(err);
   } else if (c > 0) {
-    const int64_t left = bytesLeft(this);
+    const int64_t left = bytesLeft(*this);
     if (left >= 0 && int64_t(c) > left)
       return BLOCK_ERROR(nullptr, emptyString,
                          "@orvstr_CInputStream_readCompressedDataQRAZ_TooLong Compressed size %1 exceeds the %2 "

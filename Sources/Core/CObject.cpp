@@ -10,6 +10,7 @@
 #include "Core/CObjectEventBridge.h"
 #include "Core/CObjectEventHost.h"
 #include "Core/CResourceReader.h"
+#include "Core/CStartTime.h"
 #include "Core/CStringArray.h"
 #include "Core/CTemplateData.h"
 #include "Core/CreatorTable.h"
@@ -22,9 +23,6 @@ constinit CObject* CObject::sSharedRoot = nullptr;
 namespace {
 
 const char kFullName[] = "full-name";
-
-// Log times are relative to this; taken during static initialisation.
-const uint64_t gStartNanos = plat::CClock::nowNanos();
 
 // The next index for a base name whose wanted index is taken: the largest
 // held plus 1, or the first free one from 0 when that would overflow.
@@ -511,7 +509,7 @@ CError* CObject::loadXMLData(const CString& name, bool runLifecycle) {
   line += "\" init time: ";
   line += CAttrValue::formatReal(double(int64_t(end - start)) * 1e-9);
   line += " s @ ";
-  line += CAttrValue::formatReal(double(int64_t(end - gStartNanos)) * 1e-9);
+  line += CAttrValue::formatReal(CStartTime::secondsAt(end));
   line += " s";
   const CString& own = getFullName();
   if (!own.isEmpty()) {

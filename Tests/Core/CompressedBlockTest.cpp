@@ -28,41 +28,6 @@ constexpr uint32_t fourCC(const char (&s)[5]) {
          uint32_t(uint8_t(s[3])) << 24;
 }
 
-// Without position; readAvail hands out at most `chunk` bytes per call.
-class CChunkedInput : public CInputStream {
-public:
-  CChunkedInput(Bytes b, int32_t c) : bytes(std::move(b)), chunk(c) {}
-  CError* read(void* dest, int32_t count) noexcept override {
-    if (count < 0 || size_t(count) > bytes.size() - offset)
-      return ORV_ERROR(nullptr, emptyString, "@orvstr_CTest_read_EOF Chunked input ended.");
-    if (count > 0)
-      std::memcpy(dest, bytes.data() + offset, size_t(count));
-    offset += size_t(count);
-    return nullptr;
-  }
-  CError* readAvail(void* dest, int32_t* count) noexcept override {
-    const size_t n = std::min({size_t(std::max(*count, 0)), size_t(chunk), bytes.size() - offset});
-    if (n > 0)
-      std::memcpy(dest, bytes.data() + offset, n);
-    offset += n;
-    *count = int32_t(n);
-    return nullptr;
-  }
-
-  Bytes bytes;
-  int32_t chunk;
-  size_t offset = 0;
-};
-
-Bytes pseudoRandom(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (uint8_t& x : b) {
-    seed = seed * 1664525u + 1013904223u;
-    x = uint8_t(seed >> 24);
-  }
-  return b;
-}
-
 // Runs and repeats with some noise: compresses, but needs real matches.
 Bytes patterned(size_t n) {
   Bytes b(n);
@@ -532,7 +497,7 @@ TEST(CompressedBlockTest, QrazDataFaults) {
 TEST(CompressedBlockTest, QrazShortStreamWithoutLength) {
   const Bytes good = qrazBlock(patterned(3000), 0);
   BlockRead r = readBlock(Bytes(good.begin(), good.end() - 1), 0, true, Reader::chunked);
-  EXPECT_THAT(errorLines(r.err), ElementsAre("Chunked input ended.", HasSubstr("CompressedBlockTest("),
+  EXPECT_THAT(errorLines(r.err), ElementsAre("Chunked input ended.", HasSubstr("StreamTestStreams("),
                                              HasSubstr("Sources/Core/CInputStream(")));
   CError::release(r.err);
 }

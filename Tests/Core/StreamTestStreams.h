@@ -2,9 +2,11 @@
 
 // Streams and helpers shared by the stream tests.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/CError.h"
@@ -30,6 +32,16 @@ inline std::string takeMessage(CError* e) {
   const std::vector<std::string> lines = errorLines(e);
   CError::release(e);
   return lines.empty() ? std::string() : lines[0];
+}
+
+// n bytes from a linear congruential generator started at seed.
+inline Bytes pseudoRandom(size_t n, uint32_t seed) {
+  Bytes b(n);
+  for (uint8_t& x : b) {
+    seed = seed * 1664525u + 1013904223u;
+    x = uint8_t(seed >> 24);
+  }
+  return b;
 }
 
 inline void appendInt32(Bytes& b, int32_t v) {
@@ -85,6 +97,38 @@ public:
   Bytes bytes;
   size_t offset = 0;
   std::vector<int32_t> reads;
+};
+
+// Without position; readAvail hands out at most `chunk` bytes per call and
+// fails the call numbered failAt (1-based).
+class CChunkedInput : public CInputStream {
+public:
+  CChunkedInput(Bytes b, int32_t c) : bytes(std::move(b)), chunk(c) {}
+  CError* read(void* dest, int32_t count) noexcept override {
+    if (count < 0 || size_t(count) > bytes.size() - offset)
+      return ORV_ERROR(nullptr, emptyString, "@orvstr_CTest_read_EOF Chunked input ended.");
+    if (count > 0)
+      std::memcpy(dest, bytes.data() + offset, size_t(count));
+    offset += size_t(count);
+    return nullptr;
+  }
+  CError* readAvail(void* dest, int32_t* count) noexcept override {
+    ++calls;
+    if (failAt == calls)
+      return ORV_ERROR(nullptr, emptyString, "@orvstr_CTest_read_Fail Source failed.");
+    const size_t n = std::min({size_t(std::max(*count, 0)), size_t(chunk), bytes.size() - offset});
+    if (n > 0)
+      std::memcpy(dest, bytes.data() + offset, n);
+    offset += n;
+    *count = int32_t(n);
+    return nullptr;
+  }
+
+  Bytes bytes;
+  int32_t chunk;
+  size_t offset = 0;
+  int calls = 0;
+  int failAt = 0;
 };
 
 } // namespace orv::test

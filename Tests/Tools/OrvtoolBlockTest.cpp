@@ -1,26 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include "Tools/OrvtoolTestSupport.h"
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeContent(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using namespace orv::test;
 
 // Runs of repeated text between stretches of noise: matches near and far.
 std::string mixedBytes(size_t n) {
@@ -40,67 +28,9 @@ std::string mixedBytes(size_t n) {
   return s;
 }
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class OrvtoolBlockTest : public testing::Test {
+class OrvtoolBlockTest : public COrvtoolFixture {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvtool-block-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + folder + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
-
-  std::string path(const std::string& name) const { return folder + "/" + name; }
-
-  // Runs orvtool with args and input on its standard input.
-  ToolRun orvtool(const std::vector<std::string>& args, const std::string& input = "") {
-    const std::string inPath = path(".stdin"), outPath = path(".stdout"), errPath = path(".stderr");
-    writeContent(inPath, input);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open(inPath.c_str(), O_RDONLY);
-      dup2(in, 0);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(ORVTOOL_PATH)};
-      for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(ORVTOOL_PATH, argv.data());
-      _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    run.out = contentOf(outPath);
-    run.err = contentOf(errPath);
-    return run;
-  }
-
-  // Files of the folder, the captured streams left out.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-      while (dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.')
-          names.push_back(entry->d_name);
-      closedir(dir);
-    }
-    return names;
-  }
-
-  std::string folder;
+  OrvtoolBlockTest() : COrvtoolFixture("block") {}
 };
 
 void expectOneLine(const ToolRun& run, const std::string& start) {
@@ -178,6 +108,36 @@ TEST_F(OrvtoolBlockTest, WritesTheFormsAsLaidOut) {
   const ToolRun in = orvtool({"zblock", "abnk", "*", path("z")}, large);
   EXPECT_EQ(in.status, 0) << in.err;
   EXPECT_EQ(orvtool({"unzblock", "*", "*"}, contentOf(path("z"))).out, large);
+}
+
+TEST_F(OrvtoolBlockTest, StringOptionWrapsTheTextAsAStreamString) {
+  struct Case {
+    std::string text, item;
+  };
+  const Case cases[] = {
+      {"Gray\n", std::string("\4\0\0\0Gray", 8)},
+      {"Gray\r\n", std::string("\4\0\0\0Gray", 8)},
+      {"Gray", std::string("\4\0\0\0Gray", 8)},
+      {"two\n\n", std::string("\4\0\0\0two\n", 8)}, // only one line end goes
+      {"", std::string("\0\0\0\0", 4)},
+      {"\xC3\xBC\n", std::string("\2\0\0\0\xC3\xBC", 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeContent(path("in"), c.text);
+    ASSERT_EQ(orvtool({"zblock", "dstr", "--string", path("in"), path("z")}).status, 0);
+    ASSERT_EQ(orvtool({"unzblock", path("z"), path("back")}).status, 0);
+    EXPECT_EQ(contentOf(path("back")), c.item);
+  }
+  // The uicolor-name default: id, N = 8 and the head checksum.
+  writeContent(path("in"), "Gray\n");
+  ASSERT_EQ(orvtool({"zblock", "dstr", "-s", path("in"), path("z")}).status, 0);
+  EXPECT_EQ(contentOf(path("z")).substr(0, 12), std::string("dstr\x08\0\0\0\x09\0\x24\0", 12));
+
+  writeContent(path("in"), std::string(0xF001, 'x'));
+  writeContent(path("z"), "old");
+  expectOneLine(orvtool({"zblock", "dstr", "--string", path("in"), path("z")}), "orvtool zblock: ");
+  EXPECT_EQ(contentOf(path("z")), "old");
 }
 
 TEST_F(OrvtoolBlockTest, DamagedInputFailsWithOneLineAndKeepsTheOutput) {
@@ -280,7 +240,7 @@ TEST_F(OrvtoolBlockTest, BadCommandLinesFailWithUsageOrOneLine) {
 
 TEST_F(OrvtoolBlockTest, HelpPrintsTheUsageAlone) {
   const std::pair<const char*, const char*> commands[] = {
-      {"zblock", "Usage: orvtool zblock <ID> <IN> <OUT>\n"},
+      {"zblock", "Usage: orvtool zblock <ID> <IN> <OUT> [options]\n"},
       {"unzblock", "Usage: orvtool unzblock <IN> <OUT>\n"},
       {"qraz", "Usage: orvtool qraz <IN> <OUT> [options]\n"},
       {"unqraz", "Usage: orvtool unqraz <IN> <OUT> [options]\n"},

@@ -2,16 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,19 +16,11 @@
 #include "Core/CObject.h"
 #include "Support/CDataSetBuilder.h"
 #include "Support/CLogCapture.h"
+#include "Tools/OrvtoolTestSupport.h"
 
 namespace {
 
-using orv::test::CDataSetBuilder;
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeContent(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using namespace orv::test;
 
 bool exists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
@@ -103,50 +90,10 @@ private:
   uint32_t mNext = 0;
 };
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class OrvtoolDataSetTest : public testing::Test {
+class OrvtoolDataSetTest : public COrvtoolFixture {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvtool-dataset-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + folder + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
+  OrvtoolDataSetTest() : COrvtoolFixture("dataset") {}
 
-  // Runs orvtool with args in the temporary folder.
-  ToolRun orvtool(const std::vector<std::string>& args) {
-    const std::string outPath = folder + "/.stdout", errPath = folder + "/.stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(folder.c_str()) != 0)
-        _exit(127);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(ORVTOOL_PATH)};
-      for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(ORVTOOL_PATH, argv.data());
-      _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    run.out = contentOf(outPath);
-    run.err = contentOf(errPath);
-    return run;
-  }
   // Compiles the source text; the bytes, or "" with the run's error.
   std::string compile(const std::string& source, ToolRun* failed = nullptr) {
     writeContent(folder + "/in.xml", source);
@@ -162,8 +109,6 @@ protected:
     writeContent(folder + "/dump.bin", bytes);
     return orvtool({"dump", "dump.bin"});
   }
-
-  std::string folder;
 };
 
 TEST_F(OrvtoolDataSetTest, CompilesTheSmallestExampleExactly) {

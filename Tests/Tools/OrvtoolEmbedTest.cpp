@@ -1,39 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
 #include <vector>
+
+#include "Tools/OrvtoolTestSupport.h"
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace orv::test;
 
-void writeContent(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class OrvtoolEmbedTest : public testing::Test {
+// orvtool runs in the folder "work"; its streams land in "stdout" and "stderr".
+class OrvtoolEmbedTest : public COrvtoolFixture {
 protected:
+  OrvtoolEmbedTest() : COrvtoolFixture("embed", "work", "std") {}
+
   void SetUp() override {
-    char pattern[] = "/tmp/orvtool-embed-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    COrvtoolFixture::SetUp();
+    if (HasFatalFailure())
+      return;
     ASSERT_EQ(mkdir((folder + "/res").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((folder + "/res/sub dir").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((folder + "/work").c_str(), 0755), 0);
@@ -41,50 +28,6 @@ protected:
     writeContent(folder + "/res/sub dir/b.txt", "bee");
     writeContent(folder + "/abs.txt", "absolute");
   }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + folder + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
-
-  // Runs orvtool with args in the folder "work".
-  ToolRun orvtool(const std::vector<std::string>& args) {
-    const std::string outPath = folder + "/stdout", errPath = folder + "/stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir((folder + "/work").c_str()) != 0)
-        _exit(127);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(ORVTOOL_PATH)};
-      for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(ORVTOOL_PATH, argv.data());
-      _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    run.out = contentOf(outPath);
-    run.err = contentOf(errPath);
-    return run;
-  }
-
-  std::vector<std::string> filesIn(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-      while (dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.')
-          names.push_back(entry->d_name);
-      closedir(dir);
-    }
-    return names;
-  }
-
-  std::string folder;
 };
 
 TEST_F(OrvtoolEmbedTest, RowsInManifestOrderWithNamesKeptExactly) {
@@ -131,6 +74,33 @@ TEST_F(OrvtoolEmbedTest, RowsInManifestOrderWithNamesKeptExactly) {
   EXPECT_NE(deps.find(folder + "/abs.txt"), std::string::npos) << deps;
 }
 
+TEST_F(OrvtoolEmbedTest, BuildFolderRowsNameFilesTheBuildMade) {
+  ASSERT_EQ(mkdir((folder + "/made").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder + "/made/Data").c_str(), 0755), 0);
+  writeContent(folder + "/made/Data/set.dset", "built");
+  writeContent(folder + "/res/mixed.manifest",
+               "Source a.bin\n"
+               "Built ${BUILD}/Data/set.dset\n"
+               "\"Quoted built\" \"${BUILD}/Data/set.dset\"\n"
+               "NotBuild ../res/${BUILD}/x\n");
+  ASSERT_EQ(mkdir((folder + "/res/${BUILD}").c_str(), 0755), 0);
+  writeContent(folder + "/res/${BUILD}/x", "plain");
+  const std::string out = folder + "/mixed.cpp";
+  // The folder is taken with or without its trailing "/".
+  for (const std::string& build : {folder + "/made", folder + "/made/"}) {
+    const ToolRun run = orvtool({"embed", "../res/mixed.manifest", out, "--build", build, "--depfile",
+                                 out + ".d"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string table = contentOf(out);
+    EXPECT_NE(table.find("\"\\005\\000\\000\\000\"\n    \"built\""), std::string::npos) << table;
+    EXPECT_NE(table.find("{kItem2, \"Quoted built\"},"), std::string::npos) << table;
+    EXPECT_NE(table.find("\"plain\""), std::string::npos) << table;
+    const std::string deps = contentOf(out + ".d");
+    EXPECT_NE(deps.find(folder + "/made/Data/set.dset"), std::string::npos) << deps;
+    EXPECT_EQ(deps.find("made//"), std::string::npos) << deps;
+  }
+}
+
 TEST_F(OrvtoolEmbedTest, EmptyManifestGivesOnlyTheEndRow) {
   writeContent(folder + "/res/empty.manifest", "# nothing yet\n");
   const std::string out = folder + "/empty.cpp";
@@ -169,6 +139,12 @@ TEST_F(OrvtoolEmbedTest, BadInputExitsNonZeroWithOneLineAndKeepsTheOldOutput) {
       {"a a.bin\n", {"--symbol"}, 2, "No argument value specified in \"--symbol\""},
       {"a a.bin\n", {"--what"}, 2, "Invalid argument name in \"--what\""},
       {"a a.bin\n", {"extra"}, 2, "Too many arguments"},
+      {"a ${BUILD}/made.bin\n", {}, 1, m + ":1: \"${BUILD}\" used without a build folder"},
+      {"a ${BUILD}/\n", {"--build", folder + "/made"}, 1, m + ":1: empty file path"},
+      {"a ${BUILD}/none.bin\n",
+       {"--build", folder + "/made"},
+       1,
+       m + ":1: Unable to open file '" + folder + "/made/none.bin' for reading (error 2)."},
   };
   const std::string out = folder + "/out.cpp";
   for (const Case& c : cases) {

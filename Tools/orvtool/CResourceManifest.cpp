@@ -45,7 +45,7 @@ std::string readField(const std::string& text, size_t& i, std::string& field) {
 } // namespace
 
 bool CResourceManifest::parse(const std::string& text, const std::string& folder,
-                              std::string& error) {
+                              std::string& error, const std::string& buildFolder) {
   mRows.clear();
   size_t start = 0;
   // A UTF-8 byte order mark is no part of the first row.
@@ -85,14 +85,25 @@ bool CResourceManifest::parse(const std::string& text, const std::string& folder
       problem = "empty resource name";
     else if (problem.empty() && fields[1].empty())
       problem = "empty file path";
+    const bool inBuild = problem.empty() && fields[1].compare(0, 9, kBuildPrefix) == 0;
+    if (inBuild && buildFolder.empty())
+      problem = "\"${BUILD}\" used without a build folder";
+    else if (inBuild && fields[1].size() == 9)
+      problem = "empty file path";
     if (!problem.empty()) {
       error = std::to_string(lineNumber) + ": " + problem;
       mRows.clear();
       return false;
     }
     std::string path = fields[1];
-    if (path[0] != '/' && !folder.empty())
+    if (inBuild) {
+      path = buildFolder;
+      if (path.back() != '/')
+        path += '/';
+      path += fields[1].substr(9);
+    } else if (path[0] != '/' && !folder.empty()) {
       path = folder + "/" + path;
+    }
     mRows.push_back({fields[0], path, lineNumber});
   }
   return true;

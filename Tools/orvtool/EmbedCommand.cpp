@@ -1,4 +1,4 @@
-// orvtool embed MANIFEST OUT.cpp [--symbol NAME] [--depfile FILE]
+// orvtool embed MANIFEST OUT.cpp [--symbol NAME] [--depfile FILE] [--build DIR]
 //
 // Generates the embedded resource table from a manifest: one row per
 // manifest row, in manifest order, then the end row. Each item becomes a
@@ -96,7 +96,8 @@ int runEmbed(int argc, char** argv) {
       "Writes OUT.cpp with the resource table: for each row of MANIFEST (a resource name and "
       "a file, relative to the manifest's folder, separated by blanks; fields with blanks in "
       "double quotes; \"#\" starts a comment line) the file's bytes under that name, in "
-      "manifest order, then the end row.";
+      "manifest order, then the end row. A file path that begins with \"${BUILD}/\" is "
+      "relative to the build folder given with --build.";
   arguments.addRequired("MANIFEST", CArguments::kFileName, "<MANIFEST>: the manifest file.");
   arguments.addRequired("OUT.cpp", CArguments::kFileName, "<OUT.cpp>: the source file to write.");
   arguments.addOption('s', "symbol", CArguments::kCIdent, "EmbeddedResourceTable",
@@ -104,8 +105,11 @@ int runEmbed(int argc, char** argv) {
   arguments.addOption('d', "depfile", CArguments::kOptionalFileName, "",
                       "-d, --depfile FILE: also writes FILE, a Makefile-style list of the files "
                       "OUT.cpp is made from.");
+  arguments.addOption('b', "build", CArguments::kFolder, "",
+                      "-b, --build DIR: the folder that \"${BUILD}\" names in file paths.");
   if (const int status = checkCommandLine(arguments, kWho, argc, argv))
     return status;
+  const std::string buildFolder = toUTF8(arguments.getText("build"));
   const std::string manifestPath = toUTF8(arguments.getText("MANIFEST"));
   const std::string outPath = toUTF8(arguments.getText("OUT.cpp"));
   const std::string symbol = toUTF8(arguments.getText("symbol"));
@@ -116,7 +120,7 @@ int runEmbed(int argc, char** argv) {
     return failWith(kWho, err);
   CResourceManifest manifest;
   std::string problem;
-  if (!manifest.parse(text, folderOf(manifestPath), problem)) {
+  if (!manifest.parse(text, folderOf(manifestPath), problem, buildFolder)) {
     printError(kWho, fromUTF8(manifestPath + ":" + problem));
     return kFailureStatus;
   }
@@ -154,9 +158,12 @@ int runEmbed(int argc, char** argv) {
     return failWith(kWho, err);
   if (!depfile.isEmpty()) {
     std::string deps = depfilePath(outPath) + ":";
-    deps += " " + depfilePath(manifestPath);
-    for (const CResourceManifest::CRow& row : manifest.rows())
-      deps += " \\\n  " + depfilePath(row.path);
+    deps += ' ';
+    deps += depfilePath(manifestPath);
+    for (const CResourceManifest::CRow& row : manifest.rows()) {
+      deps += " \\\n  ";
+      deps += depfilePath(row.path);
+    }
     deps += "\n";
     if (CError* err = writeFileReplacing(depfile, deps))
       return failWith(kWho, err);

@@ -1,4 +1,4 @@
-// orvtool zblock ID IN OUT
+// orvtool zblock ID IN OUT [--string]
 // orvtool unzblock IN OUT
 //
 // Wraps the bytes of a file in a zlib block of the given id, and takes them
@@ -10,6 +10,7 @@
 #include "Core/CArguments.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
+#include "Core/CInputStream.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "ToolCommand.h"
@@ -35,6 +36,9 @@ int runZblock(int argc, char** argv) {
   arguments.addRequired("ID", CArguments::kText, kIdHelp);
   arguments.addRequired("IN", CArguments::kFileName, "<IN>: the file to wrap.");
   arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the block file to write.");
+  arguments.addOption('s', "string", CArguments::kBool, "false",
+                      "-s, --string: wrap the text of IN as a stream string (int32 byte count and "
+                      "the UTF-8 bytes), without one line end at its end.");
   if (const int status = checkCommandLine(arguments, kZblockWho, argc, argv))
     return status;
   uint32_t id = 0;
@@ -47,6 +51,21 @@ int runZblock(int argc, char** argv) {
   std::string bytes;
   if (CError* err = readWholeFile(arguments.getText("IN"), bytes))
     return failWith(kZblockWho, err);
+  if (arguments.getBool("string")) {
+    if (!bytes.empty() && bytes.back() == '\n') {
+      bytes.pop_back();
+      if (!bytes.empty() && bytes.back() == '\r')
+        bytes.pop_back();
+    }
+    if (bytes.size() > size_t(CInputStream::kMaxStringBytes)) {
+      printError(kZblockWho, CString("the text of '", arguments.getText("IN")) +
+                                 "' is longer than a stream string may be");
+      return kFailureStatus;
+    }
+    const uint32_t n = uint32_t(bytes.size());
+    const char count[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    bytes.insert(0, count, 4);
+  }
   CByteArray content;
   content.assign(bytes.data(), int32_t(bytes.size()));
   CWriteSeqBuffer block;

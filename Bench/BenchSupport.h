@@ -1,0 +1,75 @@
+#pragma once
+
+// Shared by the benchmark programs: a reporter that keeps the best
+// repetition of every benchmark, and a run with short default times.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orv::bench {
+
+// Keeps the best time (seconds per iteration, per thread) of every benchmark.
+class CBestTimes : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration)
+        continue;  // the tables take the best repetition; no mean or deviation lines
+      shown.push_back(r);
+      if (r.error_occurred)
+        continue;
+      // Multi-threaded runs count the iterations of all threads together.
+      const double seconds = r.GetAdjustedRealTime() /
+                             benchmark::GetTimeUnitMultiplier(r.time_unit) * double(r.threads);
+      auto [it, fresh] = best_.emplace(r.run_name.function_name, seconds);
+      if (!fresh)
+        it->second = std::min(it->second, seconds);
+    }
+    if (!shown.empty())
+      ConsoleReporter::ReportRuns(shown);
+  }
+
+  // Seconds, or -1 when the benchmark did not run.
+  double best(const std::string& name) const {
+    auto it = best_.find(name);
+    return it == best_.end() ? -1 : it->second;
+  }
+
+private:
+  std::map<std::string, double> best_;
+};
+
+// Runs the registered benchmarks into results, for minTime (a
+// --benchmark_min_time value) and 3 repetitions unless the command line asks
+// otherwise. False on an unknown argument.
+inline bool runBenchmarks(int argc, char** argv, const char* minTime, CBestTimes& results) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string minTimeArg = std::string("--benchmark_min_time=") + minTime;
+  std::string repsArg = "--benchmark_repetitions=3";
+  bool hasMinTime = false, hasReps = false;
+  for (int i = 1; i < argc; ++i) {
+    hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+    hasReps |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  }
+  if (!hasMinTime)
+    args.push_back(minTimeArg.data());
+  if (!hasReps)
+    args.push_back(repsArg.data());
+  int count = int(args.size());
+  args.push_back(nullptr);
+
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    return false;
+  benchmark::RunSpecifiedBenchmarks(&results);
+  benchmark::Shutdown();
+  return true;
+}
+
+} // namespace orv::bench
