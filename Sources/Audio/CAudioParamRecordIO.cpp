@@ -6,7 +6,6 @@
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
-#include "Core/CPosStream.h"
 
 namespace orv {
 
@@ -19,19 +18,7 @@ constexpr int64_t kMaxStepBytes = int64_t(1) << 24;
 } // namespace
 
 int64_t CAudioParamRecordIO::bytesLeft(CInputStream& in) noexcept {
-  auto* pos = dynamic_cast<CPosStream*>(&in);
-  if (pos == nullptr)
-    return -1;
-  int64_t position = 0, size = 0;
-  if (CError* err = pos->getPosition(&position)) {
-    CError::release(err);
-    return -1;
-  }
-  if (CError* err = pos->getSize(&size)) {
-    CError::release(err);
-    return -1;
-  }
-  return position >= size ? 0 : size - position;
+  return CInputStream::bytesLeft(in);
 }
 
 CError* CAudioParamRecordIO::readInt32(CInputStream& in, int32_t& value) noexcept {
