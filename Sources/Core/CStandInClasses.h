@@ -11,7 +11,6 @@ namespace orv {
 // header where the tables are defined.
 #define ORV_STAND_IN_CLASSES(X) \
   X(CAudioEnv) \
-  X(CAudioParamConverterTime) \
   X(CModDualMonoDef) \
   X(CModNodeDef) \
   X(CAudioParamCollector) \
@@ -39,7 +38,6 @@ namespace orv {
   X(CUIParamController) \
   X(CViewColorSlot) \
   X(CWindowRenderer) \
-  X(CAudioParamConverterEnum) \
   X(CAudioExtParamList) \
   X(CModFeedbackWriterDef) \
   X(CModOscDef) \
@@ -55,7 +53,6 @@ namespace orv {
   X(CUIParamConverter) \
   X(CViewCommand) \
   X(CWindowSharedData) \
-  X(CAudioParamConverterFreq) \
   X(CAudioInterfaceBase) \
   X(CModForceMonoDef) \
   X(CModOutputDef) \
@@ -70,7 +67,6 @@ namespace orv {
   X(CStatusLineController) \
   X(CUpdateTimer) \
   X(CViewState) \
-  X(CAudioParamConverterGain) \
   X(CAudioInterfaceClient) \
   X(CModGainDef) \
   X(CAudioParamFilterMultDef) \
@@ -83,7 +79,6 @@ namespace orv {
   X(CStyle) \
   X(CUpdateTimerGroup) \
   X(CVizExchange) \
-  X(CAudioParamConverterPercent) \
   X(CModInterpDelayDef) \
   X(CModTremoloDef) \
   X(CAudioParamRegistry) \
@@ -96,7 +91,6 @@ namespace orv {
   X(CTextView) \
   X(CURLOpener) \
   X(CWinErrorMessage) \
-  X(CAudioParamConverterReal) \
   X(CModBypassDef) \
   X(CModMeterDef) \
   X(CAudioParamDef) \
@@ -107,7 +101,6 @@ namespace orv {
   X(CPresetManager) \
   X(CValueListAudio) \
   X(CWindowCloser) \
-  X(CAudioParamConverterText) \
   X(CModChannelPanDef) \
   X(CModMultiModeFilterDef) \
   X(CAudioParamAllocDef) \

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Audio/Converters/CAudioParamConverter.h"
+
+namespace orv {
+
+// Linear mapping whose internal values are whole numbers.
+class CAudioParamConverterRound : public CAudioParamConverter {
+public:
+  CAudioParamConverterRound() noexcept = default;
+  ~CAudioParamConverterRound() override;
+
+  double toValue(const CAudioParamInfo& info, int32_t component, double normalized) const override;
+};
+
+} // namespace orv
