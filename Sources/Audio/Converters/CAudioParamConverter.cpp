@@ -84,6 +84,20 @@ bool CAudioParamConverter::readNumber(const CString& text, double& out) noexcept
   return ok;
 }
 
+double CAudioParamConverter::parseScaled(const CAudioParamInfo& info, int32_t component, const CString& text,
+                                         bool* ok, Reader reader, double scale, uint32_t flags) {
+  double d = 0.0;
+  if ((flags & kSwitchNames) != 0 && info.findSwitchValue(text, d)) {
+    setOk(ok, true);
+    return clampValue(info, component, d);
+  }
+  const bool read = reader(text, d);
+  setOk(ok, read);
+  if ((flags & kClamped) != 0)
+    return clampValue(info, component, read ? d * scale : minOf(info, component));
+  return read ? d * scale : 0.0;
+}
+
 double CAudioParamConverter::logSegment(double lo, double hi, double t) noexcept {
   if (lo > 0.0 && hi > 0.0)
     return std::exp(std::log(hi / lo) * t + std::log(lo));

@@ -71,6 +71,17 @@ public:
   }
 
 protected:
+  // Reads the whole text into out; false when unreadable.
+  using Reader = bool (*)(const CString& text, double& out);
+  // Flags of parseScaled.
+  enum ParseFlags : uint32_t {
+    kClamped = 1,    // clamped, the minimum when unreadable; else unclamped, 0
+    kSwitchNames = 2 // a switch name first, its value clamped
+  };
+  // reader's value times scale, as parseText or parseNumber wants it.
+  static double parseScaled(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok,
+                            Reader reader, double scale, uint32_t flags);
+
   CString label;
   bool isDiscrete = false;
 };

@@ -30,26 +30,12 @@ CAudioParamConverterFreq::~CAudioParamConverterFreq() = default;
 
 double CAudioParamConverterFreq::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
-  double d = 0.0;
-  if (info.findSwitchValue(text, d)) {
-    setOk(ok, true);
-    return clampValue(info, component, d);
-  }
-  const bool read = readHertz(text, d);
-  setOk(ok, read);
-  return clampValue(info, component, read ? d : minOf(info, component));
+  return parseScaled(info, component, text, ok, readHertz, 1.0, kSwitchNames | kClamped);
 }
 
 double CAudioParamConverterFreq::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
-  double d = 0.0;
-  if (info.findSwitchValue(text, d)) {
-    setOk(ok, true);
-    return clampValue(info, component, d);
-  }
-  const bool read = readHertz(text, d);
-  setOk(ok, read);
-  return read ? d : 0.0;
+  return parseScaled(info, component, text, ok, readHertz, 1.0, kSwitchNames);
 }
 
 CString CAudioParamConverterFreq::formatValue(const CAudioParamInfo& info, int32_t component,

@@ -8,26 +8,12 @@ CAudioParamConverterPercent::~CAudioParamConverterPercent() = default;
 
 double CAudioParamConverterPercent::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
                                               bool* ok) const {
-  double d = 0.0;
-  if (info.findSwitchValue(text, d)) {
-    setOk(ok, true);
-    return clampValue(info, component, d);
-  }
-  const bool read = readNumber(text, d);
-  setOk(ok, read);
-  return clampValue(info, component, read ? d * 0.01 : minOf(info, component));
+  return parseScaled(info, component, text, ok, readNumber, 0.01, kSwitchNames | kClamped);
 }
 
 double CAudioParamConverterPercent::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
                                                 bool* ok) const {
-  double d = 0.0;
-  if (info.findSwitchValue(text, d)) {
-    setOk(ok, true);
-    return clampValue(info, component, d);
-  }
-  const bool read = readNumber(text, d);
-  setOk(ok, read);
-  return read ? d * 0.01 : 0.0;
+  return parseScaled(info, component, text, ok, readNumber, 0.01, kSwitchNames);
 }
 
 CString CAudioParamConverterPercent::formatValue(const CAudioParamInfo& info, int32_t component,

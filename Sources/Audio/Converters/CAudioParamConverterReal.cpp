@@ -23,18 +23,12 @@ CError* CAudioParamConverterReal::init() {
 
 double CAudioParamConverterReal::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
-  double d = minOf(info, component);
-  setOk(ok, readNumber(text, d));
-  return clampValue(info, component, d);
+  return parseScaled(info, component, text, ok, readNumber, 1.0, kClamped);
 }
 
 double CAudioParamConverterReal::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
-  (void)info;
-  (void)component;
-  double d = 0.0;
-  setOk(ok, readNumber(text, d));
-  return d;
+  return parseScaled(info, component, text, ok, readNumber, 1.0, 0);
 }
 
 CString CAudioParamConverterReal::formatValue(const CAudioParamInfo& info, int32_t component,

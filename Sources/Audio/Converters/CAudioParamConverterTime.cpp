@@ -57,20 +57,12 @@ double CAudioParamConverterTime::fromDisplay(const CAudioParamInfo& info, int32_
 
 double CAudioParamConverterTime::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
-  double d = 0.0;
-  const bool read = readNumber(text, d);
-  setOk(ok, read);
-  return clampValue(info, component, read ? d * scale : minOf(info, component));
+  return parseScaled(info, component, text, ok, readNumber, scale, kClamped);
 }
 
 double CAudioParamConverterTime::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
-  (void)info;
-  (void)component;
-  double d = 0.0;
-  const bool read = readNumber(text, d);
-  setOk(ok, read);
-  return read ? d * scale : 0.0;
+  return parseScaled(info, component, text, ok, readNumber, scale, 0);
 }
 
 CString CAudioParamConverterTime::formatValue(const CAudioParamInfo& info, int32_t component,
