@@ -12,6 +12,9 @@
 namespace orv {
 
 class CAudioParamConverter;
+class CError;
+class CInputStream;
+class COutputStream;
 
 // The resolved description of one parameter: value format, flags, names, a
 // converter and a range per component, state names, switch values and the
@@ -39,6 +42,32 @@ public:
   // True when value lies within 0.5 % of the first switch value, or within
   // 0.005 of it; name then receives its name.
   bool findSwitchName(double value, CString& name) const noexcept;
+
+  static constexpr int32_t kRecordVersion = 1;
+  // Range of string and raw components: every item id fits.
+  static constexpr double kMaxItemId = 8388608.0;
+
+  // Writes the information record.
+  CError* save(COutputStream& out) const noexcept;
+  // Reads an information record, resolving its converter names. Everything
+  // is read and checked first; a failure leaves this information unchanged.
+  CError* load(CInputStream& in);
+  // Loads into info, creating it when null; on failure info is deleted and
+  // set to null.
+  static CError* loadOwned(CAudioParamInfo*& info, CInputStream& in);
+  // Appends the converter of every name, found from the shared root.
+  CError* parseConverterNames();
+  // Fills minValues and maxValues from blank-separated texts, read by the
+  // converter of each component.
+  CError* parseMinMaxValues(const CString& minText, const CString& maxText);
+  // The text of element e of group 0, else of the defaults row; without an
+  // information the 1-based element number.
+  static CString getElementText(const CAudioParamInfo* info, const CAudioParamStorage& values, int32_t e);
+
+  // Fills the long and short state names from "long|short;..." text; a
+  // short name is cut to 7 characters and defaults to the long one.
+  // Application-data names ("@...") are not read here.
+  CError* parseStateNames(const CString& context, const CString& text);
 
   // The converter of component c, or null.
   CAudioParamConverter* getConverter(int32_t c) const noexcept {
