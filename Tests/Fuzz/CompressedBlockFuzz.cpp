@@ -21,15 +21,11 @@
 #include "Core/CMemoryReaderStatic.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/QrazCodec.h"
+#include "FuzzSupport.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "CompressedBlockFuzz: %s\n", what);
-    std::abort();
-  }
-}
+using orv::fuzz::check;
 
 // Without position; readAvail hands out at most `chunk` bytes.
 class CTrickleReader : public orv::CInputStream {

@@ -20,15 +20,11 @@
 #include "Core/CMemoryReaderStatic.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
+#include "FuzzSupport.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "DataSetLoadFuzz: %s\n", what);
-    std::abort();
-  }
-}
+using orv::fuzz::check;
 
 void describe(const orv::CObject* object, std::string& out) {
   const orv::CString name = orv::CString::copyNarrow(object->getFullName());

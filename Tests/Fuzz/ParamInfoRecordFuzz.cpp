@@ -21,24 +21,14 @@
 #include "Core/COrvMemAllocator.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/CreatorTable.h"
+#include "FuzzSupport.h"
 
 using namespace orv;
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "ParamInfoRecordFuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-class CPlainReader : public CInputStream {
-public:
-  CPlainReader(const uint8_t* data, int32_t size) : inner(data, size) {}
-  CError* read(void* dest, int32_t count) noexcept override { return inner.read(dest, count); }
-  CMemoryReader inner;
-};
+using orv::fuzz::check;
+using orv::fuzz::CPlainReader;
 
 const CreatorTable kTable[] = {
     {"core:object", &CObject::create, &CObject::registerEvents},

@@ -21,24 +21,14 @@
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CWriteSeqBuffer.h"
+#include "FuzzSupport.h"
 
 using namespace orv;
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "ParamRecordFuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-class CPlainReader : public CInputStream {
-public:
-  CPlainReader(const uint8_t* data, int32_t size) : inner(data, size) {}
-  CError* read(void* dest, int32_t count) noexcept override { return inner.read(dest, count); }
-  CMemoryReader inner;
-};
+using orv::fuzz::check;
+using orv::fuzz::CPlainReader;
 
 bool sameBytes(const CByteArray& a, const CByteArray& b) {
   return a.length() == b.length() && (a.length() == 0 || std::memcmp(a.data(), b.data(), size_t(a.length())) == 0);

@@ -8,15 +8,11 @@
 
 #include "Core/QrazCodec.h"
 #include "Core/QrazCompressor.h"
+#include "FuzzSupport.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "QrazRoundTripFuzz: %s\n", what);
-    std::abort();
-  }
-}
+using orv::fuzz::check;
 
 } // namespace
 

@@ -14,24 +14,14 @@
 #include "Core/CMemoryReaderStatic.h"
 #include "Core/CString.h"
 #include "Core/CWriteSeqBuffer.h"
+#include "FuzzSupport.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "StreamReadFuzz: %s\n", what);
-    std::abort();
-  }
-}
+using orv::fuzz::check;
+using orv::fuzz::CPlainReader;
 
 // Only read(): the base class supplies skip and readAvail.
-class CPlainReader : public orv::CInputStream {
-public:
-  CPlainReader(const uint8_t* data, int32_t size) : inner(data, size) {}
-  orv::CError* read(void* dest, int32_t count) noexcept override { return inner.read(dest, count); }
-  orv::CMemoryReader inner;
-};
-
 bool encodable(const orv::CString& s) {
   for (int32_t i = 0; i < s.length(); ++i) {
     const uint32_t c = s[i];

@@ -12,15 +12,11 @@
 #include "Core/CError.h"
 #include "Core/CString.h"
 #include "Core/CTextReader.h"
+#include "FuzzSupport.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "TextReaderFuzz: %s\n", what);
-    std::abort();
-  }
-}
+using orv::fuzz::check;
 
 class CFuzzReader : public orv::CTextReader {
 public:
