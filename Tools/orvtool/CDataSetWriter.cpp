@@ -103,8 +103,12 @@ bool CDataSetWriter::writeElement(const pugi::xml_node& node, const char* skip1,
 
 bool CDataSetWriter::writeChild(const pugi::xml_node& child, int32_t depth, std::string& out) {
   const pugi::xml_attribute name = child.attribute("name");
-  if (!name)
-    return fail(child, "<" + std::string(child.name()) + "> has no name attribute");
+  if (!name) {
+    std::string message = "<";
+    message += child.name();
+    message += "> has no name attribute";
+    return fail(child, message);
+  }
   const bool isTemplate = std::strcmp(child.name(), "template") == 0;
   const pugi::xml_attribute type = child.attribute("type");
   if (isTemplate && !type)
