@@ -14,6 +14,7 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Support/TestText.h"
+#include "Support/ProductCreators.h"
 #include "TandemEcho/CreatorTables.h"
 
 namespace orv::test {
@@ -33,9 +34,7 @@ class ConverterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    const CreatorTable* const* tables = getCreatorTables();
-    for (int32_t i = 0; i < kCreatorTableCount; ++i)
-      ASSERT_EQ(CObject::registerCreators(tables[i]), nullptr);
+    ASSERT_TRUE(test::registerProductCreators());
     root = CObject::create();
     root->initRoot(nullptr);
     CObject::setSharedRoot(root);

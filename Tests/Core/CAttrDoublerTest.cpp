@@ -11,6 +11,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
+#include "Support/ProductCreators.h"
 #include "TandemEcho/CreatorTables.h"
 #include "Support/TestText.h"
 
@@ -55,9 +56,7 @@ protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
     gSets.clear();
-    const CreatorTable* const* tables = getCreatorTables();
-    for (int32_t i = 0; i < kCreatorTableCount; ++i)
-      ASSERT_EQ(CObject::registerCreators(tables[i]), nullptr);
+    ASSERT_TRUE(test::registerProductCreators());
     CClassInfo* info = CObject::newClassInfo();
     CMirrorProbe::registerEvents(info);
     ASSERT_EQ(CObject::registerCreator(CString("test:mirror"), &CMirrorProbe::create, info), nullptr);

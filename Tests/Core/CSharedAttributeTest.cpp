@@ -28,6 +28,7 @@
 #include "Platform/CMainLoop.h"
 #include "Support/CDataSetBuilder.h"
 #include "Support/CLogCapture.h"
+#include "Support/ProductCreators.h"
 #include "TandemEcho/CreatorTables.h"
 #include "Support/TestText.h"
 
@@ -110,9 +111,7 @@ protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
     loop.reset();
-    const CreatorTable* const* tables = getCreatorTables();
-    for (int32_t i = 0; i < kCreatorTableCount; ++i)
-      ASSERT_EQ(CObject::registerCreators(tables[i]), nullptr);
+    ASSERT_TRUE(test::registerProductCreators());
     CClassInfo* info = CObject::newClassInfo();
     CFpsProbe::registerEvents(info);
     ASSERT_EQ(CObject::registerCreator(CString("test:fps-probe"), &CFpsProbe::create, info), nullptr);
