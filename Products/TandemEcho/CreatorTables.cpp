@@ -1,5 +1,6 @@
 #include "TandemEcho/CreatorTables.h"
 
+#include "Audio/CAudioParamDef.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"

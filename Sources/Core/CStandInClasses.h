@@ -93,7 +93,6 @@ namespace orv {
   X(CWinErrorMessage) \
   X(CModBypassDef) \
   X(CModMeterDef) \
-  X(CAudioParamDef) \
   X(CAudioParamRemapDef) \
   X(CCaption) \
   X(CDynListValueList) \

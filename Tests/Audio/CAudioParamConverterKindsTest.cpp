@@ -141,6 +141,57 @@ public:
     EXPECT_DOUBLE_EQ(c->parseText(info, 0, CString("Off"), &ok), 8000);
     EXPECT_TRUE(ok);
   }
+
+  // The filter type's names as its definition text gives them, read by the
+  // plain enumeration converter the way a user types them.
+  static void filterTypeNames(CAudioParamConverter* c) {
+    ASSERT_NE(c, nullptr);
+    CAudioParamInfo info;
+    setRange(info, 0, 4);
+    ASSERT_EQ(errorLines(info.parseStateNames(CString("audio.flt-type"),
+                                              CString("High-pass|Hipass;Band-pass|Bandps;Low-pass|Lopass;Notch;Peak"))),
+              std::vector<std::string>{});
+    struct TextCase {
+      const char* text;
+      double value;
+      bool ok;
+    };
+    for (const TextCase& t : std::vector<TextCase>{{"High-pass", 0, true},  {"hipass", 0, true},   {"BAND-PASS", 1, true},
+                                                    {"Bandps", 1, true},     {" low-pass\t", 2, true}, {"LOPASS", 2, true},
+                                                    {"Notch", 3, true},      {"peak", 4, true},     {"Bandpass", 0, false},
+                                                    {"Hipass-X", 0, false},  {"Reserve", 0, false}, {"Rsv", 0, false},
+                                                    {"3", 3, true},          {"3,0", 0, false},     {"3.0", 0, false},
+                                                    {"0x4", 4, true},        {"", 0, false}}) {
+      SCOPED_TRACE(t.text);
+      bool ok = !t.ok;
+      EXPECT_EQ(c->parseText(info, 0, CString(t.text), &ok), t.value);
+      EXPECT_EQ(ok, t.ok);
+      ok = !t.ok;
+      EXPECT_EQ(c->parseNumber(info, 0, CString(t.text), &ok), t.value);
+      EXPECT_EQ(ok, t.ok);
+    }
+    struct FormatCase {
+      double value;
+      const char* standard;
+      const char* shortName;
+      const char* compact;
+    };
+    for (const FormatCase& f : std::vector<FormatCase>{{0, "High-pass", "Hipass", "Hip"}, {1, "Band-pass", "Bandps", "Ban"},
+                                                        {2, "Low-pass", "Lopass", "Lop"}, {3, "Notch", "Notch", "Not"},
+                                                        {4, "Peak", "Peak", "Pea"},       {3.5, "Peak", "Peak", "Pea"},
+                                                        {4.5, "Reserve", "Reserve", "Rsv"}, {5, "Reserve", "Reserve", "Rsv"},
+                                                        {-1, "Reserve", "Reserve", "Rsv"}}) {
+      SCOPED_TRACE(f.value);
+      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 0, f.value)), f.standard);
+      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 3, f.value)), f.standard);
+      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 2, f.value)), f.shortName);
+      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 1, f.value)), f.compact);
+    }
+    // The normalised positions of the five states land on their names.
+    const std::vector<std::string> names{"High-pass", "Band-pass", "Low-pass", "Notch", "Peak"};
+    for (int i = 0; i <= 4; ++i)
+      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 0, c->toValue(info, 0, i / 4.0))), names[size_t(i)]);
+  }
 };
 
 using CAudioParamConverterKindsTest = test::ConverterTest;
@@ -355,6 +406,14 @@ TEST_F(CAudioParamConverterKindsLocaleTest, SameResultsWithDecimalComma) {
                   made<CAudioParamConverterTime>("audio:cvt-time", kTimePrecise),
                   made<CAudioParamConverterTime>("audio:cvt-time", kTimeExact));
   KindCases::freq(made<CAudioParamConverterFreq>("audio:cvt-freq", kFreq));
+}
+
+TEST_F(CAudioParamConverterKindsTest, FilterTypeNamesFromTheDefinitionText) {
+  KindCases::filterTypeNames(made<CAudioParamConverterEnum>("audio:cvt-enum", {{"is-discrete", "true"}}));
+}
+
+TEST_F(CAudioParamConverterKindsLocaleTest, FilterTypeNamesWithDecimalComma) {
+  KindCases::filterTypeNames(made<CAudioParamConverterEnum>("audio:cvt-enum", {{"is-discrete", "true"}}));
 }
 
 } // namespace
