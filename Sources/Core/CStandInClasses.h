@@ -10,10 +10,8 @@ namespace orv {
 // registration. Building a class: delete its line here and include its own
 // header where the tables are defined.
 #define ORV_STAND_IN_CLASSES(X) \
-  X(CAudioEnv) \
   X(CModDualMonoDef) \
   X(CModNodeDef) \
-  X(CAudioParamCollector) \
   X(CAudioProcessBypassStateDef) \
   X(CFontObject) \
   X(CColorPicker) \
@@ -81,7 +79,6 @@ namespace orv {
   X(CVizExchange) \
   X(CModInterpDelayDef) \
   X(CModTremoloDef) \
-  X(CAudioParamRegistry) \
   X(CButton) \
   X(CDynListPresets) \
   X(CIntervalTimer) \

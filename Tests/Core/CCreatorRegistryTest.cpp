@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Audio/CAudioEnv.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"

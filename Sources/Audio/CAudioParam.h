@@ -1,0 +1,184 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamStorage.h"
+#include "Core/CArray.h"
+#include "Core/CCheckedObject.h"
+#include "Core/CString.h"
+#include "Core/CUpdateRecord.h"
+#include "Platform/CRecursiveMutex.h"
+
+namespace orv {
+
+class CAudioParamCollector;
+class CAudioParamData;
+class CAudioParamFilter;
+class CAudioParamInfo;
+class CAudioParamRegistry;
+class CByteArray;
+class CError;
+class CObject;
+class CStringArray;
+struct CAudioParamSubscriber;
+
+// One parameter of one instance: its information, current values, own
+// defaults, the copy the audio thread reads, the filters fed by it, the
+// audio-side subscribers and its lock. Every change passes through setValues.
+// Parameters live in the collector's name map, which creates them on first
+// request, never moves them and destroys them with itself.
+//
+// Writers take a lock argument: null takes the parameter lock for the call,
+// a lock object means the caller holds the locks already.
+class CAudioParam : public CCheckedObject {
+public:
+  // The parameter lock: the collector's batch count plus the parameter's
+  // recursive mutex. A lock built from another one borrows it: nothing is
+  // taken and nothing released.
+  class CLock {
+  public:
+    CLock() noexcept = default;
+    CLock(CAudioParam* param, CLock* borrowed) noexcept;
+    ~CLock() { unlock(); }
+    CLock(const CLock&) = delete;
+    CLock& operator=(const CLock&) = delete;
+
+    // Releases the mutex, then ends the batch level (which may run deferred
+    // host reports); only for a lock that took the locks itself. Idempotent.
+    void unlock() noexcept;
+    bool isBorrowed() const noexcept { return outer != nullptr; }
+
+    CAudioParam* param = nullptr;
+    // The lock object that took the locks; null when this one did.
+    CLock* outer = nullptr;
+  };
+
+  // The notification record of a change: origin is the change's source (the
+  // parameter for whole-parameter loads), key the parameter. Listeners read
+  // the parameter through lock, which is held.
+  struct CChangeRecord : CUpdateRecord {
+    const CAudioParamChange* change = nullptr;
+    CLock* lock = nullptr;
+    const CAudioParamChangeContext* context = nullptr;
+  };
+
+  CAudioParam() noexcept;
+  ~CAudioParam();
+  CAudioParam(const CAudioParam&) = delete;
+  CAudioParam& operator=(const CAudioParam&) = delete;
+
+  // Set once by the collector that creates the parameter; name is the text of
+  // the collector's map key and must outlive the parameter.
+  void attach(CAudioParamCollector* owner, const CString* fullName) noexcept;
+
+  // The write path: gap filling, undo capture, the audio side (deferred list,
+  // immediate copy or queue), the enumerated registry, listeners, filters.
+  void setValues(const CAudioParamChange& change, CLock* lock, const CAudioParamChangeContext& context);
+  // Numeric parameters: group becomes the one element value.
+  void setValue(int32_t group, void* source, CLock* lock, double value);
+  void setString(int32_t group, int32_t element, const CString& text, void* source, CLock* lock,
+                 const CAudioParamChangeContext& context);
+  // Takes over the array's bytes.
+  void setRaw(int32_t group, int32_t element, CByteArray& bytes, void* source, CLock* lock,
+              const CAudioParamChangeContext& context);
+  // The text of a string parameter's element (the defaults row's where the
+  // group lacks it), else empty. Takes no lock: the caller holds it.
+  const CString& getString(int32_t group, int32_t element) const noexcept;
+
+  // Writes default values: group -1 for every group, element -1 for the
+  // whole group; firstDefault takes element 0 of group 0 of the defaults.
+  void setDefaults(int32_t group, int32_t element, CLock* lock, const CAudioParamChangeContext& context,
+                   bool firstDefault);
+  // Writes what a missing or empty stored state stands for (group -1, one
+  // group or the whole storage; element -1 or one element).
+  void loadValues(int32_t group, int32_t element, bool truncate, CLock* lock,
+                  const CAudioParamChangeContext& context);
+
+  // The parameter blob: the information's full name, then the values'
+  // storage record of one group or all (-1). Write errors are logged.
+  void saveValues(CByteArray& out, CLock* lock, int32_t group);
+  // Reads a parameter blob into the values (through the write path) or, with
+  // defaults set, into the defaults storage without notifying anyone.
+  CError* load(const CByteArray& blob, CLock* lock, bool defaults, const CAudioParamChangeContext& context,
+               int32_t group, int32_t element, bool truncate);
+  CError* load(const void* blob, int32_t size, CLock* lock, bool defaults,
+               const CAudioParamChangeContext& context, int32_t group, int32_t element, bool truncate);
+
+  // Binds an information (owned by its definition); an equal one changes
+  // nothing, another resets values and defaults to its defaults.
+  void setInfo(CAudioParamInfo* newInfo, CLock* lock, const CAudioParamChangeContext& context);
+  // Binds the information of the first remap pair (from[i], to[i]) that
+  // maps the name onto a parameter definition of the shared tree. True when
+  // the parameter has information afterwards.
+  bool resolveInfo(const CStringArray& from, const CStringArray& to, CLock* lock,
+                   const CAudioParamChangeContext& context);
+
+  // Attaches a filter and replays the parameter's state into it. The lock
+  // is the caller's (the filter's own lock of this parameter).
+  void addFilter(CAudioParamFilter* filter, CLock& lock);
+  // Detaches a filter (the filters' destructors); unknown ones are ignored.
+  void removeFilter(CAudioParamFilter* filter, CLock& lock) noexcept;
+
+  // An audio-side subscription; *out receives the audio copy. The mask word
+  // starts with the subscribed groups that exist.
+  CAudioParamSubscriber* subscribe(const CAudioParamStorage** out, uint8_t* dirty, uint32_t* mask, int32_t group,
+                                   int32_t element);
+  void unsubscribe(CAudioParamSubscriber* record) noexcept;
+
+  // Adds a registry that names presets after this parameter (once).
+  void addNamingRegistry(CAudioParamRegistry* registry);
+  void removeNamingRegistry(CAudioParamRegistry* registry) noexcept;
+  // A copy of the registries, taken under their mutex.
+  void getNamingRegistries(CArray<CAudioParamRegistry*, 4>& out) const;
+
+  const CString& getName() const noexcept { return *name; }
+  CAudioParamInfo* getInfo() const noexcept { return info; }
+  CAudioParamCollector* getCollector() const noexcept { return collector; }
+  CAudioParamStorage& getValues() noexcept { return values; }
+  const CAudioParamStorage& getValues() const noexcept { return values; }
+  CAudioParamStorage& getDefaults() noexcept { return defaults; }
+  CAudioParamStorage& getAudioCopy() noexcept { return audioCopy; }
+  CAudioParamRegistry* getEnumRegistry() const noexcept { return enumRegistry; }
+  int32_t getFilterCount() const noexcept { return filters.count(); }
+  CAudioParamSubscriber* getFirstSubscriber() const noexcept { return firstSubscriber; }
+
+  // How resolveInfo reads the information of an object of the shared tree
+  // (null: not a parameter definition); null restores the parameter
+  // definitions' own.
+  static void setDefinitionInfoLookup(CAudioParamInfo* (*lookup)(CObject* definition)) noexcept;
+
+private:
+  friend class CAudioParamCollector;
+
+  // Steps from the audio side on, for a change already in the values.
+  void deliver(const CAudioParamChange& change, CLock& lock, const CAudioParamChangeContext& context,
+               const void* origin, bool withRegistry);
+  // The first change of a gap-filled write: the run from the group's end.
+  void setValuesFilled(const CAudioParamChange& change, int32_t cur, CLock& lock,
+                       const CAudioParamChangeContext& context);
+  bool isCaptured() const noexcept;
+  // A change of elements of the values' format and items, from raw doubles.
+  CAudioParamChange makeChange(int32_t group, int32_t start, int32_t count, bool truncate, const double* data,
+                               const CAudioParamStorage& from) noexcept;
+  void logUnexpected(const char* text, int32_t element, int32_t expected, bool withParam) const;
+  CError* loadLocked(const void* blob, int32_t size, CLock& lock, bool defaults,
+                     const CAudioParamChangeContext& context, int32_t group, int32_t element, bool truncate);
+
+  plat::CRecursiveMutex mutex;
+  CAudioParamCollector* collector = nullptr;
+  CAudioParamInfo* info = nullptr;
+  const CString* name;
+  CAudioParamStorage values;
+  CAudioParamStorage defaults;
+  CArray<CAudioParamFilter*, 4> filters;
+  CAudioParamSubscriber* firstSubscriber = nullptr;
+  CAudioParamSubscriber* lastSubscriber = nullptr;
+  CAudioParamStorage audioCopy;
+  CAudioParamRegistry* enumRegistry = nullptr;
+  mutable plat::CRecursiveMutex registryMutex;
+  CArray<CAudioParamRegistry*, 4> registries;
+};
+
+} // namespace orv

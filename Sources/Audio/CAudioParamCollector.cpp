@@ -1,0 +1,497 @@
+#include "Audio/CAudioParamCollector.h"
+
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParamHostBridge.h"
+#include "Audio/CAudioParamChangeList.h"
+#include "Audio/CAudioParamChangeNode.h"
+#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioParamSubscriber.h"
+#include "Audio/Converters/CAudioParamConverter.h"
+#include "Core/CAppData.h"
+#include "Core/CByteArray.h"
+#include "Core/CError.h"
+#include "Platform/CSpinLockGuard.h"
+
+namespace orv {
+
+CAudioParamCollector::CAudioParamCollector() noexcept = default;
+
+CAudioParamCollector::~CAudioParamCollector() {
+  for (int32_t i = shared.count() - 1; i >= 0; --i)
+    delete shared[i];
+  shared.clear();
+  remaps.clear();
+  orvDelete(deferred);
+  deferred = nullptr;
+  for (CAudioParamSubscriber* chunk : subscriberChunks)
+    COrvMemAllocator::free(chunk);
+  subscriberChunks.clear();
+  freeSubscribers = nullptr;
+  registries.clear();
+  registryMap.clear();
+  params.clear();
+  orvDelete(pending);
+  pending = nullptr;
+  retire();
+}
+
+CError* CAudioParamCollector::init() {
+  if (CError* err = CObject::init())
+    return ORV_ERROR(err, getFullName());
+  CAudioEnv* found = nullptr;
+  if (CError* err = findObjectByAttr(found, "env", true))
+    return ORV_ERROR(err, getFullName());
+  env = found;
+  bound = false;
+  plat::CSpinLockGuard guard(batchLock);
+  holds = 0;
+  nesting = 0;
+  return nullptr;
+}
+
+// --- parameters by name
+
+CAudioParam* CAudioParamCollector::getParam(const CString& fullName) {
+  mutex.lock();
+  auto* node = params.findOrInsert(fullName);
+  CAudioParam* param = &node->value;
+  if (param->getCollector() == nullptr) {
+    param->attach(this, &node->key);
+    if (bound)
+      offerParam(node->key, param);
+  }
+  mutex.unlock();
+  return param;
+}
+
+CAudioParam* CAudioParamCollector::findParam(const CString& fullName) {
+  mutex.lock();
+  auto* node = params.find(fullName);
+  CAudioParam* param = node != nullptr ? &node->value : nullptr;
+  mutex.unlock();
+  return param;
+}
+
+int32_t CAudioParamCollector::getParamCount() {
+  mutex.lock();
+  const int32_t n = params.count();
+  mutex.unlock();
+  return n;
+}
+
+CAudioParam* CAudioParamCollector::getParamRemapped(const CString& fullName) {
+  CString name(fullName);
+  // A cycle would never end: follow at most as many entries as there are.
+  int32_t steps = remaps.count();
+  for (auto* node = remaps.find(name); node != nullptr && steps > 0; node = remaps.find(name), --steps)
+    name = node->value;
+  return getParam(name);
+}
+
+bool CAudioParamCollector::isRemapped(const CString& fullName) const noexcept {
+  const auto* node = remaps.find(fullName);
+  return node != nullptr && node->value != fullName;
+}
+
+void CAudioParamCollector::addRemap(const CString& fromName, const CString& toName) {
+  mutex.lock();
+  remaps[fromName] = toName;
+  mutex.unlock();
+}
+
+const CString* CAudioParamCollector::findRemap(const CString& fromName) const noexcept {
+  const auto* node = remaps.find(fromName);
+  return node != nullptr ? &node->value : nullptr;
+}
+
+// --- registries
+
+void CAudioParamCollector::offerParam(const CString& fullName, CAudioParam* param) {
+  for (CAudioParamRegistry* r : registries)
+    if (r->getIsEnumerated() && r->bindParam(fullName, param))
+      return;
+  for (CAudioParamRegistry* r : registries)
+    if (!r->getIsEnumerated())
+      r->bindParam(fullName, param);
+}
+
+void CAudioParamCollector::rebuildRegistries() {
+  registries.clear();
+  for (auto* node = registryMap.last(); node != nullptr; node = decltype(registryMap)::prev(node))
+    for (CAudioParamRegistry* r : node->value)
+      registries.add(r);
+}
+
+void CAudioParamCollector::addRegistry(CAudioParamRegistry* registry) {
+  if (registry == nullptr)
+    return;
+  mutex.lock();
+  registryMap[registry->getHierarchyPrefix().length()].add(registry);
+  rebuildRegistries();
+  mutex.unlock();
+}
+
+void CAudioParamCollector::removeRegistry(CAudioParamRegistry* registry) {
+  if (registry == nullptr)
+    return;
+  mutex.lock();
+  if (auto* node = registryMap.find(registry->getHierarchyPrefix().length())) {
+    for (int32_t i = 0; i < node->value.count(); ++i)
+      if (node->value[i] == registry) {
+        node->value.removeAt(i);
+        break;
+      }
+    rebuildRegistries();
+  }
+  mutex.unlock();
+}
+
+CAudioParamRegistry* CAudioParamCollector::findRegistry(const CString& fullName) {
+  CAudioParamRegistry* found = nullptr;
+  mutex.lock();
+  for (CAudioParamRegistry* r : registries)
+    if (r->getFullName() == fullName) {
+      found = r;
+      break;
+    }
+  mutex.unlock();
+  return found;
+}
+
+void CAudioParamCollector::getRegistries(CArray<CAudioParamRegistry*, 8>& out) {
+  mutex.lock();
+  out = registries;
+  mutex.unlock();
+}
+
+void CAudioParamCollector::bindAll() {
+  mutex.lock();
+  if (!bound) {
+    bound = true;
+    for (auto* node = params.first(); node != nullptr; node = decltype(params)::next(node))
+      offerParam(node->key, &node->value);
+    const CArray<CAudioParamRegistry*, 8> steps(registries);
+    for (CAudioParamRegistry* r : steps)
+      r->initInstanceName();
+  }
+  mutex.unlock();
+}
+
+// --- the audio side
+
+void CAudioParamCollector::lockEnv() noexcept {
+  (env != nullptr ? env->getSpinLock() : ownEnvLock).lock();
+}
+
+void CAudioParamCollector::unlockEnv() noexcept {
+  (env != nullptr ? env->getSpinLock() : ownEnvLock).unlock();
+}
+
+void CAudioParamCollector::notifyParamChange(CAudioParam* param, const CAudioParamChange& change, bool immediate) {
+  if (param == nullptr)
+    return;
+  if (immediate) {
+    param->audioCopy.assign(change);
+    deliverToSubscribers(param, change);
+    return;
+  }
+  CAudioParamChangeNode* node = new CAudioParamChangeNode(param, change);
+  CAudioParamChangeList* fresh = nullptr;
+  for (;;) {
+    lockEnv();
+    if (pending == nullptr) {
+      if (fresh == nullptr) {
+        // Nothing is allocated under the spin lock.
+        unlockEnv();
+        fresh = orvNew<CAudioParamChangeList>();
+        continue;
+      }
+      pending = fresh;
+      fresh = nullptr;
+    }
+    if ((env == nullptr || !env->isActive()) && pending->tryMerge(param, change)) {
+      unlockEnv();
+      break;
+    }
+    pending->append(node);
+    node = nullptr;
+    unlockEnv();
+    break;
+  }
+  orvDelete(fresh);
+  delete node;
+}
+
+void CAudioParamCollector::queueChanges(CAudioParamChangeList& list) {
+  if (list.isEmpty())
+    return;
+  CAudioParamChangeList* fresh = orvNew<CAudioParamChangeList>();
+  lockEnv();
+  if (pending != nullptr) {
+    if (env != nullptr && env->isActive())
+      pending->splice(list);
+    else
+      pending->mergeList(list);
+  } else {
+    pending = fresh;
+    fresh = nullptr;
+    pending->splice(list);
+  }
+  unlockEnv();
+  orvDelete(fresh);
+}
+
+CAudioParamChangeList* CAudioParamCollector::takePending() noexcept {
+  lockEnv();
+  CAudioParamChangeList* taken = pending;
+  pending = nullptr;
+  unlockEnv();
+  return taken;
+}
+
+void CAudioParamCollector::releaseList(CAudioParamChangeList* list) noexcept { orvDelete(list); }
+
+void CAudioParamCollector::applyChanges(CAudioParamChangeList& list) noexcept {
+  for (CAudioParamChangeNode* node = list.head; node != nullptr; node = node->next) {
+    node->param->audioCopy.assign(node->change);
+    deliverToSubscribers(node->param, node->change);
+  }
+}
+
+int32_t CAudioParamCollector::getPendingCount() noexcept {
+  int32_t n = 0;
+  lockEnv();
+  if (pending != nullptr)
+    for (const CAudioParamChangeNode* node = pending->head; node != nullptr; node = node->next)
+      ++n;
+  unlockEnv();
+  return n;
+}
+
+void CAudioParamCollector::deliverToSubscribers(CAudioParam* param, const CAudioParamChange& c) noexcept {
+  const bool whole = c.group == CAudioParamChange::kWholeStorage;
+  const uint32_t bits = whole ? ~uint32_t(0) : uint32_t(1) << (uint32_t(c.group) & 31u);
+  for (CAudioParamSubscriber* s = param->firstSubscriber; s != nullptr; s = s->next) {
+    if (!whole) {
+      const bool groupMatches = s->group == c.group || s->group == -1 || (c.isSingleGroup && c.group == 0);
+      if (!groupMatches)
+        continue;
+      const bool elementMatches = s->element == -1 || (c.isSingleElement && c.start == 0) ||
+                                  (s->element >= c.start && (c.truncate || s->element - c.start < c.count));
+      if (!elementMatches)
+        continue;
+    }
+    if (s->dirty != nullptr)
+      *s->dirty = 1;
+    // Accumulates until the reader clears it: one pass may change several groups.
+    if (s->mask != nullptr)
+      *s->mask |= bits;
+  }
+}
+
+uint32_t CAudioParamCollector::subscriberMask(const CAudioParamStorage& audioCopy, int32_t group) noexcept {
+  if (!audioCopy.hasFormat)
+    return 0;
+  const int32_t n = audioCopy.getGroupCount();
+  if (group == -1)
+    return n >= 32 ? ~uint32_t(0) : (uint32_t(1) << n) - 1;
+  if (group >= 0 && group < n && group < 32)
+    return uint32_t(1) << group;
+  return 0;
+}
+
+CAudioParamSubscriber* CAudioParamCollector::newSubscriber() {
+  if (freeSubscribers == nullptr) {
+    auto* chunk = static_cast<CAudioParamSubscriber*>(
+        COrvMemAllocator::allocate(sizeof(CAudioParamSubscriber) * kSubscriberChunk));
+    for (int32_t i = kSubscriberChunk - 1; i >= 0; --i) {
+      CAudioParamSubscriber* s = ::new (chunk + i) CAudioParamSubscriber();
+      s->next = freeSubscribers;
+      freeSubscribers = s;
+    }
+    subscriberChunks.add(chunk);
+  }
+  CAudioParamSubscriber* s = freeSubscribers;
+  freeSubscribers = s->next;
+  *s = CAudioParamSubscriber();
+  return s;
+}
+
+void CAudioParamCollector::freeSubscriber(CAudioParamSubscriber* record) noexcept {
+  *record = CAudioParamSubscriber();
+  record->next = freeSubscribers;
+  freeSubscribers = record;
+}
+
+int32_t CAudioParamCollector::getFreeSubscriberCount() {
+  plat::CSpinLockGuard guard(subscriberLock);
+  int32_t n = 0;
+  for (const CAudioParamSubscriber* s = freeSubscribers; s != nullptr; s = s->next)
+    ++n;
+  return n;
+}
+
+// --- batches
+
+void CAudioParamCollector::enterBatch() noexcept {
+  plat::CSpinLockGuard guard(batchLock);
+  ++nesting;
+}
+
+void CAudioParamCollector::enterHold() noexcept {
+  plat::CSpinLockGuard guard(batchLock);
+  ++holds;
+}
+
+int32_t CAudioParamCollector::getHolds() noexcept {
+  plat::CSpinLockGuard guard(batchLock);
+  return holds;
+}
+
+int32_t CAudioParamCollector::getNesting() noexcept {
+  plat::CSpinLockGuard guard(batchLock);
+  return nesting;
+}
+
+void CAudioParamCollector::leaveBatch(int32_t holdCount) {
+  CDeferredList* taken = nullptr;
+  for (;;) {
+    if (taken != nullptr) {
+      for (const CDeferredReport& report : *taken)
+        if (report.target != nullptr)
+          report.target->setHostParamValue(report.index, report.value);
+      orvDelete(taken);
+      taken = nullptr;
+    }
+    batchLock.lock();
+    const int32_t newNesting = nesting + holdCount - 1;
+    const int32_t newHolds = holds - holdCount;
+    if (newHolds <= 0 && newNesting <= 0 && deferred != nullptr) {
+      // The level still counts while its reports run.
+      taken = deferred;
+      deferred = nullptr;
+      batchLock.unlock();
+      continue;
+    }
+    nesting = newNesting;
+    holds = newHolds;
+    batchLock.unlock();
+    return;
+  }
+}
+
+void CAudioParamCollector::deferNotification(CAudioExtParamHostBridge* target, int32_t index, double value) {
+  CDeferredList* fresh = orvNew<CDeferredList>();
+  batchLock.lock();
+  if (deferred == nullptr) {
+    deferred = fresh;
+    fresh = nullptr;
+  }
+  CDeferredReport report;
+  report.target = target;
+  report.index = index;
+  report.value = value;
+  deferred->add(report);
+  batchLock.unlock();
+  orvDelete(fresh);
+}
+
+// --- shared parameters
+
+void CAudioParamCollector::addSharedStorage(const CString& fullName, CAppData* store, const CString& dataName) {
+  CSharedParam* sp = new CSharedParam();
+  shared.add(sp);
+  sp->store = store;
+  sp->dataName = dataName;
+  sp->param = getParam(fullName);
+
+  CAudioParam::CLock lock(sp->param, nullptr);
+  const CAudioParamStorage& values = sp->param->getValues();
+  const CAudioParamInfo* info = sp->param->getInfo();
+  if (values.hasFormat) {
+    const double* first = values.getDefaultElement(0);
+    if (values.dataType == CAudioParamFormat::kString) {
+      sp->defaultText = values.items.getString(first != nullptr ? CAudioParamStorage::toItemId(*first) : 0);
+    } else if (values.dataType == CAudioParamFormat::kFloat && info != nullptr && first != nullptr) {
+      if (const CAudioParamConverter* cvt = info->getConverter(0))
+        sp->defaultText = cvt->formatValue(*info, 0, &values.items, CAudioParamConverter::kStandard, *first);
+    }
+  }
+  sp->setNotifier(this, sp->param);
+  sp->loadFromAppData();
+  sp->dataListener.setOwner(sp);
+  if (store != nullptr)
+    sp->dataListener.setNotifier(store, &sp->dataName);
+  lock.unlock();
+}
+
+CAudioParamCollector::CSharedParam::~CSharedParam() {
+  dataListener.setNotifier(nullptr);
+  setNotifier(nullptr);
+}
+
+void CAudioParamCollector::CSharedParam::loadFromAppData() {
+  if (param == nullptr || store == nullptr)
+    return;
+  CAudioParam::CLock lock(param, nullptr);
+  const CAudioParamStorage& values = param->getValues();
+  if (!values.hasFormat)
+    return;
+  const CAudioParamChangeContext none;
+  if (values.dataType == CAudioParamFormat::kRaw) {
+    CByteArray bytes;
+    if (CError* err = store->load(dataName, bytes, CAppData::kDataBlockId, false))
+      CError::release(err);
+    if (!bytes.isEmpty())
+      param->setRaw(0, 0, bytes, this, &lock, none);
+    return;
+  }
+  const CString text = store->loadString(dataName, defaultText);
+  if (values.dataType == CAudioParamFormat::kString) {
+    param->setString(0, 0, text, this, &lock, none);
+    return;
+  }
+  const CAudioParamInfo* info = param->getInfo();
+  const CAudioParamConverter* cvt = info != nullptr ? info->getConverter(0) : nullptr;
+  if (cvt == nullptr)
+    return;
+  bool ok = false;
+  const double value = cvt->parseText(*info, 0, text, &ok);
+  if (ok)
+    param->setValue(0, this, &lock, value);
+}
+
+void CAudioParamCollector::CSharedParam::update(const CUpdateRecord* record) {
+  const auto* change = static_cast<const CAudioParam::CChangeRecord*>(record);
+  if (change == nullptr || change->origin == this || store == nullptr)
+    return;
+  const CAudioParam* p = change->lock != nullptr && change->lock->param != nullptr ? change->lock->param : param;
+  const CAudioParamStorage& values = p->getValues();
+  if (!values.hasFormat || values.getGroupCount() < 1 || values.getElementCount(0) < 1)
+    return;
+  const double v = values.getGroup(0)[0];
+  CError* err = nullptr;
+  if (values.dataType == CAudioParamFormat::kRaw) {
+    err = store->save(dataName, values.items.getRaw(CAudioParamStorage::toItemId(v)), this, CAppData::kDataBlockId);
+  } else if (values.dataType == CAudioParamFormat::kString) {
+    err = store->saveString(dataName, values.items.getString(CAudioParamStorage::toItemId(v)), this);
+  } else {
+    const CAudioParamInfo* info = p->getInfo();
+    const CAudioParamConverter* cvt = info != nullptr ? info->getConverter(0) : nullptr;
+    if (cvt != nullptr)
+      err = store->saveString(dataName, cvt->formatValue(*info, 0, &values.items, CAudioParamConverter::kStandard, v),
+                              this);
+  }
+  // The store logs its own failures.
+  CError::release(err);
+}
+
+void CAudioParamCollector::CSharedParam::CDataListener::update(const CUpdateRecord* record) {
+  CSharedParam* sp = owner();
+  if (sp == nullptr || (record != nullptr && record->origin == sp))
+    return;
+  sp->loadFromAppData();
+}
+
+} // namespace orv
