@@ -17,5 +17,6 @@ int runQraz(int argc, char** argv);
 int runUnqraz(int argc, char** argv);
 int runDsc(int argc, char** argv);
 int runDump(int argc, char** argv);
+int runBank(int argc, char** argv);
 
 } // namespace orv::tool

@@ -18,6 +18,7 @@ const ToolCommand kCommands[] = {
     {"unqraz", "orvtool unqraz IN OUT [--block]", &orv::tool::runUnqraz},
     {"dsc", "orvtool dsc IN.xml OUT", &orv::tool::runDsc},
     {"dump", "orvtool dump IN", &orv::tool::runDump},
+    {"bank", "orvtool bank IN.xml OUT", &orv::tool::runBank},
 };
 
 void printUsage(std::FILE* to) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Core/CByteArray.h"
+#include "Core/CDataSet.h"
+#include "Core/CError.h"
+#include "Core/CMemoryReader.h"
+#include "Core/CWriteSeqBuffer.h"
+
+namespace orv {
+
+class CInputStream;
+class COutputStream;
+
+// One zlib block of a fixed id holding a record's bytes, so that presets,
+// banks and bank lists load from resources or files and save files through
+// the data-set file code (temporary file beside the target, forced to disk,
+// renamed over it).
+class CAudioPresetBlock : public CDataSet {
+public:
+  explicit CAudioPresetBlock(uint32_t id) noexcept : blockId(id) {}
+  ~CAudioPresetBlock() override = default;
+
+  uint32_t typeId() const noexcept override { return blockId; }
+  // One block of the id; record changes only on success.
+  CError* read(CInputStream& in) noexcept override;
+  // record as one block of the id.
+  CError* write(COutputStream& out) const noexcept override;
+
+  // record becomes what thing.save writes.
+  template <class T>
+  CError* takeRecord(const T& thing) noexcept {
+    CWriteSeqBuffer buffer;
+    if (CError* err = thing.save(buffer))
+      return ORV_ERROR(err);
+    buffer.getData(record);
+    return nullptr;
+  }
+  // thing.load reads from the start of record; bytes after its record are
+  // ignored.
+  template <class T>
+  CError* giveRecord(T& thing) const noexcept {
+    CMemoryReader reader(record.data(), record.length());
+    if (CError* err = thing.load(reader))
+      return ORV_ERROR(err);
+    return nullptr;
+  }
+
+  const uint32_t blockId;
+  CByteArray record;
+};
+
+} // namespace orv

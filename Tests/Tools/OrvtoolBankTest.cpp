@@ -1,0 +1,232 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Audio/CAudioParamStorage.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Core/CError.h"
+#include "Core/CMemoryReader.h"
+#include "Tools/OrvtoolTestSupport.h"
+
+namespace {
+
+using namespace orv;
+using namespace orv::test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class OrvtoolBankTest : public COrvtoolFixture {
+protected:
+  OrvtoolBankTest() : COrvtoolFixture("bank") {}
+
+  ToolRun compile(const std::string& source) {
+    writeContent(path("in.xml"), source);
+    return orvtool({"bank", "in.xml", "out.cbf"});
+  }
+};
+
+std::string narrowText(const CString& s) {
+  const CString n = CString::copyNarrow(s);
+  return std::string(n.narrowData(), size_t(n.length()));
+}
+
+std::string messageOf(CError* err) {
+  const std::string line = err ? narrowText(err->line(0)) : "";
+  CError::release(err);
+  return line;
+}
+
+// A blob's definition name and its groups (numbers, or texts for strings).
+struct Blob {
+  std::string definition;
+  int32_t elementSize = 0;
+  std::vector<std::vector<double>> numbers;
+  std::vector<std::vector<std::string>> texts;
+};
+
+Blob readBlob(const CByteArray& bytes, int32_t dataType, int32_t elementSize = 1) {
+  Blob blob;
+  CMemoryReader r(bytes.data(), bytes.length());
+  CString definition;
+  EXPECT_EQ(messageOf(r.readString(definition)), "");
+  blob.definition = narrowText(definition);
+  CAudioParamStorage s;
+  s.setFormat({elementSize, dataType, false, false});
+  EXPECT_EQ(messageOf(s.load(r)), "");
+  blob.elementSize = s.elementSize;
+  for (int32_t g = 0; g < s.getGroupCount(); ++g) {
+    blob.numbers.emplace_back();
+    blob.texts.emplace_back();
+    for (int32_t v = 0; v < s.getElementCount(g) * s.elementSize; ++v) {
+      const double value = s.getGroup(g)[v];
+      blob.numbers.back().push_back(value);
+      if (dataType == CAudioParamFormat::kString)
+        blob.texts.back().push_back(narrowText(s.items.getString(CAudioParamStorage::toItemId(value))));
+    }
+  }
+  return blob;
+}
+
+const CByteArray& entryOf(const CAudioPreset& preset, const char* key) {
+  static const CByteArray none;
+  const CByteArray* blob = preset.findEntry(CString(key));
+  EXPECT_NE(blob, nullptr) << key;
+  return blob ? *blob : none;
+}
+
+void expectOneLine(const ToolRun& run, const std::string& start) {
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+} // namespace
+
+TEST_F(OrvtoolBankTest, CompilesSharedAndOwnEntriesIntoOneBankBlock) {
+  const ToolRun run = compile(R"(<?xml version="1.0"?>
+<!-- a comment -->
+<bank name="My Bank" def-prefix="audio.x.">
+  <shared>
+    <number key="bpm" values="140"/>
+    <string key="names" values="L,R;a\,b\;c\\d,"/>
+  </shared>
+  <preset name="5k2w:Zeta">
+    <number key="delay" values="0.5;-1e-3"/>
+    <number key="pair" element-size="2" values="1 2, 3  4;5 6"/>
+    <string key="empty" values=""/>
+  </preset>
+  <preset name="5k2w:Alpha">
+    <number key="delay" def="audio.other.delay" values=" 1 , 2 "/>
+  </preset>
+</bank>
+)");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_THAT(files(), testing::UnorderedElementsAre("in.xml", "out.cbf"));
+
+  CAudioPresetBank bank;
+  ASSERT_EQ(messageOf(bank.loadFile(CString(path("out.cbf").c_str()))), "");
+  EXPECT_EQ(narrowText(bank.name), "My Bank");
+  ASSERT_EQ(bank.presets.count(), 2);
+  const CAudioPreset& zeta = *bank.presets[0];
+  const CAudioPreset& alpha = *bank.presets[1];
+  EXPECT_EQ(narrowText(zeta.name), "5k2w:Zeta");
+  EXPECT_EQ(narrowText(alpha.name), "5k2w:Alpha");
+  std::vector<std::string> keys;
+  for (const auto& entry : zeta.entries)
+    keys.push_back(narrowText(entry.key));
+  EXPECT_THAT(keys, ElementsAre("bpm", "delay", "empty", "names", "pair"));
+  EXPECT_EQ(alpha.entries.count(), 3);
+
+  const Blob bpm = readBlob(entryOf(alpha, "bpm"), CAudioParamFormat::kFloat);
+  EXPECT_EQ(bpm.definition, "audio.x.bpm");
+  EXPECT_EQ(bpm.numbers, (std::vector<std::vector<double>>{{140}}));
+  const Blob names = readBlob(entryOf(zeta, "names"), CAudioParamFormat::kString);
+  EXPECT_EQ(names.texts, (std::vector<std::vector<std::string>>{{"L", "R"}, {"a,b;c\\d", ""}}));
+  const Blob delay = readBlob(entryOf(zeta, "delay"), CAudioParamFormat::kFloat);
+  EXPECT_EQ(delay.numbers, (std::vector<std::vector<double>>{{0.5}, {-1e-3}}));
+  const Blob pair = readBlob(entryOf(zeta, "pair"), CAudioParamFormat::kFloat, 2);
+  EXPECT_EQ(pair.numbers, (std::vector<std::vector<double>>{{1, 2, 3, 4}, {5, 6}}));
+  const Blob empty = readBlob(entryOf(zeta, "empty"), CAudioParamFormat::kString);
+  EXPECT_EQ(empty.texts, (std::vector<std::vector<std::string>>{{""}}));
+  const Blob other = readBlob(entryOf(alpha, "delay"), CAudioParamFormat::kFloat);
+  EXPECT_EQ(other.definition, "audio.other.delay");
+  EXPECT_EQ(other.numbers, (std::vector<std::vector<double>>{{1, 2}}));
+}
+
+TEST_F(OrvtoolBankTest, OutputIsTheSameOnEveryRun) {
+  const std::string source = R"(<bank name="B" def-prefix="p.">
+  <shared><number key="z" values="1"/><number key="a" values="2;3"/></shared>
+  <preset name="x"><string key="m" values="text"/></preset>
+  <preset name="y"/>
+</bank>)";
+  ASSERT_EQ(compile(source).status, 0);
+  const std::string first = contentOf(path("out.cbf"));
+  ASSERT_EQ(compile(source).status, 0);
+  EXPECT_EQ(contentOf(path("out.cbf")), first);
+  ASSERT_GT(first.size(), 14u);
+  EXPECT_EQ(first.substr(0, 4), "abnk");
+}
+
+TEST_F(OrvtoolBankTest, BadSourcesGiveOneLineAndLeaveTheOldOutput) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"not XML", "<bank name=\"B\">\n<preset name=\"p\">\n</bank>", "in.xml:3: not well-formed XML"},
+      {"wrong root", "<dataset/>", "in.xml:1: the root element is <dataset>, not <bank>"},
+      {"bank without name", "<bank/>", "in.xml:1: <bank> has no name attribute"},
+      {"unknown element", "<bank name=\"B\">\n  <presets/>\n</bank>", "in.xml:2: <presets> is neither"},
+      {"unknown entry", "<bank name=\"B\"><preset name=\"p\">\n<raw key=\"k\" values=\"\"/></preset></bank>",
+       "in.xml:2: <raw> is not an entry"},
+      {"unknown attribute", "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" value=\"1\"/></preset></bank>",
+       "in.xml:1: <number> has an unknown attribute 'value'"},
+      {"missing values", "<bank name=\"B\"><preset name=\"p\"><number key=\"k\"/></preset></bank>",
+       "<number> has no values attribute"},
+      {"preset without name", "<bank name=\"B\"><preset/></bank>", "<preset> has no name attribute"},
+      {"empty key", "<bank name=\"B\"><preset name=\"p\"><number key=\"\" values=\"1\"/></preset></bank>",
+       "an entry has an empty key"},
+      {"key twice", "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" values=\"1\"/>\n"
+                    "<string key=\"k\" values=\"a\"/></preset></bank>",
+       "in.xml:2: the key 'k' appears twice"},
+      {"key shared and own",
+       "<bank name=\"B\"><shared><number key=\"k\" values=\"1\"/></shared>\n"
+       "<preset name=\"p\"><number key=\"k\" values=\"2\"/></preset></bank>",
+       "in.xml:2: the key 'k' appears twice in the preset (shared entries included)"},
+      {"shared after a preset", "<bank name=\"B\"><preset name=\"p\"/>\n<shared/></bank>",
+       "in.xml:2: <shared> must come once"},
+      {"bad number", "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" values=\"1.2.3\"/></preset></bank>",
+       "'1.2.3' is not a number"},
+      {"number with unit", "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" values=\"3 dB\"/></preset></bank>",
+       "has 2 components, not 1"},
+      {"empty element", "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" values=\"1;;2\"/></preset></bank>",
+       "an element of group 1 of '1;;2' has no value"},
+      {"no values", "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" values=\"\"/></preset></bank>",
+       "has no value"},
+      {"components short",
+       "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" element-size=\"2\" values=\"1 2,3\"/></preset></bank>",
+       "has 1 components, not 2"},
+      {"bad element size",
+       "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" element-size=\"0\" values=\"1\"/></preset></bank>",
+       "element-size '0' is not a whole number from 1 to 64"},
+      {"text inside", "<bank name=\"B\"><preset name=\"p\">words</preset></bank>", "text inside <preset>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeContent(path("out.cbf"), "old");
+    const ToolRun run = compile(c.source);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    expectOneLine(run, "orvtool bank: in.xml:");
+    EXPECT_THAT(run.err, HasSubstr(c.message));
+    EXPECT_EQ(contentOf(path("out.cbf")), "old");
+    EXPECT_THAT(files(), testing::UnorderedElementsAre("in.xml", "out.cbf"));
+  }
+
+  const std::string longName(70000, 'n');
+  const ToolRun tooLong = compile("<bank name=\"" + longName + "\"/>");
+  EXPECT_EQ(tooLong.status, 1);
+  expectOneLine(tooLong, "orvtool bank: in.xml:1: the bank name is longer than the 61440 bytes");
+}
+
+TEST_F(OrvtoolBankTest, MissingInputAndBadCommandLines) {
+  const ToolRun missing = orvtool({"bank", "absent.xml", "out.cbf"});
+  EXPECT_EQ(missing.status, 1);
+  expectOneLine(missing, "orvtool bank: ");
+  EXPECT_THAT(missing.err, HasSubstr("absent.xml"));
+  EXPECT_TRUE(files().empty());
+
+  const ToolRun noOutput = orvtool({"bank", "in.xml"});
+  EXPECT_EQ(noOutput.status, 2);
+  const ToolRun help = orvtool({"bank", "--help"});
+  EXPECT_EQ(help.status, 2);
+  EXPECT_THAT(help.out, HasSubstr("Usage: orvtool bank <IN.xml> <OUT>\n"));
+  EXPECT_THAT(orvtool({"--help"}).out, HasSubstr("orvtool bank IN.xml OUT"));
+}

@@ -1,0 +1,333 @@
+// orvtool bank IN.xml OUT
+//
+// Compiles the XML source form of a preset bank into one "abnk" block.
+//
+// Source form:
+//   <bank name="Bank" def-prefix="audio.modMain.">
+//     <shared> entries every preset holds </shared>   (optional, once)
+//     <preset name="5k2w:Default"> its own entries </preset>
+//   </bank>
+// An entry is <number key="K" values="V" [element-size="N"] [def="D"]/> or
+// <string key="K" values="V" [def="D"]/>. Its blob names the definition D,
+// by default def-prefix followed by K, and holds a storage record of the
+// values: ";" starts the next group, "," the next element; the components of
+// a number element are separated by blanks; in string values "\" takes the
+// next character as it is. A key appears once per preset, shared entries
+// included. Presets keep their order; entries are written in key order.
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Audio/CAudioParamFormat.h"
+#include "Audio/CAudioParamStorage.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Core/CArguments.h"
+#include "Core/CByteArray.h"
+#include "Core/CError.h"
+#include "Core/CInputStream.h"
+#include "Core/CWriteSeqBuffer.h"
+#include "ToolCommand.h"
+#include "ToolSupport.h"
+
+namespace orv::tool {
+
+namespace {
+
+constexpr const char* kWho = "orvtool bank";
+constexpr int32_t kMaxElementSize = 64;
+
+// Splits text at unescaped separators; with escapes, "\" takes the next
+// character as it is (and is dropped).
+std::vector<std::string> splitAt(const std::string& text, char separator, bool escapes) {
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (escapes && c == '\\' && i + 1 < text.size()) {
+      // Kept escaped for the inner split; unescapeText drops the "\".
+      pieces.back() += c;
+      pieces.back() += text[++i];
+    } else if (c == separator) {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+    }
+  }
+  return pieces;
+}
+
+std::string unescapeText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size())
+      ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+class CBankCompiler {
+public:
+  bool compile(const std::string& source, const std::string& fileName, CAudioPresetBank& bank);
+  const std::string& error() const { return mError; }
+
+private:
+  bool fail(std::ptrdiff_t offset, const std::string& message);
+  bool fail(const pugi::xml_node& at, const std::string& message) { return fail(at.offset_debug(), message); }
+  bool checkAttributes(const pugi::xml_node& node, const std::vector<const char*>& allowed,
+                       const std::vector<const char*>& required);
+  bool checkText(const pugi::xml_node& node, const std::string& text, const char* what);
+  // The entries of a <shared> or <preset> element into preset.
+  bool readEntries(const pugi::xml_node& parent, CAudioPreset& preset);
+  bool makeBlob(const pugi::xml_node& entry, CByteArray& blob);
+  bool numberValues(const pugi::xml_node& entry, const std::string& values, int32_t elementSize,
+                    CAudioParamStorage& storage);
+  bool stringValues(const pugi::xml_node& entry, const std::string& values, CAudioParamStorage& storage);
+
+  std::string mFileName;
+  std::string mError;
+  std::string mDefPrefix;
+  std::vector<size_t> mLineStarts;
+};
+
+bool CBankCompiler::fail(std::ptrdiff_t offset, const std::string& message) {
+  if (mError.empty()) {
+    int32_t line = 0;
+    if (offset >= 0)
+      line = int32_t(std::upper_bound(mLineStarts.begin(), mLineStarts.end(), size_t(offset)) - mLineStarts.begin());
+    mError = mFileName + ":" + std::to_string(line) + ": " + message;
+  }
+  return false;
+}
+
+bool CBankCompiler::checkAttributes(const pugi::xml_node& node, const std::vector<const char*>& allowed,
+                                    const std::vector<const char*>& required) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    const bool known = std::any_of(allowed.begin(), allowed.end(),
+                                   [&](const char* name) { return std::strcmp(a.name(), name) == 0; });
+    if (!known)
+      return fail(node, std::string("<") + node.name() + "> has an unknown attribute '" + a.name() + "'");
+  }
+  for (const char* name : required)
+    if (!node.attribute(name))
+      return fail(node, std::string("<") + node.name() + "> has no " + name + " attribute");
+  return true;
+}
+
+bool CBankCompiler::checkText(const pugi::xml_node& node, const std::string& text, const char* what) {
+  if (text.size() > size_t(CInputStream::kMaxStringBytes))
+    return fail(node, std::string(what) + " is longer than the " + std::to_string(CInputStream::kMaxStringBytes) +
+                          " bytes a stream string may hold");
+  return true;
+}
+
+bool CBankCompiler::numberValues(const pugi::xml_node& entry, const std::string& values, int32_t elementSize,
+                                 CAudioParamStorage& storage) {
+  const std::vector<std::string> groups = splitAt(values, ';', false);
+  storage.setGroupCount(int32_t(groups.size()));
+  for (size_t g = 0; g < groups.size(); ++g) {
+    std::vector<double> numbers;
+    for (const std::string& element : splitAt(groups[g], ',', false)) {
+      std::vector<std::string> components;
+      std::string piece;
+      for (const char c : element + " ") {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+          if (!piece.empty())
+            components.push_back(piece);
+          piece.clear();
+        } else {
+          piece += c;
+        }
+      }
+      if (components.empty())
+        return fail(entry, "an element of group " + std::to_string(g) + " of '" + values + "' has no value");
+      if (int32_t(components.size()) != elementSize)
+        return fail(entry, "an element of group " + std::to_string(g) + " of '" + values + "' has " +
+                               std::to_string(components.size()) + " components, not " +
+                               std::to_string(elementSize));
+      for (const std::string& text : components) {
+        bool ok = false;
+        const double value = CString(text.c_str()).toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+          return fail(entry, "'" + text + "' is not a number");
+        numbers.push_back(value);
+      }
+    }
+    const int32_t count = int32_t(numbers.size()) / elementSize;
+    storage.resizeGroup(int32_t(g), count);
+    std::copy(numbers.begin(), numbers.end(), storage.getGroup(int32_t(g)));
+  }
+  return true;
+}
+
+bool CBankCompiler::stringValues(const pugi::xml_node& entry, const std::string& values,
+                                 CAudioParamStorage& storage) {
+  const std::vector<std::string> groups = splitAt(values, ';', true);
+  storage.setGroupCount(int32_t(groups.size()));
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const std::vector<std::string> elements = splitAt(groups[g], ',', true);
+    storage.resizeGroup(int32_t(g), int32_t(elements.size()));
+    for (size_t e = 0; e < elements.size(); ++e) {
+      const std::string text = unescapeText(elements[e]);
+      if (!checkText(entry, text, "a string value"))
+        return false;
+      storage.getGroup(int32_t(g))[e] = storage.items.addString(fromUTF8(text));
+    }
+  }
+  return true;
+}
+
+bool CBankCompiler::makeBlob(const pugi::xml_node& entry, CByteArray& blob) {
+  const bool isNumber = std::strcmp(entry.name(), "number") == 0;
+  if (isNumber ? !checkAttributes(entry, {"key", "values", "element-size", "def"}, {"key", "values"})
+               : !checkAttributes(entry, {"key", "values", "def"}, {"key", "values"}))
+    return false;
+  const std::string key = entry.attribute("key").value();
+  const pugi::xml_attribute def = entry.attribute("def");
+  const std::string definition = def ? std::string(def.value()) : mDefPrefix + key;
+  if (!checkText(entry, definition, "the definition name"))
+    return false;
+
+  int32_t elementSize = 1;
+  if (const pugi::xml_attribute size = entry.attribute("element-size")) {
+    bool ok = false;
+    elementSize = CString(size.value()).toInt(0, &ok);
+    if (!ok || elementSize < 1 || elementSize > kMaxElementSize)
+      return fail(entry, std::string("element-size '") + size.value() + "' is not a whole number from 1 to " +
+                             std::to_string(kMaxElementSize));
+  }
+  CAudioParamStorage storage;
+  storage.setFormat({elementSize, isNumber ? CAudioParamFormat::kFloat : CAudioParamFormat::kString, false, false});
+  const std::string values = entry.attribute("values").value();
+  if (isNumber ? !numberValues(entry, values, elementSize, storage) : !stringValues(entry, values, storage))
+    return false;
+
+  CWriteSeqBuffer out;
+  CError* err = out.writeString(fromUTF8(definition));
+  if (!err)
+    err = storage.save(out);
+  if (err) {
+    const std::string message = toUTF8(err->line(0));
+    CError::release(err);
+    return fail(entry, message);
+  }
+  out.getData(blob);
+  return true;
+}
+
+bool CBankCompiler::readEntries(const pugi::xml_node& parent, CAudioPreset& preset) {
+  for (pugi::xml_node entry = parent.first_child(); entry; entry = entry.next_sibling()) {
+    if (entry.type() == pugi::node_pcdata || entry.type() == pugi::node_cdata)
+      return fail(entry, std::string("text inside <") + parent.name() + "> has no meaning");
+    if (entry.type() != pugi::node_element)
+      continue;
+    if (std::strcmp(entry.name(), "number") != 0 && std::strcmp(entry.name(), "string") != 0)
+      return fail(entry, std::string("<") + entry.name() + "> is not an entry (number or string)");
+    CByteArray blob;
+    if (!makeBlob(entry, blob))
+      return false;
+    const CString key = fromUTF8(entry.attribute("key").value());
+    if (key.isEmpty())
+      return fail(entry, "an entry has an empty key");
+    if (!checkText(entry, entry.attribute("key").value(), "the key"))
+      return false;
+    if (preset.findEntry(key) != nullptr)
+      return fail(entry, std::string("the key '") + entry.attribute("key").value() + "' appears twice in " +
+                             (std::strcmp(parent.name(), "preset") == 0 ? "the preset (shared entries included)"
+                                                                        : "the shared entries"));
+    preset.setEntry(key, blob);
+  }
+  return true;
+}
+
+bool CBankCompiler::compile(const std::string& source, const std::string& fileName, CAudioPresetBank& bank) {
+  mFileName = fileName;
+  mLineStarts.assign(1, 0);
+  for (size_t i = 0; i < source.size(); ++i)
+    if (source[i] == '\n')
+      mLineStarts.push_back(i + 1);
+
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed =
+      document.load_buffer(source.data(), source.size(), pugi::parse_default,
+                           pugi::encoding_utf8);
+  if (!parsed)
+    return fail(parsed.offset, std::string("not well-formed XML: ") + parsed.description());
+  const pugi::xml_node root = document.document_element();
+  if (std::strcmp(root.name(), "bank") != 0)
+    return fail(root, std::string("the root element is <") + root.name() + ">, not <bank>");
+  if (!checkAttributes(root, {"name", "def-prefix"}, {"name"}))
+    return false;
+  if (!checkText(root, root.attribute("name").value(), "the bank name") ||
+      !checkText(root, root.attribute("def-prefix").value(), "the definition prefix"))
+    return false;
+  mDefPrefix = root.attribute("def-prefix").value();
+
+  CAudioPreset shared;
+  bool sharedSeen = false;
+  bool presetSeen = false;
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+      return fail(child, "text inside <bank> has no meaning");
+    if (child.type() != pugi::node_element)
+      continue;
+    if (std::strcmp(child.name(), "shared") == 0) {
+      if (sharedSeen || presetSeen)
+        return fail(child, "<shared> must come once, before the presets");
+      sharedSeen = true;
+      if (!checkAttributes(child, {}, {}) || !readEntries(child, shared))
+        return false;
+    } else if (std::strcmp(child.name(), "preset") == 0) {
+      presetSeen = true;
+      if (!checkAttributes(child, {"name"}, {"name"}) ||
+          !checkText(child, child.attribute("name").value(), "the preset name"))
+        return false;
+      CAudioPreset* preset = bank.presets.appendCopy(shared);
+      preset->name = fromUTF8(child.attribute("name").value());
+      if (!readEntries(child, *preset))
+        return false;
+    } else {
+      return fail(child, std::string("<") + child.name() + "> is neither <shared> nor <preset>");
+    }
+  }
+  bank.name = fromUTF8(root.attribute("name").value());
+  return true;
+}
+
+} // namespace
+
+int runBank(int argc, char** argv) {
+  CArguments arguments;
+  arguments.headerText = "compiles a preset bank source";
+  arguments.description = "Writes OUT, one zlib block \"abnk\" holding the bank record of the bank "
+                          "source IN.xml.";
+  arguments.addRequired("IN.xml", CArguments::kFileName, "<IN.xml>: the bank source.");
+  arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the bank file to write.");
+  if (const int status = checkCommandLine(arguments, kWho, argc, argv))
+    return status;
+  const CString& inPath = arguments.getText("IN.xml");
+  std::string source;
+  if (CError* error = readWholeFile(inPath, source))
+    return failWith(kWho, error);
+  CAudioPresetBank bank;
+  CBankCompiler compiler;
+  if (!compiler.compile(source, toUTF8(inPath), bank)) {
+    printError(kWho, fromUTF8(compiler.error()));
+    return kFailureStatus;
+  }
+  CWriteSeqBuffer block;
+  if (CError* error = bank.saveBlock(block))
+    return failWith(kWho, error);
+  CByteArray bytes;
+  block.getData(bytes);
+  if (CError* error = writeFileReplacing(arguments.getText("OUT"), bytes.data(), size_t(bytes.length())))
+    return failWith(kWho, error);
+  return 0;
+}
+
+} // namespace orv::tool
