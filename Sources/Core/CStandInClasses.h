@@ -22,8 +22,6 @@ namespace orv {
   X(CUIParam) \
   X(CView) \
   X(CWindowOpener) \
-  X(CAudioCCTable) \
-  X(CAudioExtParam) \
   X(CModFeedbackReaderDef) \
   X(CAudioParamFilterBPMDef) \
   X(CAudioProcessDef) \
@@ -36,7 +34,6 @@ namespace orv {
   X(CUIParamController) \
   X(CViewColorSlot) \
   X(CWindowRenderer) \
-  X(CAudioExtParamList) \
   X(CModFeedbackWriterDef) \
   X(CModOscDef) \
   X(CAudioParamFilterBypassGroupSoloDef) \
