@@ -53,16 +53,41 @@ void copyDefaultElement(const CAudioParamStorage& from, int32_t e, double* out, 
 
 // --- lock
 
-CAudioParam::CLock::CLock(CAudioParam* p, CLock* borrowed) noexcept : param(p) {
+CAudioParam::CLock::CLock(CAudioParam* p, CLock* borrowed) noexcept { acquire(p, borrowed); }
+
+void CAudioParam::CLock::acquire(CAudioParam* p, CLock* borrowed) noexcept {
+  param = p;
   if (borrowed != nullptr) {
     outer = borrowed->outer != nullptr ? borrowed->outer : borrowed;
     return;
   }
   if (param == nullptr)
     return;
-  if (param->collector != nullptr)
+  if (param->collector != nullptr) {
     param->collector->enterBatch();
+    if (param->isChained()) {
+      param->collector->lockChains();
+      chained = true;
+      return;
+    }
+  }
   param->mutex.lock();
+}
+
+bool CAudioParam::CLock::tryAcquire(CAudioParam* p) noexcept {
+  if (p == nullptr)
+    return false;
+  if (p->collector != nullptr && p->isChained()) {
+    if (!p->collector->tryLockChains())
+      return false;
+    chained = true;
+  }
+  param = p;
+  if (p->collector != nullptr)
+    p->collector->enterBatch();
+  if (!chained)
+    p->mutex.lock();
+  return true;
 }
 
 void CAudioParam::CLock::unlock() noexcept {
@@ -70,7 +95,12 @@ void CAudioParam::CLock::unlock() noexcept {
     return;
   CAudioParam* p = param;
   param = nullptr;
-  p->mutex.unlock();
+  if (chained) {
+    chained = false;
+    p->collector->unlockChains();
+  } else {
+    p->mutex.unlock();
+  }
   if (p->collector != nullptr)
     p->collector->leaveBatch(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Audio/CAudioParamChange.h"
@@ -45,14 +46,23 @@ public:
     CLock(const CLock&) = delete;
     CLock& operator=(const CLock&) = delete;
 
-    // Releases the mutex, then ends the batch level (which may run deferred
-    // host reports); only for a lock that took the locks itself. Idempotent.
+    // What the constructor does, for a lock made empty.
+    void acquire(CAudioParam* param, CLock* borrowed) noexcept;
+    // For the audio thread: takes the lock of a parameter of a filter chain
+    // only when no other thread is inside the collector's chains; false, and
+    // nothing taken, otherwise. Other parameters are locked as usual.
+    bool tryAcquire(CAudioParam* param) noexcept;
+    // Releases the mutex (and the chain lock), then ends the batch level
+    // (which may run deferred host reports); only for a lock that took the
+    // locks itself. Idempotent.
     void unlock() noexcept;
     bool isBorrowed() const noexcept { return outer != nullptr; }
 
     CAudioParam* param = nullptr;
     // The lock object that took the locks; null when this one did.
     CLock* outer = nullptr;
+    // This lock holds the collector's chain lock in place of the mutex.
+    bool chained = false;
   };
 
   // The notification record of a change: origin is the change's source (the
@@ -142,6 +152,13 @@ public:
   CAudioParamStorage& getAudioCopy() noexcept { return audioCopy; }
   CAudioParamRegistry* getEnumRegistry() const noexcept { return enumRegistry; }
   int32_t getFilterCount() const noexcept { return filters.count(); }
+  CAudioParamFilter* getFilter(int32_t i) const noexcept { return filters[i]; }
+  // A parameter of a filter chain: its lock is the collector's chain lock,
+  // which all such parameters share, so no two threads ever hold locks of
+  // one chain against each other's order. Set while filters are created,
+  // before other threads write.
+  void setChained() noexcept { chained.store(true, std::memory_order_release); }
+  bool isChained() const noexcept { return chained.load(std::memory_order_acquire); }
   CAudioParamSubscriber* getFirstSubscriber() const noexcept { return firstSubscriber; }
 
   // How resolveInfo reads the information of an object of the shared tree
@@ -179,6 +196,7 @@ private:
   CAudioParamRegistry* enumRegistry = nullptr;
   mutable plat::CRecursiveMutex registryMutex;
   CArray<CAudioParamRegistry*, 4> registries;
+  std::atomic<bool> chained{false};
 };
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "Audio/CAudioParam.h"
 #include "Core/CAppDataListener.h"
@@ -129,6 +130,12 @@ public:
   // Nodes waiting for the audio thread.
   int32_t getPendingCount() noexcept;
 
+  // The chain lock: the lock of every parameter of a filter chain (in place
+  // of the parameter's mutex). Recursive.
+  void lockChains() noexcept { chainMutex.lock(); }
+  bool tryLockChains() noexcept { return chainMutex.try_lock(); }
+  void unlockChains() noexcept { chainMutex.unlock(); }
+
   // Raises the open holds by one; ended by leaveBatch(1).
   void enterHold() noexcept;
   // Called by the parameter lock: one more nested batch level.
@@ -178,6 +185,7 @@ private:
   plat::CSpinLock batchLock;
   CMap<CString, CString> remaps;
   CArray<CSharedParam*, 4> shared;
+  std::recursive_mutex chainMutex;
   // Stands in for the environment's lock when there is none.
   plat::CSpinLock ownEnvLock;
 };

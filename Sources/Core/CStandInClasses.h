@@ -23,7 +23,6 @@ namespace orv {
   X(CView) \
   X(CWindowOpener) \
   X(CModFeedbackReaderDef) \
-  X(CAudioParamFilterBPMDef) \
   X(CAudioProcessDef) \
   X(CImageSetObject) \
   X(CColorSwatch) \
@@ -36,7 +35,6 @@ namespace orv {
   X(CWindowRenderer) \
   X(CModFeedbackWriterDef) \
   X(CModOscDef) \
-  X(CAudioParamFilterBypassGroupSoloDef) \
   X(CAudioProcessLinkDef) \
   X(CParamInterfaceBaseConnectorUni) \
   X(CControlArray) \
@@ -51,7 +49,6 @@ namespace orv {
   X(CAudioInterfaceBase) \
   X(CModForceMonoDef) \
   X(CModOutputDef) \
-  X(CAudioParamFilterCopyDef) \
   X(CAudioVizCollector) \
   X(CParamInterfaceClientConnectorUni) \
   X(CDynamicColor) \
@@ -64,7 +61,6 @@ namespace orv {
   X(CViewState) \
   X(CAudioInterfaceClient) \
   X(CModGainDef) \
-  X(CAudioParamFilterMultDef) \
   X(CButtonAB) \
   X(CDynamicPalette) \
   X(CInstancePresetSelector) \
@@ -87,7 +83,6 @@ namespace orv {
   X(CWinErrorMessage) \
   X(CModBypassDef) \
   X(CModMeterDef) \
-  X(CAudioParamRemapDef) \
   X(CCaption) \
   X(CDynListValueList) \
   X(CKnob) \
@@ -96,8 +91,6 @@ namespace orv {
   X(CWindowCloser) \
   X(CModChannelPanDef) \
   X(CModMultiModeFilterDef) \
-  X(CAudioParamAllocDef) \
-  X(CAudioParamSharedStorage) \
   X(CColorFill) \
   X(CDynListWhatsNew) \
   X(CKnobLabels) \
