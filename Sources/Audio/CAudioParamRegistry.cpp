@@ -1,18 +1,83 @@
 #include "Audio/CAudioParamRegistry.h"
 
-#include "Audio/CAudioParam.h"
+#include <mutex>
+
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamChangeList.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamData.h"
+#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamRegistryPresetCheck.h"
+#include "Audio/CAudioParamUndo.h"
+#include "Audio/CAudioParamUndoData.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioRoutingInfoProvider.h"
+#include "Core/CAppData.h"
+#include "Core/CAppDataGlobal.h"
+#include "Core/CAppDataLocal.h"
+#include "Core/CByteArray.h"
 #include "Core/CError.h"
+#include "Core/CInputStream.h"
+#include "Core/CMemoryReader.h"
+#include "Core/COutputStream.h"
 
 namespace orv {
 
-CAudioParamRegistry::CAudioParamRegistry() noexcept = default;
+namespace {
+
+using CGuard = std::lock_guard<plat::CRecursiveMutex>;
+
+void logAndRelease(CError* err) noexcept {
+  if (err == nullptr)
+    return;
+  err->log();
+  CError::release(err);
+}
+
+// The name after the first ":", or the whole name without one.
+CString namePart(const CString& fullName) {
+  const int32_t colon = fullName.find(CString(":"));
+  return colon < 0 ? fullName : fullName.mid(colon + 1);
+}
+
+// Holds the collector's batch while a registry operation writes values, so
+// the host hears of them when the operation has finished.
+class CBatchHold {
+public:
+  explicit CBatchHold(CAudioParamCollector* c) noexcept : collector(c) {
+    if (collector != nullptr)
+      collector->enterHold();
+  }
+  ~CBatchHold() {
+    if (collector != nullptr)
+      collector->leaveBatch(1);
+  }
+  CBatchHold(const CBatchHold&) = delete;
+  CBatchHold& operator=(const CBatchHold&) = delete;
+
+private:
+  CAudioParamCollector* collector;
+};
+
+} // namespace
+
+CAudioParamRegistry::CAudioParamRegistry() noexcept { nameListener.setOwner(this); }
 
 CAudioParamRegistry::~CAudioParamRegistry() {
+  retire();
+  nameListener.setNotifier(nullptr);
+  delete enumBank;
   orvDelete(pendingBindings);
   pendingBindings = nullptr;
-  retire();
+  sizePresetUndo(0);
+  delete shadowUndo;
+  delete shadowPreset;
+  delete sessionBank;
+  delete factoryBank;
 }
+
+// --- set-up
 
 CError* CAudioParamRegistry::parseRemaps(const CString& text) {
   CStringArray parts;
@@ -25,6 +90,78 @@ CError* CAudioParamRegistry::parseRemaps(const CString& text) {
                        "@orvstr_CAudioParamRegistry_init_InvalidRemap Invalid remapping string '%1' defined.", text);
     remapFrom.add(*pieces[0]);
     remapTo.add(*pieces[1]);
+  }
+  return nullptr;
+}
+
+void CAudioParamRegistry::setUpBanks() {
+  delete factoryBank;
+  delete sessionBank;
+  factoryBank = new CAudioPresetBank();
+  sessionBank = new CAudioPresetBank();
+  const CString& file = getAttrString("file");
+  if (!file.isEmpty()) {
+    if (CError* err = factoryBank->loadFile(file)) {
+      CError::release(err);
+      *factoryBank = *sessionBank;
+    } else {
+      *sessionBank = *factoryBank;
+    }
+  }
+  factoryBank->name = "Factory ROM";
+  sessionBank->name = "Session Bank";
+  if (sessionBank->presets.count() == 0)
+    sessionBank->presets.addNew()->name = id + ":Default";
+  sizePresetUndo(sessionBank->presets.count());
+
+  CByteArray bytes;
+  if (CError* err = CAppDataLocal::instance().load(CString("default-preset"), bytes, CAppData::kPresetBlockId, false))
+    CError::release(err);
+  if (bytes.length() > 0) {
+    CMemoryReader in(bytes.data(), bytes.length());
+    CAudioPreset stored;
+    if (CError* err = stored.load(in)) {
+      CError::release(err);
+    } else {
+      *sessionBank->presets[0] = stored;
+      hasDefaultPreset = true;
+    }
+  }
+}
+
+void CAudioParamRegistry::sizePresetUndo(int32_t n) {
+  while (presetUndo.count() > n) {
+    delete presetUndo[presetUndo.count() - 1];
+    presetUndo.removeAt(presetUndo.count() - 1);
+  }
+  while (presetUndo.count() < n)
+    presetUndo.add(nullptr);
+}
+
+CError* CAudioParamRegistry::loadEnumBank() {
+  const CString& storeName = getAttrString("store-name");
+  if (storeName.isEmpty())
+    return nullptr;
+  const bool global = storeName.charAt(0) == '/';
+  CAppData& store = global ? static_cast<CAppData&>(CAppDataGlobal::instance())
+                           : static_cast<CAppData&>(CAppDataLocal::instance());
+  CByteArray bytes;
+  if (CError* err = store.load(global ? storeName.mid(1) : storeName, bytes, CAppData::kListBlockId, false))
+    CError::release(err);
+  if (bytes.length() == 0)
+    return nullptr;
+  CMemoryReader in(bytes.data(), bytes.length());
+  int32_t count = 0;
+  if (CError* err = in.read(&count, 4))
+    return ORV_ERROR(err, getFullName());
+  if (count > 0) {
+    auto* bank = new CAudioPresetBank();
+    if (CError* err = bank->load(in)) {
+      delete bank;
+      return ORV_ERROR(err, getFullName());
+    }
+    delete enumBank;
+    enumBank = bank;
   }
   return nullptr;
 }
@@ -45,21 +182,34 @@ CError* CAudioParamRegistry::init() {
   isElementEnum = getAttrBool("is-element-enum");
   isGlobalParamStorable = getAttrBool("is-global-param-storable");
   id = getAttrString("id");
+  hasDefaultPreset = false;
   CAudioParamCollector* found = nullptr;
   if (CError* err = findObjectByAttr(found, "param-collector", true))
     return ORV_ERROR(err, getFullName());
   collector = found;
   presetNaming = getAttrString("preset-naming");
+
+  CGuard guard(mutex);
+  currentPreset = 0;
+  const CString& undoPath = getAttrString("param-undo");
+  undo = undoPath.isEmpty() ? nullptr : dynamic_cast<CAudioParamUndo*>(findObject(undoPath));
   const CString& presetName = getAttrString("preset-name-param");
   presetNameParam = presetName.isEmpty() ? nullptr : collector->getParam(presetName);
   const CString& groupNames = getAttrString("group-names-param");
   groupNamesParam = groupNames.isEmpty() ? nullptr : collector->getParam(groupNames);
+  if (isMaster)
+    setUpBanks();
+  else if (isEnumerated)
+    if (CError* err = loadEnumBank())
+      return err;
   return nullptr;
 }
 
 CError* CAudioParamRegistry::initChilds() {
   if (CError* err = CObject::initChilds())
     return ORV_ERROR(err, getFullName());
+  if (presetNameParam != nullptr && collector != nullptr)
+    nameListener.setNotifier(collector, presetNameParam);
   if (collector != nullptr && !isRegistered) {
     collector->addRegistry(this);
     isRegistered = true;
@@ -68,13 +218,15 @@ CError* CAudioParamRegistry::initChilds() {
 }
 
 void CAudioParamRegistry::deinit() {
-  if (presetNameParam != nullptr && !isEnumerated && !isMaster) {
-    paramMapMutex.lock();
-    flushBindings();
-    for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node))
-      if (node->value != presetNameParam)
-        node->value->removeNamingRegistry(this);
-    paramMapMutex.unlock();
+  if (presetNameParam != nullptr) {
+    if (!isEnumerated && !isMaster) {
+      CGuard guard(paramMapMutex);
+      flushBindings();
+      for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node))
+        if (node->value != presetNameParam)
+          node->value->removeNamingRegistry(this);
+    }
+    nameListener.setNotifier(nullptr);
   }
   if (collector != nullptr && isRegistered) {
     collector->removeRegistry(this);
@@ -90,6 +242,8 @@ void CAudioParamRegistry::setUp(CAudioParamCollector* owner, const CString& hier
   isEnumerated = enumerated;
 }
 
+// --- binding
+
 bool CAudioParamRegistry::bindParam(CAudioParam* param) {
   return param != nullptr && bindParam(param->getName(), param);
 }
@@ -101,7 +255,7 @@ bool CAudioParamRegistry::bindParam(const CString& fullName, CAudioParam* param)
   for (int32_t i = 0; i < n; ++i)
     if (fullName.charAt(i) != hierarchyPrefix.charAt(i))
       return false;
-  pendingMutex.lock();
+  CGuard guard(pendingMutex);
   if (pendingBindings == nullptr)
     pendingBindings = orvNew<CArray<CBinding, 4>>();
   CBinding& binding = pendingBindings->add(CBinding());
@@ -109,49 +263,670 @@ bool CAudioParamRegistry::bindParam(const CString& fullName, CAudioParam* param)
   binding.fullName = fullName;
   if (presetNameParam != nullptr && !isEnumerated && !isMaster && param != presetNameParam)
     param->addNamingRegistry(this);
-  pendingMutex.unlock();
   return true;
 }
 
 void CAudioParamRegistry::flushBindings() {
-  paramMapMutex.lock();
-  pendingMutex.lock();
-  CArray<CBinding, 4>* taken = pendingBindings;
-  pendingBindings = nullptr;
-  pendingMutex.unlock();
-  if (taken != nullptr) {
-    const int32_t n = hierarchyPrefix.length();
-    for (int32_t i = taken->count() - 1; i >= 0; --i) {
-      const CBinding& b = (*taken)[i];
-      paramMap[b.fullName.mid(n)] = b.param;
-    }
-    orvDelete(taken);
+  CGuard guard(paramMapMutex);
+  CArray<CBinding, 4>* taken = nullptr;
+  {
+    CGuard pending(pendingMutex);
+    taken = pendingBindings;
+    pendingBindings = nullptr;
   }
-  paramMapMutex.unlock();
+  if (taken == nullptr)
+    return;
+  const int32_t n = hierarchyPrefix.length();
+  for (int32_t i = taken->count() - 1; i >= 0; --i) {
+    const CBinding& b = (*taken)[i];
+    paramMap[b.fullName.mid(n)] = b.param;
+  }
+  orvDelete(taken);
+}
+
+CAudioParam* CAudioParamRegistry::findInMap(const CString& key) const noexcept {
+  auto* node = paramMap.find(key);
+  return node != nullptr ? node->value : nullptr;
 }
 
 CAudioParam* CAudioParamRegistry::findBoundParam(const CString& key) {
-  paramMapMutex.lock();
+  CGuard guard(paramMapMutex);
   flushBindings();
-  auto* node = paramMap.find(key);
-  CAudioParam* param = node != nullptr ? node->value : nullptr;
-  paramMapMutex.unlock();
-  return param;
+  return findInMap(key);
 }
 
 int32_t CAudioParamRegistry::getBoundCount() {
-  paramMapMutex.lock();
+  CGuard guard(paramMapMutex);
   flushBindings();
-  const int32_t n = paramMap.count();
-  paramMapMutex.unlock();
-  return n;
+  return paramMap.count();
 }
 
-void CAudioParamRegistry::initInstanceName() {}
+bool CAudioParamRegistry::isCaptured(const CAudioParamInfo* info) const noexcept {
+  return info != nullptr && (info->isStorable || info->isPersistent || (isGlobalParamStorable && info->isGlobal));
+}
 
-void CAudioParamRegistry::onEnumeratedChange(const CAudioParamChange& change, const CAudioParamChangeContext& context) {
-  (void)change;
-  (void)context;
+bool CAudioParamRegistry::isApplied(const CAudioParamInfo* info, bool includePersistent) const noexcept {
+  return info != nullptr &&
+         (info->isStorable || (includePersistent && info->isPersistent) || (isGlobalParamStorable && info->isGlobal));
+}
+
+// --- applying preset data
+
+CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entries, bool toDefaults,
+                                             bool includePersistent, const CAudioParamChangeContext& context,
+                                             int32_t group, int32_t element, bool truncateLast) {
+  CBatchHold hold(collector);
+  CGuard guard(paramMapMutex);
+  flushBindings();
+  CAudioParamChangeContext ctx = context;
+  CAudioParamChangeList* own = nullptr;
+  if (ctx.deferred == nullptr && !ctx.immediate) {
+    own = orvNew<CAudioParamChangeList>();
+    ctx.deferred = own;
+  }
+
+  CError* error = nullptr;
+  for (const CAudioPreset::CEntryMap::CNode& entry : entries) {
+    CAudioParam* param = findInMap(entry.key);
+    if (param == nullptr && collector != nullptr) {
+      collector->getParam(hierarchyPrefix + entry.key);
+      flushBindings();
+      param = findInMap(entry.key);
+    }
+    if (param == nullptr)
+      continue;
+    CAudioParam::CLock lock(param, nullptr);
+    if (!param->resolveInfo(remapFrom, remapTo, &lock, ctx) || !isApplied(param->getInfo(), includePersistent))
+      continue;
+    if (CError* err = param->load(entry.value, &lock, toDefaults, ctx, group, element, truncateLast)) {
+      error = ORV_ERROR(err, getFullName());
+      break;
+    }
+  }
+
+  if (error == nullptr && !toDefaults) {
+    // The parameters the entries do not name take what an absent state
+    // stands for: their defaults.
+    for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
+      if (entries.find(node->key) != nullptr)
+        continue;
+      CAudioParam* param = node->value;
+      CAudioParam::CLock lock(param, nullptr);
+      if (param->resolveInfo(remapFrom, remapTo, &lock, ctx) && isApplied(param->getInfo(), includePersistent))
+        param->loadValues(group, element, truncateLast, &lock, ctx);
+    }
+    if (routingInfoProvider != nullptr)
+      routingInfoProvider->updateRoutingInfo(ctx.undo, ctx.deferred);
+  }
+
+  // Whatever was written goes to the audio side, also after a failure, so
+  // that its copies match the values.
+  if (own != nullptr) {
+    if (collector != nullptr)
+      collector->queueChanges(*own);
+    orvDelete(own);
+  }
+  flushBindings();
+  return error;
+}
+
+CError* CAudioParamRegistry::checkPresetData(const CAudioPreset::CEntryMap& entries) {
+  CGuard guard(paramMapMutex);
+  flushBindings();
+  for (const CAudioPreset::CEntryMap::CNode& entry : entries) {
+    if (!CAudioParamRegistryPresetCheck::isValidKey(entry.key))
+      return ORV_ERROR(nullptr, getFullName(),
+                       "@orvstr_CAudioParamRegistry_checkPresetData_InvalidKey Invalid parameter name '%1' in preset.",
+                       entry.key);
+    CAudioParam* param = findInMap(entry.key);
+    const CAudioParamInfo* info = nullptr;
+    if (param != nullptr) {
+      CAudioParam::CLock lock(param, nullptr);
+      if (param->resolveInfo(remapFrom, remapTo, &lock, CAudioParamChangeContext()))
+        info = param->getInfo();
+    }
+    if (info == nullptr)
+      return ORV_ERROR(nullptr, getFullName(),
+                       "@orvstr_CAudioParamRegistry_checkPresetData_UnknownParam Unknown parameter '%1' in preset.",
+                       entry.key);
+    if (CError* err = CAudioParamRegistryPresetCheck::checkBlob(entry.value, *info)) {
+      const CString reason(err->line(0));
+      CError::release(err);
+      return ORV_ERROR(nullptr, getFullName(),
+                       "@orvstr_CAudioParamRegistry_checkPresetData_BadData Invalid data of parameter '%1' in "
+                       "preset: %2",
+                       entry.key, reason);
+    }
+  }
+  return nullptr;
+}
+
+void CAudioParamRegistry::dropBadDefaultPreset() {
+  CAudioPreset* first = sessionPreset(0);
+  if (!hasDefaultPreset || first == nullptr)
+    return;
+  if (CError* err = checkPresetData(first->entries)) {
+    logAndRelease(ORV_ERROR(err, getFullName()));
+    if (factoryBank != nullptr && factoryBank->presets.count() > 0) {
+      *first = *factoryBank->presets[0];
+    } else {
+      first->clear();
+      first->name = id + ":Default";
+    }
+    hasDefaultPreset = false;
+  }
+}
+
+void CAudioParamRegistry::initInstanceName() {
+  if (!isMaster)
+    return;
+  CGuard guard(mutex);
+  dropBadDefaultPreset();
+  CAudioPreset* first = sessionPreset(0);
+  if (first == nullptr)
+    return;
+  const CAudioParamChangeContext empty;
+  logAndRelease(applyPresetData(first->entries, false, true, empty, -1, -1, false));
+  logAndRelease(applyPresetData(first->entries, true, false, empty, -1, -1, false));
+  if (!hasDefaultPreset)
+    if (CAudioParam* name = findBoundParam(CString("instance-name")))
+      name->setDefaults(0, -1, nullptr, empty, false);
+}
+
+int32_t CAudioParamRegistry::getFactoryPresetCount() {
+  if (!isMaster)
+    return 0;
+  CGuard guard(mutex);
+  const int32_t n = factoryBank != nullptr ? factoryBank->presets.count() : 0;
+  return n > 1 ? n : 1;
+}
+
+// --- helpers of the preset operations
+
+CAudioPreset* CAudioParamRegistry::sessionPreset(int32_t index) const noexcept {
+  if (sessionBank == nullptr || index < 0 || index >= sessionBank->presets.count())
+    return nullptr;
+  return sessionBank->presets[index];
+}
+
+int32_t CAudioParamRegistry::sessionCount() const noexcept {
+  return sessionBank != nullptr ? sessionBank->presets.count() : 0;
+}
+
+void CAudioParamRegistry::notifyChange(void* source) {
+  CUpdateRecord record;
+  record.origin = source;
+  record.key = getKey(nullptr);
+  notify(&record);
+}
+
+CAudioParamUndoData* CAudioParamRegistry::newRecord(const CString& label) const {
+  return undo != nullptr ? new CAudioParamUndoData(label, false, -1) : nullptr;
+}
+
+CString CAudioParamRegistry::activateLabel(int32_t group) {
+  CString label(presetNaming);
+  label += " activate";
+  if (group < 0)
+    return label;
+  label += " (";
+  if (groupNamesParam != nullptr) {
+    CAudioParam::CLock lock(groupNamesParam, nullptr);
+    label += groupNamesParam->getString(0, group);
+  } else {
+    label += CString::fromInt(group + 1);
+  }
+  label += ")";
+  return label;
+}
+
+// --- programs
+
+void CAudioParamRegistry::selectPreset(int32_t index, void* source) {
+  if (!isMaster)
+    return;
+  CGuard guard(mutex);
+  CAudioPreset* leaving = sessionPreset(currentPreset);
+  CAudioPreset* entering = sessionPreset(index);
+  if (entering == nullptr || index == currentPreset)
+    return;
+  if (leaving != nullptr)
+    capturePreset(*leaving, -1);
+  if (undo != nullptr && currentPreset >= 0 && currentPreset < presetUndo.count() && index < presetUndo.count())
+    undo->swapHistory(presetUndo[currentPreset], presetUndo[index]);
+  const CString name = namePart(entering->name);
+  currentPreset = index;
+  const CAudioPreset copy(*entering);
+  const CAudioParamChangeContext empty;
+  logAndRelease(applyPresetData(copy.entries, false, false, empty, -1, -1, false));
+  if (presetNameParam != nullptr)
+    presetNameParam->setString(0, 0, name, source, nullptr, empty);
+  notifyChange(source);
+}
+
+void CAudioParamRegistry::capturePreset(CAudioPreset& preset, int32_t group) {
+  CGuard guard(mutex);
+  preset.clear();
+  if (isMaster) {
+    if (const CAudioPreset* current = sessionPreset(currentPreset))
+      if (current != &preset)
+        preset.name = current->name;
+  } else {
+    CString name(id);
+    name += ":";
+    if (presetNameParam != nullptr) {
+      CAudioParam::CLock lock(presetNameParam, nullptr);
+      name += presetNameParam->getString(group < 0 ? 0 : group, 0);
+    }
+    preset.name = name;
+  }
+  CGuard params(paramMapMutex);
+  flushBindings();
+  for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
+    CAudioParam* param = node->value;
+    CAudioParam::CLock lock(param, nullptr);
+    if (!isCaptured(param->getInfo()))
+      continue;
+    const CAudioParamStorage& values = param->getValues();
+    if (group == -1 || (values.hasFormat && values.getElementCount(group) > 0))
+      param->saveValues(preset.entries[node->key], &lock, group);
+  }
+}
+
+int32_t CAudioParamRegistry::getCurrentPresetIndex() {
+  CGuard guard(mutex);
+  return currentPreset;
+}
+
+CString CAudioParamRegistry::getCurrentPresetName() {
+  if (!isMaster)
+    return CString();
+  CGuard guard(mutex);
+  const CAudioPreset* current = sessionPreset(currentPreset);
+  return current != nullptr ? current->name : CString();
+}
+
+CString CAudioParamRegistry::getPresetName(int32_t index) {
+  if (!isMaster)
+    return CString();
+  CGuard guard(mutex);
+  const CAudioPreset* preset = sessionPreset(index);
+  return preset != nullptr ? preset->name : CString();
+}
+
+void CAudioParamRegistry::getPresetNames(bool fromRom, CStringArray& names, int32_t& current) {
+  names.clear();
+  current = -1;
+  if (!isMaster)
+    return;
+  CGuard guard(mutex);
+  const CAudioPresetBank* bank = fromRom ? factoryBank : sessionBank;
+  if (!fromRom)
+    current = currentPreset;
+  if (bank != nullptr)
+    for (const CAudioPreset* preset : bank->presets)
+      names.add(preset->name);
+}
+
+void CAudioParamRegistry::renamePreset(int32_t index, const CString& name, void* source) {
+  if (!isMaster)
+    return;
+  CGuard guard(mutex);
+  CString fullName(id);
+  fullName += ":";
+  fullName += name;
+  if (index == currentPreset) {
+    setPresetName(fullName, true, true, true, source, nullptr, 0);
+  } else if (CAudioPreset* preset = sessionPreset(index)) {
+    preset->name = fullName;
+    notifyChange(source);
+  }
+}
+
+void CAudioParamRegistry::setPresetName(const CString& fullName, bool recordUndo, bool renameCurrent,
+                                        bool setNameParam, void* source, CAudioParamUndoData* record,
+                                        int32_t group) {
+  CGuard guard(mutex);
+  const CString name(fullName);
+  if (isMaster && renameCurrent)
+    if (CAudioPreset* current = sessionPreset(currentPreset)) {
+      current->name = name;
+      notifyChange(source);
+    }
+  if (!setNameParam || presetNameParam == nullptr)
+    return;
+  CAudioParamChangeContext context;
+  if (record == nullptr && recordUndo) {
+    CAudioParamUndoData* own = newRecord(CString("Program name change"));
+    context.undo = own;
+    presetNameParam->setString(group, 0, namePart(name), this, nullptr, context);
+    if (own != nullptr)
+      undo->addRecord(own);
+    return;
+  }
+  context.undo = record;
+  presetNameParam->setString(group, 0, namePart(name), this, nullptr, context);
+}
+
+void CAudioParamRegistry::activateRomPreset(int32_t index) {
+  if (!isMaster)
+    return;
+  CGuard guard(mutex);
+  if (factoryBank == nullptr || index < 0 || index >= factoryBank->presets.count())
+    return;
+  CAudioParamUndoData* record = newRecord(CString("ROM preset activate"));
+  logAndRelease(applyPreset(*factoryBank->presets[index], record, false, -1));
+  if (record != nullptr)
+    undo->addRecord(record);
+}
+
+CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, CAudioParamUndoData* record,
+                                         bool includePersistent, int32_t group) {
+  CGuard guard(mutex);
+  const CString name(preset.name);
+  CAudioParamChangeContext context;
+  context.undo = record;
+  CError* err = applyPresetData(preset.entries, false, includePersistent, context, group, -1, false);
+  setPresetName(name, false, true, true, this, record, group < 0 ? 0 : group);
+  return err;
+}
+
+bool CAudioParamRegistry::isPresetCompatible(const CAudioPreset& preset) const noexcept {
+  return preset.isCompatibleWith(id);
+}
+
+CError* CAudioParamRegistry::activatePreset(CInputStream& stream, bool includePersistent, int32_t group) {
+  CAudioPreset preset;
+  if (CError* err = preset.load(stream))
+    return ORV_ERROR(err, getFullName());
+  if (!isPresetCompatible(preset))
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
+  if (CError* err = checkPresetData(preset.entries))
+    return ORV_ERROR(err, getFullName());
+  CAudioParamUndoData* record = newRecord(activateLabel(group));
+  CError* err = nullptr;
+  {
+    CGuard guard(mutex);
+    err = applyPreset(preset, record, includePersistent, group);
+  }
+  if (record != nullptr)
+    undo->addRecord(record);
+  return err != nullptr ? ORV_ERROR(err, getFullName()) : nullptr;
+}
+
+CError* CAudioParamRegistry::activateBank(CInputStream& stream, bool includePersistent) {
+  if (!isMaster)
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a non-master "
+                     "registry is an error.");
+  CAudioPresetBank bank;
+  if (CError* err = bank.load(stream))
+    return ORV_ERROR(err, getFullName());
+  CGuard guard(mutex);
+  const int32_t loaded = bank.presets.count();
+  const int32_t n = loaded < sessionCount() ? loaded : sessionCount();
+  for (int32_t i = 0; i < n; ++i)
+    if (!isPresetCompatible(*bank.presets[i]))
+      return ORV_ERROR(nullptr, getFullName(),
+                       "@orvstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
+  for (int32_t i = 0; i < n; ++i)
+    if (CError* err = checkPresetData(bank.presets[i]->entries))
+      return ORV_ERROR(err, getFullName());
+  for (int32_t i = 0; i < n; ++i) {
+    *sessionBank->presets[i] = *bank.presets[i];
+    delete presetUndo[i];
+    presetUndo[i] = nullptr;
+  }
+  if (currentPreset < loaded) {
+    if (undo != nullptr)
+      undo->clearHistory();
+    if (CError* err = applyPreset(*sessionBank->presets[currentPreset], nullptr, includePersistent, -1))
+      return ORV_ERROR(err, getFullName());
+  } else {
+    notifyChange(this);
+  }
+  return nullptr;
+}
+
+CError* CAudioParamRegistry::acquirePreset(bool fromRom, int32_t index, int32_t group, COutputStream& stream) {
+  CGuard guard(mutex);
+  if (!isMaster) {
+    CAudioPreset preset;
+    capturePreset(preset, group);
+    if (CError* err = preset.save(stream))
+      return ORV_ERROR(err, getFullName());
+    return nullptr;
+  }
+  const CAudioPresetBank* bank = fromRom ? factoryBank : sessionBank;
+  if (!fromRom && index == -1)
+    index = currentPreset;
+  if (bank == nullptr || index < 0 || index >= bank->presets.count())
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CAudioParamRegistry_acquirePreset_PresetIndexError Invalid preset index %1 specified.",
+                     CString::fromInt(index));
+  if (!fromRom && index == currentPreset)
+    capturePreset(*sessionBank->presets[index], -1);
+  if (CError* err = bank->presets[index]->save(stream))
+    return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+CError* CAudioParamRegistry::acquireBank(bool fromRom, COutputStream& stream) {
+  if (!isMaster)
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CAudioParamRegistry_acquireBank_NonMasterRegistry Acquiring bank in a non-master "
+                     "registry is an error.");
+  CGuard guard(mutex);
+  if (!fromRom)
+    if (CAudioPreset* current = sessionPreset(currentPreset))
+      captureBankPreset(*current);
+  const CAudioPresetBank* bank = fromRom ? factoryBank : sessionBank;
+  if (bank == nullptr)
+    return nullptr;
+  if (CError* err = bank->save(stream))
+    return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+void CAudioParamRegistry::captureBankPreset(CAudioPreset& preset) {
+  CGuard guard(mutex);
+  const CAudioPreset* current = sessionPreset(currentPreset);
+  const CString name(current != nullptr ? current->name : preset.name);
+  preset.clear();
+  preset.name = name;
+  CGuard params(paramMapMutex);
+  flushBindings();
+  for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
+    CAudioParam* param = node->value;
+    CAudioParam::CLock lock(param, nullptr);
+    const CAudioParamInfo* info = param->getInfo();
+    if (!isCaptured(info))
+      continue;
+    CByteArray& blob = preset.entries[node->key];
+    param->saveValues(blob, &lock, -1);
+    if (!info->isPersistent)
+      continue;
+    for (int32_t i = 0; i < sessionCount(); ++i)
+      if (sessionBank->presets[i] != &preset)
+        sessionBank->presets[i]->setEntry(node->key, blob);
+  }
+}
+
+CError* CAudioParamRegistry::applyPresetStream(CInputStream& stream) {
+  if (!isMaster)
+    return nullptr;
+  CAudioPreset preset;
+  if (CError* err = preset.load(stream))
+    return ORV_ERROR(err, getFullName());
+  if (CError* err = checkPresetData(preset.entries))
+    return ORV_ERROR(err, getFullName());
+  CGuard guard(mutex);
+  if (CError* err = applyPresetData(preset.entries, true, false, CAudioParamChangeContext(), -1, -1, false))
+    return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+void CAudioParamRegistry::markUserEdited(CAudioParam& param, CAudioParam::CLock& lock, int32_t group,
+                                         CAudioParamUndoData* record) {
+  (void)lock;
+  CArray<CAudioParamRegistry*, 4> registries;
+  param.getNamingRegistries(registries);
+  for (CAudioParamRegistry* r : registries)
+    if (r != nullptr)
+      r->markUser(param, group, record);
+}
+
+void CAudioParamRegistry::markUser(CAudioParam& param, int32_t group, CAudioParamUndoData* record) {
+  const CAudioParamInfo* info = param.getInfo();
+  if (presetNameParam == nullptr || info == nullptr || !(info->isStorable || (isGlobalParamStorable && info->isGlobal)))
+    return;
+  CAudioParam::CLock lock(presetNameParam, nullptr);
+  const CAudioParamInfo* nameInfo = presetNameParam->getInfo();
+  if (nameInfo == nullptr || nameInfo->dataType != CAudioParamFormat::kString)
+    return;
+  if (presetNameParam->getString(group, 0) == "User")
+    return;
+  CAudioParamData table;
+  const double itemId = table.addString(CString("User"));
+  CAudioParamChange change;
+  change.group = group;
+  change.start = 0;
+  change.count = 1;
+  change.truncate = false;
+  change.source = &param;
+  change.setFormat(nameInfo->getFormat());
+  change.values = &itemId;
+  change.items = &table;
+  CAudioParamChangeContext context;
+  context.undo = record;
+  presetNameParam->setValues(change, &lock, context);
+}
+
+// --- A/B comparison
+
+void CAudioParamRegistry::updateShadowPreset() {
+  CGuard guard(mutex);
+  if (shadowPreset == nullptr)
+    shadowPreset = new CAudioPreset();
+  capturePreset(*shadowPreset, -1);
+  if (undo != nullptr)
+    undo->copyHistory(shadowUndo);
+}
+
+void CAudioParamRegistry::exchangeShadowPreset() {
+  CGuard guard(mutex);
+  if (shadowPreset == nullptr)
+    updateShadowPreset();
+  CAudioPreset* live = new CAudioPreset();
+  capturePreset(*live, -1);
+  logAndRelease(applyPreset(*shadowPreset, nullptr, false, -1));
+  if (undo != nullptr) {
+    CAudioParamUndoHistory* parked = nullptr;
+    undo->swapHistory(parked, shadowUndo);
+    shadowUndo = parked;
+  }
+  delete shadowPreset;
+  shadowPreset = live;
+}
+
+// --- master reset
+
+void CAudioParamRegistry::masterReset() {
+  if (!isMaster)
+    return;
+  CAudioParamUndoData* record = newRecord(CString("Master reset"));
+  {
+    CBatchHold hold(collector);
+    CGuard guard(paramMapMutex);
+    flushBindings();
+    CAudioParamChangeList* list = orvNew<CAudioParamChangeList>();
+    CAudioParamChangeContext context;
+    context.undo = record;
+    context.deferred = list;
+    for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
+      CAudioParam* param = node->value;
+      CAudioParam::CLock lock(param, nullptr);
+      const CAudioParamInfo* info = param->getInfo();
+      if (info != nullptr && info->isStorable)
+        param->setDefaults(-1, -1, &lock, context, false);
+    }
+    if (presetNameParam != nullptr)
+      presetNameParam->setDefaults(-1, -1, nullptr, context, false);
+    if (routingInfoProvider != nullptr)
+      routingInfoProvider->updateRoutingInfo(record, list);
+    if (collector != nullptr)
+      collector->queueChanges(*list);
+    orvDelete(list);
+  }
+  if (record != nullptr)
+    undo->addRecord(record);
+}
+
+// --- enumerated registries
+
+void CAudioParamRegistry::onEnumeratedChange(const CAudioParamChange& change,
+                                             const CAudioParamChangeContext& context) {
+  if (enumBank == nullptr)
+    return;
+  CAudioParamChangeContext ctx;
+  ctx.deferred = context.deferred;
+  ctx.immediate = context.immediate;
+  const int32_t count = enumBank->presets.count();
+  const bool hasValues = change.count > 0 && change.values != nullptr;
+  if (!isElementEnum) {
+    if (change.start != 0)
+      return;
+    const int32_t index = hasValues ? CAudioParamStorage::toItemId(change.values[0]) : -1;
+    if (index >= 0 && index < count)
+      logAndRelease(applyPresetData(enumBank->presets[index]->entries, false, false, ctx, change.group, -1, false));
+    else
+      applyDefaultValues(ctx, change.group, -1, false);
+    return;
+  }
+  if (change.truncate && change.start == 0 && !hasValues) {
+    applyDefaultValues(ctx, change.group, -1, false);
+    return;
+  }
+  if (!hasValues)
+    return;
+  for (int32_t i = 0; i < change.count; ++i) {
+    const int32_t index = CAudioParamStorage::toItemId(change.values[int64_t(i) * change.elementSize]);
+    const int32_t element = change.start + i;
+    const bool last = change.truncate && i == change.count - 1;
+    if (index >= 0 && index < count)
+      logAndRelease(
+          applyPresetData(enumBank->presets[index]->entries, false, false, ctx, change.group, element, last));
+    else
+      applyDefaultValues(ctx, change.group, element, last);
+  }
+}
+
+void CAudioParamRegistry::applyDefaultValues(const CAudioParamChangeContext& context, int32_t group, int32_t element,
+                                             bool truncateLast) {
+  CBatchHold hold(collector);
+  CGuard guard(paramMapMutex);
+  flushBindings();
+  CAudioParamChangeContext ctx = context;
+  CAudioParamChangeList* own = nullptr;
+  if (ctx.deferred == nullptr && !ctx.immediate) {
+    own = orvNew<CAudioParamChangeList>();
+    ctx.deferred = own;
+  }
+  for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
+    CAudioParam* param = node->value;
+    CAudioParam::CLock lock(param, nullptr);
+    if (!param->resolveInfo(remapFrom, remapTo, &lock, ctx))
+      continue;
+    const CAudioParamInfo* info = param->getInfo();
+    if (info->isStorable || (isGlobalParamStorable && info->isGlobal))
+      param->loadValues(group, element, truncateLast, &lock, ctx);
+  }
+  if (own != nullptr) {
+    if (collector != nullptr)
+      collector->queueChanges(*own);
+    orvDelete(own);
+  }
 }
 
 } // namespace orv
