@@ -71,39 +71,23 @@ CError* CAudioPreset::load(CInputStream& in) noexcept {
 }
 
 CError* CAudioPreset::saveBlock(COutputStream& out) const noexcept {
-  CAudioPresetBlock block(kBlockId);
-  if (CError* err = block.takeRecord(*this))
-    return ORV_ERROR(err);
-  if (CError* err = block.write(out))
-    return ORV_ERROR(err);
-  return nullptr;
+  CError* err = CAudioPresetBlock::save(*this, kBlockId, out);
+  return err != nullptr ? ORV_ERROR(err) : nullptr;
 }
 
 CError* CAudioPreset::loadBlock(CInputStream& in) noexcept {
-  CAudioPresetBlock block(kBlockId);
-  if (CError* err = block.read(in))
-    return ORV_ERROR(err);
-  if (CError* err = block.giveRecord(*this))
-    return ORV_ERROR(err);
-  return nullptr;
+  CError* err = CAudioPresetBlock::load(*this, kBlockId, in);
+  return err != nullptr ? ORV_ERROR(err) : nullptr;
 }
 
 CError* CAudioPreset::loadFile(const CString& fileName) noexcept {
-  CAudioPresetBlock block(kBlockId);
-  if (CError* err = block.loadResource(fileName))
-    return ORV_ERROR(err);
-  if (CError* err = block.giveRecord(*this))
-    return ORV_ERROR(err);
-  return nullptr;
+  CError* err = CAudioPresetBlock::loadFrom(*this, kBlockId, fileName);
+  return err != nullptr ? ORV_ERROR(err) : nullptr;
 }
 
 CError* CAudioPreset::saveFile(const CString& path) const noexcept {
-  CAudioPresetBlock block(kBlockId);
-  if (CError* err = block.takeRecord(*this))
-    return ORV_ERROR(err);
-  if (CError* err = block.saveFile(path))
-    return ORV_ERROR(err);
-  return nullptr;
+  CError* err = CAudioPresetBlock::saveTo(*this, kBlockId, path);
+  return err != nullptr ? ORV_ERROR(err) : nullptr;
 }
 
 void CAudioPreset::setEntry(const CString& key, const CByteArray& blob) {

@@ -54,39 +54,23 @@ CError* CAudioPresetBankList::load(CInputStream& in) noexcept {
 }
 
 CError* CAudioPresetBankList::saveBlock(COutputStream& out) const noexcept {
-  CAudioPresetBlock block(kBlockId);
-  if (CError* err = block.takeRecord(*this))
-    return ORV_ERROR(err);
-  if (CError* err = block.write(out))
-    return ORV_ERROR(err);
-  return nullptr;
+  CError* err = CAudioPresetBlock::save(*this, kBlockId, out);
+  return err != nullptr ? ORV_ERROR(err) : nullptr;
 }
 
 CError* CAudioPresetBankList::loadBlock(CInputStream& in) noexcept {
-  CAudioPresetBlock block(kBlockId);
-  if (CError* err = block.read(in))
-    return ORV_ERROR(err);
-  if (CError* err = block.giveRecord(*this))
-    return ORV_ERROR(err);
-  return nullptr;
+  CError* err = CAudioPresetBlock::load(*this, kBlockId, in);
+  return err != nullptr ? ORV_ERROR(err) : nullptr;
 }
 
 CError* CAudioPresetBankList::loadFile(const CString& fileName) noexcept {
-  CAudioPresetBlock block(kBlockId);
-  if (CError* err = block.loadResource(fileName))
-    return ORV_ERROR(err);
-  if (CError* err = block.giveRecord(*this))
-    return ORV_ERROR(err);
-  return nullptr;
+  CError* err = CAudioPresetBlock::loadFrom(*this, kBlockId, fileName);
+  return err != nullptr ? ORV_ERROR(err) : nullptr;
 }
 
 CError* CAudioPresetBankList::saveFile(const CString& path) const noexcept {
-  CAudioPresetBlock block(kBlockId);
-  if (CError* err = block.takeRecord(*this))
-    return ORV_ERROR(err);
-  if (CError* err = block.saveFile(path))
-    return ORV_ERROR(err);
-  return nullptr;
+  CError* err = CAudioPresetBlock::saveTo(*this, kBlockId, path);
+  return err != nullptr ? ORV_ERROR(err) : nullptr;
 }
 
 } // namespace orv

@@ -47,6 +47,33 @@ public:
     return nullptr;
   }
 
+  // The four ways a record travels as a block of the id; errors come back
+  // without a location line of their own, the caller adds it.
+  template <class T>
+  static CError* save(const T& thing, uint32_t id, COutputStream& out) noexcept {
+    CAudioPresetBlock block(id);
+    CError* err = block.takeRecord(thing);
+    return err != nullptr ? err : block.write(out);
+  }
+  template <class T>
+  static CError* load(T& thing, uint32_t id, CInputStream& in) noexcept {
+    CAudioPresetBlock block(id);
+    CError* err = block.read(in);
+    return err != nullptr ? err : block.giveRecord(thing);
+  }
+  template <class T>
+  static CError* loadFrom(T& thing, uint32_t id, const CString& fileName) noexcept {
+    CAudioPresetBlock block(id);
+    CError* err = block.loadResource(fileName);
+    return err != nullptr ? err : block.giveRecord(thing);
+  }
+  template <class T>
+  static CError* saveTo(const T& thing, uint32_t id, const CString& path) noexcept {
+    CAudioPresetBlock block(id);
+    CError* err = block.takeRecord(thing);
+    return err != nullptr ? err : block.saveFile(path);
+  }
+
   const uint32_t blockId;
   CByteArray record;
 };
