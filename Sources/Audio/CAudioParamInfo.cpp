@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "Audio/CAudioParamRecordIO.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
 #include "Audio/Converters/CAudioParamConverter.h"
+#include "Core/CAppData.h"
+#include "Core/CAppDataGlobal.h"
+#include "Core/CAppDataLocal.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
@@ -334,27 +339,66 @@ CError* CAudioParamInfo::parseMinMaxValues(const CString& minText, const CString
   return nullptr;
 }
 
+void CAudioParamInfo::addStateName(const CString& longName, const CString& shortName) {
+  stateNames.add(longName);
+  stateShortNames.add(shortName.mid(0, kShortNameLength));
+}
+
 CError* CAudioParamInfo::parseStateNames(const CString& context, const CString& text) {
   stateNames.clear();
   stateShortNames.clear();
   if (text.isEmpty())
     return nullptr;
   if (text.charAt(0) == '@')
-    return ORV_ERROR(nullptr, context,
-                     "@orvstr_CAudioParamInfo_parseStateNames_NoData No state names data available in '%1'.", text);
+    return parseStoredStateNames(context, text);
   CStringArray pieces;
   text.split(pieces, ';', true, true);
   for (int32_t i = 0; i < pieces.count(); ++i) {
     CStringArray parts;
     pieces[i]->split(parts, '|', true, true);
     if (parts.count() == 0) {
-      stateNames.add(*pieces[i]);
-      stateShortNames.add(CString());
+      addStateName(*pieces[i], CString());
       continue;
     }
     const CString name = parts[0]->trim();
-    stateNames.add(name);
-    stateShortNames.add((parts.count() == 1 ? name : parts[1]->trim()).mid(0, kShortNameLength));
+    addStateName(name, parts.count() == 1 ? name : parts[1]->trim());
+  }
+  return nullptr;
+}
+
+CError* CAudioParamInfo::parseStoredStateNames(const CString& context, const CString& text) {
+  // "@/name": the global store; "@name": the product's own.
+  const bool isGlobal = text.length() > 1 && text.charAt(1) == '/';
+  CAppData& store = isGlobal ? static_cast<CAppData&>(CAppDataGlobal::instance())
+                             : static_cast<CAppData&>(CAppDataLocal::instance());
+  CByteArray bytes;
+  if (CError* err = store.load(text.mid(isGlobal ? 2 : 1), bytes, CAppData::kListBlockId, false))
+    return ORV_ERROR(err, context);
+  if (bytes.length() == 0)
+    return ORV_ERROR(nullptr, context,
+                     "@orvstr_CAudioParamInfo_parseStateNames_NoData No state names data available in '%1'.", text);
+  // A bank list record; the names come from its first bank only.
+  CMemoryReader in(bytes.data(), bytes.length());
+  int32_t bankCount = 0;
+  if (CError* err = in.read(&bankCount, 4))
+    return ORV_ERROR(err, context);
+  if (bankCount < 1)
+    return nullptr;
+  CAudioPresetBank bank;
+  if (CError* err = bank.load(in))
+    return ORV_ERROR(err, context);
+  for (const CAudioPreset* preset : bank.presets) {
+    // The name without its registry prefix: "KTIO:Stereo" gives "Stereo".
+    CString prefix, own;
+    preset->name.splitAt(prefix, own);
+    CStringArray pieces;
+    own.split(pieces, ';', true, true);
+    if (pieces.count() == 0) {
+      addStateName(CString(), CString());
+      continue;
+    }
+    const CString name = pieces[0]->trim();
+    addStateName(name, pieces.count() == 1 ? name : pieces[1]->trim());
   }
   return nullptr;
 }

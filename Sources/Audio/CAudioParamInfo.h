@@ -65,8 +65,11 @@ public:
   static CString getElementText(const CAudioParamInfo* info, const CAudioParamStorage& values, int32_t e);
 
   // Fills the long and short state names from "long|short;..." text; a
-  // short name is cut to 7 characters and defaults to the long one.
-  // Application-data names ("@...") are not read here.
+  // short name is cut to 7 characters and defaults to the long one. "@name"
+  // (the local store) and "@/name" (the global store) take them from the
+  // names of the presets of the first bank of the "alst" item of that name,
+  // each without its part up to the first ":" and split at ";" into long
+  // and short name. Errors carry context.
   CError* parseStateNames(const CString& context, const CString& text);
 
   // The converter of component c, or null.
@@ -98,6 +101,8 @@ public:
 
 private:
   const CString& firstSwitchName() const noexcept;
+  void addStateName(const CString& longName, const CString& shortName);
+  CError* parseStoredStateNames(const CString& context, const CString& text);
 };
 
 } // namespace orv

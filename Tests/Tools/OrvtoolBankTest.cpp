@@ -9,6 +9,7 @@
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioPresetBankList.h"
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Tools/OrvtoolTestSupport.h"
@@ -229,4 +230,116 @@ TEST_F(OrvtoolBankTest, MissingInputAndBadCommandLines) {
   EXPECT_EQ(help.status, 2);
   EXPECT_THAT(help.out, HasSubstr("Usage: orvtool bank <IN.xml> <OUT>\n"));
   EXPECT_THAT(orvtool({"--help"}).out, HasSubstr("orvtool bank IN.xml OUT"));
+}
+
+namespace {
+
+// The byte lengths and first bytes of a raw blob's items, per group.
+std::vector<std::vector<std::string>> rawItems(const CByteArray& bytes, std::string& definition) {
+  std::vector<std::vector<std::string>> groups;
+  CMemoryReader r(bytes.data(), bytes.length());
+  CString name;
+  EXPECT_EQ(messageOf(r.readString(name)), "");
+  definition = narrowText(name);
+  CAudioParamStorage s;
+  s.setFormat({1, CAudioParamFormat::kRaw, false, false});
+  EXPECT_EQ(messageOf(s.load(r)), "");
+  for (int32_t g = 0; g < s.getGroupCount(); ++g) {
+    groups.emplace_back();
+    for (int32_t e = 0; e < s.getElementCount(g); ++e) {
+      const CByteArray& item = s.items.getRaw(CAudioParamStorage::toItemId(s.getGroup(g)[e]));
+      groups.back().emplace_back(reinterpret_cast<const char*>(item.data()), size_t(item.length()));
+    }
+  }
+  return groups;
+}
+
+} // namespace
+
+TEST_F(OrvtoolBankTest, CompilesABankListIntoOneListBlock) {
+  const ToolRun run = compile(R"(<?xml version="1.0"?>
+<banklist def-prefix="audio.list.">
+  <bank name="">
+    <shared><bytes key="palette" values=""/></shared>
+    <preset name="KTUS:Gray"><string key="mode-name" values="Gray"/></preset>
+    <preset name="KTUS:Blue"><string key="mode-name" values="Blue"/></preset>
+  </bank>
+  <!-- its own prefix -->
+  <bank name="Second" def-prefix="audio.own.">
+    <preset name="x"><bytes key="raw" values="41 62,00ff; 7A"/></preset>
+  </bank>
+</banklist>
+)");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(contentOf(path("out.cbf")).substr(0, 4), "alst");
+
+  CAudioPresetBankList list;
+  ASSERT_EQ(messageOf(list.loadFile(CString(path("out.cbf").c_str()))), "");
+  ASSERT_EQ(list.banks.count(), 2);
+  const CAudioPresetBank& first = *list.banks[0];
+  const CAudioPresetBank& second = *list.banks[1];
+  EXPECT_EQ(narrowText(first.name), "");
+  EXPECT_EQ(narrowText(second.name), "Second");
+  ASSERT_EQ(first.presets.count(), 2);
+  ASSERT_EQ(second.presets.count(), 1);
+  EXPECT_EQ(narrowText(first.presets[1]->name), "KTUS:Blue");
+  const Blob mode = readBlob(entryOf(*first.presets[1], "mode-name"), CAudioParamFormat::kString);
+  EXPECT_EQ(mode.definition, "audio.list.mode-name");
+  EXPECT_EQ(mode.texts, (std::vector<std::vector<std::string>>{{"Blue"}}));
+
+  std::string definition;
+  EXPECT_EQ(rawItems(entryOf(*first.presets[0], "palette"), definition),
+            (std::vector<std::vector<std::string>>{{""}}));
+  EXPECT_EQ(definition, "audio.list.palette");
+  EXPECT_EQ(rawItems(entryOf(*second.presets[0], "raw"), definition),
+            (std::vector<std::vector<std::string>>{{"Ab", std::string("\0\xff", 2)}, {"z"}}));
+  EXPECT_EQ(definition, "audio.own.raw");
+
+  // A bank source still gives a bank block, and an empty list a list block.
+  ASSERT_EQ(compile("<bank name=\"B\"/>").status, 0);
+  EXPECT_EQ(contentOf(path("out.cbf")).substr(0, 4), "abnk");
+  ASSERT_EQ(compile("<banklist/>").status, 0);
+  EXPECT_EQ(contentOf(path("out.cbf")).substr(0, 4), "alst");
+  ASSERT_EQ(messageOf(list.loadFile(CString(path("out.cbf").c_str()))), "");
+  EXPECT_EQ(list.banks.count(), 0);
+}
+
+TEST_F(OrvtoolBankTest, BadBankListSourcesGiveOneLineAndLeaveTheOldOutput) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wrong root", "<banks/>", "in.xml:1: the root element is <banks>, not <bank> or <banklist>"},
+      {"list with a name", "<banklist name=\"L\"/>", "in.xml:1: <banklist> has an unknown attribute 'name'"},
+      {"preset outside a bank", "<banklist>\n<preset name=\"p\"/></banklist>", "in.xml:2: <preset> is not a <bank>"},
+      {"text inside", "<banklist>\n  words</banklist>", "in.xml:1: text inside <banklist>"},
+      {"bank without name", "<banklist><bank/>\n<bank/></banklist>", "in.xml:1: <bank> has no name attribute"},
+      {"fault in a later bank",
+       "<banklist><bank name=\"A\"/>\n<bank name=\"B\"><preset name=\"p\"><number key=\"k\" "
+       "values=\"x\"/></preset></bank></banklist>",
+       "in.xml:2: 'x' is not a number"},
+      {"odd hex digits",
+       "<banklist><bank name=\"\"><preset name=\"p\"><bytes key=\"k\" values=\"abc\"/></preset></bank></banklist>",
+       "an element of group 0 of 'abc' has an odd number of hexadecimal digits"},
+      {"not hex",
+       "<bank name=\"\"><preset name=\"p\"><bytes key=\"k\" values=\"0g\"/></preset></bank>",
+       "'g' in '0g' is not a hexadecimal digit"},
+      {"bytes with element size",
+       "<bank name=\"\"><preset name=\"p\"><bytes key=\"k\" element-size=\"2\" values=\"\"/></preset></bank>",
+       "<bytes> has an unknown attribute 'element-size'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeContent(path("out.cbf"), "old");
+    const ToolRun run = compile(c.source);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    expectOneLine(run, "orvtool bank: in.xml:");
+    EXPECT_THAT(run.err, HasSubstr(c.message));
+    EXPECT_EQ(contentOf(path("out.cbf")), "old");
+    EXPECT_THAT(files(), testing::UnorderedElementsAre("in.xml", "out.cbf"));
+  }
 }

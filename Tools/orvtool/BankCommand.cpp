@@ -1,19 +1,28 @@
 // orvtool bank IN.xml OUT
 //
-// Compiles the XML source form of a preset bank into one "abnk" block.
+// Compiles the XML source form of a preset bank into one "abnk" block, or
+// of a bank list into one "alst" block.
 //
 // Source form:
 //   <bank name="Bank" def-prefix="audio.modMain.">
 //     <shared> entries every preset holds </shared>   (optional, once)
 //     <preset name="5k2w:Default"> its own entries </preset>
 //   </bank>
-// An entry is <number key="K" values="V" [element-size="N"] [def="D"]/> or
-// <string key="K" values="V" [def="D"]/>. Its blob names the definition D,
-// by default def-prefix followed by K, and holds a storage record of the
-// values: ";" starts the next group, "," the next element; the components of
-// a number element are separated by blanks; in string values "\" takes the
-// next character as it is. A key appears once per preset, shared entries
-// included. Presets keep their order; entries are written in key order.
+// or a list of such banks, kept in order; a bank without def-prefix takes
+// the list's:
+//   <banklist def-prefix="audio.modMain.io-params.">
+//     <bank name=""> ... </bank>
+//   </banklist>
+// An entry is <number key="K" values="V" [element-size="N"] [def="D"]/>,
+// <string key="K" values="V" [def="D"]/> or <bytes key="K" values="V"
+// [def="D"]/>. Its blob names the definition D, by default def-prefix
+// followed by K, and holds a storage record of the values: ";" starts the
+// next group, "," the next element; the components of a number element are
+// separated by blanks; in string values "\" takes the next character as it
+// is; a bytes element is hexadecimal text (two digits a byte, blanks
+// between bytes allowed; empty for no bytes). A key appears once per preset,
+// shared entries included. Presets keep their order; entries are written in
+// key order.
 
 #include <pugixml.hpp>
 
@@ -27,6 +36,7 @@
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioPresetBankList.h"
 #include "Core/CArguments.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
@@ -41,6 +51,8 @@ namespace {
 
 constexpr const char* kWho = "orvtool bank";
 constexpr int32_t kMaxElementSize = 64;
+// Largest bytes element.
+constexpr size_t kMaxRawBytes = size_t(16) << 20;
 
 // Splits text at unescaped separators; with escapes, "\" takes the next
 // character as it is (and is dropped).
@@ -61,6 +73,17 @@ std::vector<std::string> splitAt(const std::string& text, char separator, bool e
   return pieces;
 }
 
+// The value of a hexadecimal digit, -1 for any other character.
+int hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 std::string unescapeText(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -73,7 +96,10 @@ std::string unescapeText(const std::string& text) {
 
 class CBankCompiler {
 public:
-  bool compile(const std::string& source, const std::string& fileName, CAudioPresetBank& bank);
+  // A <bank> source fills banks with one bank; a <banklist> source with its
+  // banks, and sets isList.
+  bool compile(const std::string& source, const std::string& fileName, CAudioPresetBankList& banks,
+               bool& isList);
   const std::string& error() const { return mError; }
 
 private:
@@ -88,6 +114,9 @@ private:
   bool numberValues(const pugi::xml_node& entry, const std::string& values, int32_t elementSize,
                     CAudioParamStorage& storage);
   bool stringValues(const pugi::xml_node& entry, const std::string& values, CAudioParamStorage& storage);
+  bool bytesValues(const pugi::xml_node& entry, const std::string& values, CAudioParamStorage& storage);
+  // A <bank> element; defPrefix stands when it has no def-prefix.
+  bool compileBank(const pugi::xml_node& root, const std::string& defPrefix, CAudioPresetBank& bank);
 
   std::string mFileName;
   std::string mError;
@@ -182,8 +211,40 @@ bool CBankCompiler::stringValues(const pugi::xml_node& entry, const std::string&
   return true;
 }
 
+bool CBankCompiler::bytesValues(const pugi::xml_node& entry, const std::string& values,
+                                CAudioParamStorage& storage) {
+  const std::vector<std::string> groups = splitAt(values, ';', false);
+  storage.setGroupCount(int32_t(groups.size()));
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const std::vector<std::string> elements = splitAt(groups[g], ',', false);
+    storage.resizeGroup(int32_t(g), int32_t(elements.size()));
+    for (size_t e = 0; e < elements.size(); ++e) {
+      std::string digits;
+      for (const char c : elements[e]) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+          continue;
+        if (hexValue(c) < 0)
+          return fail(entry, std::string("'") + c + "' in '" + values + "' is not a hexadecimal digit");
+        digits += c;
+      }
+      if (digits.size() % 2 != 0)
+        return fail(entry, "an element of group " + std::to_string(g) + " of '" + values +
+                               "' has an odd number of hexadecimal digits");
+      if (digits.size() / 2 > kMaxRawBytes)
+        return fail(entry, "a bytes element is longer than " + std::to_string(kMaxRawBytes) + " bytes");
+      CByteArray bytes;
+      bytes.setLength(int32_t(digits.size() / 2));
+      for (size_t i = 0; i < digits.size(); i += 2)
+        bytes[int32_t(i / 2)] = uint8_t(hexValue(digits[i]) * 16 + hexValue(digits[i + 1]));
+      storage.getGroup(int32_t(g))[e] = storage.items.addRaw(bytes);
+    }
+  }
+  return true;
+}
+
 bool CBankCompiler::makeBlob(const pugi::xml_node& entry, CByteArray& blob) {
   const bool isNumber = std::strcmp(entry.name(), "number") == 0;
+  const bool isBytes = std::strcmp(entry.name(), "bytes") == 0;
   if (isNumber ? !checkAttributes(entry, {"key", "values", "element-size", "def"}, {"key", "values"})
                : !checkAttributes(entry, {"key", "values", "def"}, {"key", "values"}))
     return false;
@@ -202,9 +263,14 @@ bool CBankCompiler::makeBlob(const pugi::xml_node& entry, CByteArray& blob) {
                              std::to_string(kMaxElementSize));
   }
   CAudioParamStorage storage;
-  storage.setFormat({elementSize, isNumber ? CAudioParamFormat::kFloat : CAudioParamFormat::kString, false, false});
+  const int32_t dataType =
+      isNumber ? CAudioParamFormat::kFloat : isBytes ? CAudioParamFormat::kRaw : CAudioParamFormat::kString;
+  storage.setFormat({elementSize, dataType, false, false});
   const std::string values = entry.attribute("values").value();
-  if (isNumber ? !numberValues(entry, values, elementSize, storage) : !stringValues(entry, values, storage))
+  const bool filled = isNumber  ? numberValues(entry, values, elementSize, storage)
+                      : isBytes ? bytesValues(entry, values, storage)
+                                : stringValues(entry, values, storage);
+  if (!filled)
     return false;
 
   CWriteSeqBuffer out;
@@ -226,8 +292,9 @@ bool CBankCompiler::readEntries(const pugi::xml_node& parent, CAudioPreset& pres
       return fail(entry, std::string("text inside <") + parent.name() + "> has no meaning");
     if (entry.type() != pugi::node_element)
       continue;
-    if (std::strcmp(entry.name(), "number") != 0 && std::strcmp(entry.name(), "string") != 0)
-      return fail(entry, std::string("<") + entry.name() + "> is not an entry (number or string)");
+    if (std::strcmp(entry.name(), "number") != 0 && std::strcmp(entry.name(), "string") != 0 &&
+        std::strcmp(entry.name(), "bytes") != 0)
+      return fail(entry, std::string("<") + entry.name() + "> is not an entry (number, string or bytes)");
     CByteArray blob;
     if (!makeBlob(entry, blob))
       return false;
@@ -245,28 +312,14 @@ bool CBankCompiler::readEntries(const pugi::xml_node& parent, CAudioPreset& pres
   return true;
 }
 
-bool CBankCompiler::compile(const std::string& source, const std::string& fileName, CAudioPresetBank& bank) {
-  mFileName = fileName;
-  mLineStarts.assign(1, 0);
-  for (size_t i = 0; i < source.size(); ++i)
-    if (source[i] == '\n')
-      mLineStarts.push_back(i + 1);
-
-  pugi::xml_document document;
-  const pugi::xml_parse_result parsed =
-      document.load_buffer(source.data(), source.size(), pugi::parse_default,
-                           pugi::encoding_utf8);
-  if (!parsed)
-    return fail(parsed.offset, std::string("not well-formed XML: ") + parsed.description());
-  const pugi::xml_node root = document.document_element();
-  if (std::strcmp(root.name(), "bank") != 0)
-    return fail(root, std::string("the root element is <") + root.name() + ">, not <bank>");
+bool CBankCompiler::compileBank(const pugi::xml_node& root, const std::string& defPrefix,
+                                CAudioPresetBank& bank) {
   if (!checkAttributes(root, {"name", "def-prefix"}, {"name"}))
     return false;
   if (!checkText(root, root.attribute("name").value(), "the bank name") ||
       !checkText(root, root.attribute("def-prefix").value(), "the definition prefix"))
     return false;
-  mDefPrefix = root.attribute("def-prefix").value();
+  mDefPrefix = root.attribute("def-prefix") ? std::string(root.attribute("def-prefix").value()) : defPrefix;
 
   CAudioPreset shared;
   bool sharedSeen = false;
@@ -299,29 +352,69 @@ bool CBankCompiler::compile(const std::string& source, const std::string& fileNa
   return true;
 }
 
+bool CBankCompiler::compile(const std::string& source, const std::string& fileName, CAudioPresetBankList& banks,
+                            bool& isList) {
+  mFileName = fileName;
+  mLineStarts.assign(1, 0);
+  for (size_t i = 0; i < source.size(); ++i)
+    if (source[i] == '\n')
+      mLineStarts.push_back(i + 1);
+
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed =
+      document.load_buffer(source.data(), source.size(), pugi::parse_default,
+                           pugi::encoding_utf8);
+  if (!parsed)
+    return fail(parsed.offset, std::string("not well-formed XML: ") + parsed.description());
+  const pugi::xml_node root = document.document_element();
+  isList = std::strcmp(root.name(), "banklist") == 0;
+  if (!isList) {
+    if (std::strcmp(root.name(), "bank") != 0)
+      return fail(root, std::string("the root element is <") + root.name() + ">, not <bank> or <banklist>");
+    return compileBank(root, std::string(), *banks.banks.addNew());
+  }
+  if (!checkAttributes(root, {"def-prefix"}, {}) ||
+      !checkText(root, root.attribute("def-prefix").value(), "the definition prefix"))
+    return false;
+  const std::string defPrefix = root.attribute("def-prefix").value();
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+      return fail(child, "text inside <banklist> has no meaning");
+    if (child.type() != pugi::node_element)
+      continue;
+    if (std::strcmp(child.name(), "bank") != 0)
+      return fail(child, std::string("<") + child.name() + "> is not a <bank>");
+    if (!compileBank(child, defPrefix, *banks.banks.addNew()))
+      return false;
+  }
+  return true;
+}
+
 } // namespace
 
 int runBank(int argc, char** argv) {
   CArguments arguments;
-  arguments.headerText = "compiles a preset bank source";
+  arguments.headerText = "compiles a preset bank or bank list source";
   arguments.description = "Writes OUT, one zlib block \"abnk\" holding the bank record of the bank "
-                          "source IN.xml.";
-  arguments.addRequired("IN.xml", CArguments::kFileName, "<IN.xml>: the bank source.");
-  arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the bank file to write.");
+                          "source IN.xml (root <bank>), or one block \"alst\" holding the bank list "
+                          "record of a bank list source (root <banklist>).";
+  arguments.addRequired("IN.xml", CArguments::kFileName, "<IN.xml>: the bank or bank list source.");
+  arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the file to write.");
   if (const int status = checkCommandLine(arguments, kWho, argc, argv))
     return status;
   const CString& inPath = arguments.getText("IN.xml");
   std::string source;
   if (CError* error = readWholeFile(inPath, source))
     return failWith(kWho, error);
-  CAudioPresetBank bank;
+  CAudioPresetBankList banks;
+  bool isList = false;
   CBankCompiler compiler;
-  if (!compiler.compile(source, toUTF8(inPath), bank)) {
+  if (!compiler.compile(source, toUTF8(inPath), banks, isList)) {
     printError(kWho, fromUTF8(compiler.error()));
     return kFailureStatus;
   }
   CWriteSeqBuffer block;
-  if (CError* error = bank.saveBlock(block))
+  if (CError* error = isList ? banks.saveBlock(block) : banks.banks[0]->saveBlock(block))
     return failWith(kWho, error);
   CByteArray bytes;
   block.getData(bytes);
