@@ -191,64 +191,41 @@ double CAudioExtParam::getNormalized() {
 }
 
 double CAudioExtParam::getDefaultNormalized() {
-  if (param == nullptr)
-    return 0.5;
-  CAudioParam::CLock lock(param, nullptr);
-  const CAudioParamInfo* info = nullptr;
-  const CAudioParamConverter* converter = nullptr;
-  if (!getConverter(info, converter))
-    return 0.5;
-  return converter->toNormalized(*info, 0, defaultValue(elementIndex));
+  return withConverter(0.5, [&](const CAudioParamInfo& info, const CAudioParamConverter& converter) {
+    return converter.toNormalized(info, 0, defaultValue(elementIndex));
+  });
 }
 
 CString CAudioExtParam::getUnitLabel() {
-  if (param == nullptr)
-    return CString();
-  CAudioParam::CLock lock(param, nullptr);
-  const CAudioParamInfo* info = nullptr;
-  const CAudioParamConverter* converter = nullptr;
-  if (!getConverter(info, converter))
-    return CString();
-  return converter->getLabel();
+  return withConverter(CString(), [](const CAudioParamInfo&, const CAudioParamConverter& converter) {
+    return CString(converter.getLabel());
+  });
 }
 
 CString CAudioExtParam::formatNormalized(double normalized) {
-  if (param == nullptr || std::isnan(normalized))
+  if (std::isnan(normalized))
     return CString();
-  CAudioParam::CLock lock(param, nullptr);
-  const CAudioParamInfo* info = nullptr;
-  const CAudioParamConverter* converter = nullptr;
-  if (!getConverter(info, converter))
-    return CString();
-  const double v = converter->toValue(*info, 0, clampUnit(normalized));
-  return converter->formatValue(*info, 0, &param->getValues().items, CAudioParamConverter::kShort, v);
+  return withConverter(CString(), [&](const CAudioParamInfo& info, const CAudioParamConverter& converter) {
+    const double v = converter.toValue(info, 0, clampUnit(normalized));
+    return converter.formatValue(info, 0, &param->getValues().items, CAudioParamConverter::kShort, v);
+  });
 }
 
 CString CAudioExtParam::getValueText() {
-  if (param == nullptr)
-    return CString();
-  CAudioParam::CLock lock(param, nullptr);
-  const CAudioParamInfo* info = nullptr;
-  const CAudioParamConverter* converter = nullptr;
-  if (!getConverter(info, converter))
-    return CString();
-  const double v = converter->toValue(*info, 0, normalizedValue);
-  return converter->formatValue(*info, 0, &param->getValues().items, CAudioParamConverter::kShort, v);
+  return withConverter(CString(), [&](const CAudioParamInfo& info, const CAudioParamConverter& converter) {
+    const double v = converter.toValue(info, 0, normalizedValue);
+    return converter.formatValue(info, 0, &param->getValues().items, CAudioParamConverter::kShort, v);
+  });
 }
 
 double CAudioExtParam::parseNormalized(const CString& text) {
-  if (param == nullptr)
-    return 0.5;
-  CAudioParam::CLock lock(param, nullptr);
-  const CAudioParamInfo* info = nullptr;
-  const CAudioParamConverter* converter = nullptr;
-  if (!getConverter(info, converter))
-    return 0.5;
-  bool ok = false;
-  double v = converter->parseText(*info, 0, text, &ok);
-  if (!ok)
-    v = defaultValue(elementIndex);
-  return converter->toNormalized(*info, 0, v);
+  return withConverter(0.5, [&](const CAudioParamInfo& info, const CAudioParamConverter& converter) {
+    bool ok = false;
+    double v = converter.parseText(info, 0, text, &ok);
+    if (!ok)
+      v = defaultValue(elementIndex);
+    return converter.toNormalized(info, 0, v);
+  });
 }
 
 } // namespace orv

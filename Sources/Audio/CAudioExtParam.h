@@ -82,6 +82,19 @@ public:
 private:
   // The information and its first converter when both exist; under the lock.
   bool getConverter(const CAudioParamInfo*& info, const CAudioParamConverter*& converter) const noexcept;
+  // use(info, converter) under the parameter lock, or fallback when the
+  // entry has no parameter, information or converter.
+  template <class R, class F>
+  R withConverter(R fallback, F&& use) {
+    if (param == nullptr)
+      return fallback;
+    CAudioParam::CLock lock(param, nullptr);
+    const CAudioParamInfo* info = nullptr;
+    const CAudioParamConverter* converter = nullptr;
+    if (!getConverter(info, converter))
+      return fallback;
+    return use(*info, *converter);
+  }
   // The published element's present value and its default; under the lock.
   double currentValue() const noexcept;
   double defaultValue(int32_t element) const noexcept;
