@@ -49,7 +49,81 @@ void copyDefaultElement(const CAudioParamStorage& from, int32_t e, double* out, 
     out[c] = d != nullptr && c < from.elementSize ? d[c] : 0.0;
 }
 
+// What a thread holds of the layer and what waits for it to let go. Static
+// TLS, so that a thread's first parameter lock allocates nothing (the module
+// is loaded with dlopen).
+struct CLayerState {
+  int32_t depth = 0;
+  bool running = false;
+  CAudioParam::CDeferredTask* first = nullptr;
+  CAudioParam::CDeferredTask* last = nullptr;
+};
+
+__attribute__((tls_model("initial-exec"))) thread_local CLayerState tLayer;
+
 } // namespace
+
+// --- deferred tasks and layer mutexes
+
+CAudioParam::CDeferredTask::~CDeferredTask() {
+  if (!isQueued())
+    return;
+  CLayerState& state = tLayer;
+  CDeferredTask* previous = nullptr;
+  for (CDeferredTask* t = state.first; t != nullptr; previous = t, t = t->next) {
+    if (t != this)
+      continue;
+    (previous != nullptr ? previous->next : state.first) = next;
+    if (state.last == this)
+      state.last = previous;
+    return;
+  }
+}
+
+void CAudioParam::CDeferredTask::post() {
+  if (!queued.exchange(true, std::memory_order_acq_rel)) {
+    CLayerState& state = tLayer;
+    next = nullptr;
+    (state.last != nullptr ? state.last->next : state.first) = this;
+    state.last = this;
+  }
+  if (tLayer.depth == 0) {
+    // Run as if a layer lock had just been released.
+    ++tLayer.depth;
+    leaveLayer();
+  }
+}
+
+void CAudioParam::enterLayer() noexcept { ++tLayer.depth; }
+
+void CAudioParam::leaveLayer() {
+  CLayerState& state = tLayer;
+  if (--state.depth > 0 || state.running)
+    return;
+  state.running = true;
+  while (CDeferredTask* task = state.first) {
+    state.first = task->next;
+    if (state.first == nullptr)
+      state.last = nullptr;
+    task->next = nullptr;
+    // Cleared first: a change made while it runs posts it again.
+    task->queued.store(false, std::memory_order_release);
+    task->run();
+  }
+  state.running = false;
+}
+
+int32_t CAudioParam::getLayerDepth() noexcept { return tLayer.depth; }
+
+void CAudioParam::CLayerMutex::lock() noexcept {
+  mutex.lock();
+  enterLayer();
+}
+
+void CAudioParam::CLayerMutex::unlock() {
+  mutex.unlock();
+  leaveLayer();
+}
 
 // --- lock
 
@@ -68,25 +142,29 @@ void CAudioParam::CLock::acquire(CAudioParam* p, CLock* borrowed) noexcept {
     if (param->isChained()) {
       param->collector->lockChains();
       chained = true;
+      enterLayer();
       return;
     }
   }
   param->mutex.lock();
+  enterLayer();
 }
 
 bool CAudioParam::CLock::tryAcquire(CAudioParam* p) noexcept {
-  if (p == nullptr)
+  if (p == nullptr || param != nullptr)
     return false;
   if (p->collector != nullptr && p->isChained()) {
     if (!p->collector->tryLockChains())
       return false;
     chained = true;
+  } else if (!p->mutex.tryLock()) {
+    return false;
   }
   param = p;
+  outer = nullptr;
   if (p->collector != nullptr)
     p->collector->enterBatch();
-  if (!chained)
-    p->mutex.lock();
+  enterLayer();
   return true;
 }
 
@@ -103,6 +181,7 @@ void CAudioParam::CLock::unlock() noexcept {
   }
   if (p->collector != nullptr)
     p->collector->leaveBatch(0);
+  leaveLayer();
 }
 
 // --- parameter

@@ -35,6 +35,61 @@ struct CAudioParamSubscriber;
 // a lock object means the caller holds the locks already.
 class CAudioParam : public CCheckedObject {
 public:
+  // Lock order of the parameter layer, outermost first: a registry's mutex,
+  // the undo mutex, a registry's parameter-map mutex, parameter locks (a
+  // selector's before its enumerated registry's map mutex and parameters; a
+  // filter's in list order, under the chain lock), the collector's notifier
+  // mutex, the collector's mutex, a registry's pending-bindings mutex, a
+  // parameter's registry-list mutex, spin locks. Work that needs a lock from
+  // before all of these (an application-data store's notifier, whose
+  // listeners lock parameters) or a registry's mutex from inside a change
+  // notification goes through a CDeferredTask.
+
+  // Work that runs outside every lock of the layer: post() runs it at once
+  // on a thread that holds none (no parameter lock, no CLayerMutex), else
+  // when that thread releases the last one. Posting a queued task again
+  // changes nothing; tasks posted while tasks run wait for them to end.
+  class CDeferredTask {
+  public:
+    CDeferredTask() noexcept = default;
+    // Leaves this thread's queue. A task queued on another thread must not
+    // be destroyed.
+    virtual ~CDeferredTask();
+    CDeferredTask(const CDeferredTask&) = delete;
+    CDeferredTask& operator=(const CDeferredTask&) = delete;
+
+    void post();
+    bool isQueued() const noexcept { return queued.load(std::memory_order_acquire); }
+
+  protected:
+    virtual void run() = 0;
+
+  private:
+    friend class CAudioParam;
+    CDeferredTask* next = nullptr;
+    std::atomic<bool> queued{false};
+  };
+
+  // A recursive mutex of the layer (a registry's, its parameter map's, the
+  // undo history's): while a thread holds one, its deferred tasks wait.
+  class CLayerMutex {
+  public:
+    CLayerMutex() noexcept = default;
+    CLayerMutex(const CLayerMutex&) = delete;
+    CLayerMutex& operator=(const CLayerMutex&) = delete;
+
+    void lock() noexcept;
+    // Runs the thread's deferred tasks when it was the last layer lock.
+    void unlock();
+
+  private:
+    plat::CRecursiveMutex mutex;
+  };
+
+  // How many layer locks (parameter locks that took their mutex, layer
+  // mutexes) the calling thread holds.
+  static int32_t getLayerDepth() noexcept;
+
   // The parameter lock: the collector's batch count plus the parameter's
   // recursive mutex. A lock built from another one borrows it: nothing is
   // taken and nothing released.
@@ -48,9 +103,10 @@ public:
 
     // What the constructor does, for a lock made empty.
     void acquire(CAudioParam* param, CLock* borrowed) noexcept;
-    // For the audio thread: takes the lock of a parameter of a filter chain
-    // only when no other thread is inside the collector's chains; false, and
-    // nothing taken, otherwise. Other parameters are locked as usual.
+    // For the audio thread: takes the lock only when no other thread holds
+    // it (the collector's chain lock for a parameter of a filter chain, else
+    // the parameter's mutex); false, and nothing taken, otherwise. Never
+    // waits.
     bool tryAcquire(CAudioParam* param) noexcept;
     // Releases the mutex (and the chain lock), then ends the batch level
     // (which may run deferred host reports); only for a lock that took the
@@ -168,6 +224,10 @@ public:
 
 private:
   friend class CAudioParamCollector;
+
+  // The calling thread's layer-lock count; leaving the last runs its tasks.
+  static void enterLayer() noexcept;
+  static void leaveLayer();
 
   // Steps from the audio side on, for a change already in the values.
   void deliver(const CAudioParamChange& change, CLock& lock, const CAudioParamChangeContext& context,

@@ -166,16 +166,17 @@ void CAudioParamCollector::getRegistries(CArray<CAudioParamRegistry*, 8>& out) {
 }
 
 void CAudioParamCollector::bindAll() {
+  CArray<CAudioParamRegistry*, 8> steps;
   mutex.lock();
   if (!bound) {
     bound = true;
     for (auto* node = params.first(); node != nullptr; node = decltype(params)::next(node))
       offerParam(node->key, &node->value);
-    const CArray<CAudioParamRegistry*, 8> steps(registries);
-    for (CAudioParamRegistry* r : steps)
-      r->initInstanceName();
+    steps = registries;
   }
   mutex.unlock();
+  for (CAudioParamRegistry* r : steps)
+    r->initInstanceName();
 }
 
 // --- the audio side
@@ -406,24 +407,28 @@ void CAudioParamCollector::addSharedStorage(const CString& fullName, CAppData* s
   sp->dataName = dataName;
   sp->param = getParam(fullName);
 
-  CAudioParam::CLock lock(sp->param, nullptr);
-  const CAudioParamStorage& values = sp->param->getValues();
-  const CAudioParamInfo* info = sp->param->getInfo();
-  if (values.hasFormat) {
-    const double* first = values.getDefaultElement(0);
-    if (values.dataType == CAudioParamFormat::kString) {
-      sp->defaultText = values.items.getString(first != nullptr ? CAudioParamStorage::toItemId(*first) : 0);
-    } else if (values.dataType == CAudioParamFormat::kFloat && info != nullptr && first != nullptr) {
-      if (const CAudioParamConverter* cvt = info->getConverter(0))
-        sp->defaultText = cvt->formatValue(*info, 0, &values.items, CAudioParamConverter::kStandard, *first);
+  {
+    CAudioParam::CLock lock(sp->param, nullptr);
+    const CAudioParamStorage& values = sp->param->getValues();
+    const CAudioParamInfo* info = sp->param->getInfo();
+    if (values.hasFormat) {
+      const double* first = values.getDefaultElement(0);
+      if (values.dataType == CAudioParamFormat::kString) {
+        sp->defaultText = values.items.getString(first != nullptr ? CAudioParamStorage::toItemId(*first) : 0);
+      } else if (values.dataType == CAudioParamFormat::kFloat && info != nullptr && first != nullptr) {
+        if (const CAudioParamConverter* cvt = info->getConverter(0))
+          sp->defaultText = cvt->formatValue(*info, 0, &values.items, CAudioParamConverter::kStandard, *first);
+      }
     }
   }
+  // Attaching takes the notifiers' mutexes, which come before the
+  // parameter's lock. The store is heard before the first load, so no
+  // value saved meanwhile is missed.
   sp->setNotifier(this, sp->param);
-  sp->loadFromAppData();
   sp->dataListener.setOwner(sp);
   if (store != nullptr)
     sp->dataListener.setNotifier(store, &sp->dataName);
-  lock.unlock();
+  sp->loadFromAppData();
 }
 
 CAudioParamCollector::CSharedParam::~CSharedParam() {
@@ -466,23 +471,46 @@ void CAudioParamCollector::CSharedParam::update(const CUpdateRecord* record) {
   const auto* change = static_cast<const CAudioParam::CChangeRecord*>(record);
   if (change == nullptr || change->origin == this || store == nullptr)
     return;
-  const CAudioParam* p = change->lock != nullptr && change->lock->param != nullptr ? change->lock->param : param;
-  const CAudioParamStorage& values = p->getValues();
-  if (!values.hasFormat || values.getGroupCount() < 1 || values.getElementCount(0) < 1)
+  // Runs when this thread has released the parameter's lock.
+  saveTask.post();
+}
+
+void CAudioParamCollector::CSharedParam::CSaveTask::run() {
+  if (owner != nullptr)
+    owner->saveToAppData();
+}
+
+void CAudioParamCollector::CSharedParam::saveToAppData() {
+  if (param == nullptr || store == nullptr)
     return;
-  const double v = values.getGroup(0)[0];
-  CError* err = nullptr;
-  if (values.dataType == CAudioParamFormat::kRaw) {
-    err = store->save(dataName, values.items.getRaw(CAudioParamStorage::toItemId(v)), this, CAppData::kDataBlockId);
-  } else if (values.dataType == CAudioParamFormat::kString) {
-    err = store->saveString(dataName, values.items.getString(CAudioParamStorage::toItemId(v)), this);
-  } else {
-    const CAudioParamInfo* info = p->getInfo();
-    const CAudioParamConverter* cvt = info != nullptr ? info->getConverter(0) : nullptr;
-    if (cvt != nullptr)
-      err = store->saveString(dataName, cvt->formatValue(*info, 0, &values.items, CAudioParamConverter::kStandard, v),
-                              this);
+  enum { kNone, kBytes, kText } kind = kNone;
+  CByteArray bytes;
+  CString text;
+  {
+    CAudioParam::CLock lock(param, nullptr);
+    const CAudioParamStorage& values = param->getValues();
+    if (!values.hasFormat || values.getGroupCount() < 1 || values.getElementCount(0) < 1)
+      return;
+    const double v = values.getGroup(0)[0];
+    if (values.dataType == CAudioParamFormat::kRaw) {
+      bytes = values.items.getRaw(CAudioParamStorage::toItemId(v));
+      kind = kBytes;
+    } else if (values.dataType == CAudioParamFormat::kString) {
+      text = values.items.getString(CAudioParamStorage::toItemId(v));
+      kind = kText;
+    } else {
+      const CAudioParamInfo* info = param->getInfo();
+      if (const CAudioParamConverter* cvt = info != nullptr ? info->getConverter(0) : nullptr) {
+        text = cvt->formatValue(*info, 0, &values.items, CAudioParamConverter::kStandard, v);
+        kind = kText;
+      }
+    }
   }
+  CError* err = nullptr;
+  if (kind == kBytes)
+    err = store->save(dataName, bytes, this, CAppData::kDataBlockId);
+  else if (kind == kText)
+    err = store->saveString(dataName, text, this);
   // The store logs its own failures.
   CError::release(err);
 }

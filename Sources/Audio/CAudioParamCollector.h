@@ -33,7 +33,10 @@ struct CAudioParamSubscriber;
 // selected parameters into application data.
 class CAudioParamCollector : public CObject, public CUpdateNotifier {
 public:
-  // Mirrors one parameter into one application-data value.
+  // Mirrors one parameter into one application-data value. The store's
+  // notifier comes before parameter locks (its listeners take them), so a
+  // change is saved once the writing thread has left the parameter layer's
+  // locks (a deferred task), with the value the parameter has then.
   class CSharedParam : public CUpdateListener {
   public:
     class CDataListener : public CAppDataListener<CSharedParam> {
@@ -41,7 +44,15 @@ public:
       void update(const CUpdateRecord* record) override;
     };
 
-    CSharedParam() noexcept = default;
+    class CSaveTask : public CAudioParam::CDeferredTask {
+    public:
+      CSharedParam* owner = nullptr;
+
+    protected:
+      void run() override;
+    };
+
+    CSharedParam() noexcept { saveTask.owner = this; }
     ~CSharedParam() override;
 
     // A change of the parameter: saved to the store unless this mirror made it.
@@ -49,6 +60,8 @@ public:
     // Reads the stored value into the parameter; an absent or unparsable
     // value leaves it as it is.
     void loadFromAppData();
+    // Writes the parameter's present value to the store (no layer lock held).
+    void saveToAppData();
 
     static void* operator new(std::size_t n) { return COrvMemAllocator::allocate(n); }
     static void operator delete(void* p) noexcept {
@@ -57,6 +70,7 @@ public:
     }
 
     CDataListener dataListener;
+    CSaveTask saveTask;
     CAudioParam* param = nullptr;
     CAppData* store = nullptr;
     CString dataName;
@@ -107,11 +121,13 @@ public:
   CAudioParamRegistry* findRegistry(const CString& fullName);
   // A copy of the registries in offer order (longest prefix first).
   void getRegistries(CArray<CAudioParamRegistry*, 8>& out);
-  // Binds every parameter once, then runs each registry's post-binding step.
+  // Binds every parameter once, then runs each registry's post-binding step
+  // (outside the mutex: the steps take registry mutexes, which come first).
   void bindAll();
   bool isBound() const noexcept { return bound; }
 
-  // Mirrors the parameter into the store's value of that name.
+  // Mirrors the parameter into the store's value of that name. Attaches
+  // outside the parameter's lock.
   void addSharedStorage(const CString& fullName, CAppData* store, const CString& dataName);
   int32_t getSharedCount() const noexcept { return shared.count(); }
 
@@ -131,7 +147,7 @@ public:
   int32_t getPendingCount() noexcept;
 
   // The chain lock: the lock of every parameter of a filter chain (in place
-  // of the parameter's mutex). Recursive.
+  // of the parameter's mutex). Recursive. Taken through CAudioParam::CLock.
   void lockChains() noexcept { chainMutex.lock(); }
   bool tryLockChains() noexcept { return chainMutex.try_lock(); }
   void unlockChains() noexcept { chainMutex.unlock(); }

@@ -26,7 +26,8 @@ namespace orv {
 
 namespace {
 
-using CGuard = std::lock_guard<plat::CRecursiveMutex>;
+using CGuard = std::lock_guard<CAudioParam::CLayerMutex>;
+using CPendingGuard = std::lock_guard<plat::CRecursiveMutex>;
 
 void logAndRelease(CError* err) noexcept {
   if (err == nullptr)
@@ -255,7 +256,7 @@ bool CAudioParamRegistry::bindParam(const CString& fullName, CAudioParam* param)
   for (int32_t i = 0; i < n; ++i)
     if (fullName.charAt(i) != hierarchyPrefix.charAt(i))
       return false;
-  CGuard guard(pendingMutex);
+  CPendingGuard guard(pendingMutex);
   if (pendingBindings == nullptr)
     pendingBindings = orvNew<CArray<CBinding, 4>>();
   CBinding& binding = pendingBindings->add(CBinding());
@@ -270,7 +271,7 @@ void CAudioParamRegistry::flushBindings() {
   CGuard guard(paramMapMutex);
   CArray<CBinding, 4>* taken = nullptr;
   {
-    CGuard pending(pendingMutex);
+    CPendingGuard pending(pendingMutex);
     taken = pendingBindings;
     pendingBindings = nullptr;
   }
@@ -765,6 +766,22 @@ CError* CAudioParamRegistry::applyPresetStream(CInputStream& stream) {
   if (CError* err = applyPresetData(preset.entries, true, false, CAudioParamChangeContext(), -1, -1, false))
     return ORV_ERROR(err, getFullName());
   return nullptr;
+}
+
+void CAudioParamRegistry::renameCurrentFromParam() {
+  if (!isMaster || presetNameParam == nullptr)
+    return;
+  CGuard guard(mutex);
+  CString name(id);
+  name += ":";
+  {
+    CAudioParam::CLock lock(presetNameParam, nullptr);
+    name += presetNameParam->getString(0, 0);
+  }
+  const CAudioPreset* current = sessionPreset(currentPreset);
+  if (current == nullptr || current->name == name)
+    return;
+  setPresetName(name, false, true, false, this, nullptr, 0);
 }
 
 void CAudioParamRegistry::markUserEdited(CAudioParam& param, CAudioParam::CLock& lock, int32_t group,

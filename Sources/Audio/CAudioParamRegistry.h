@@ -38,9 +38,12 @@ struct CAudioParamChangeContext;
 // Listeners attached without a channel hear of bank and program changes;
 // the record's origin is the source that the operation was given.
 //
-// Operations run on the main thread. Lock order: the registry mutex, the
-// collector's batch hold, the parameter-map mutex, each parameter's lock,
-// the undo mutex.
+// Operations run on the main thread. Lock order (see CAudioParam): the
+// registry mutex, the undo mutex, the collector's batch hold, the
+// parameter-map mutex, each parameter's lock, the collector's mutex, the
+// pending-bindings mutex. The preset-name listener, which runs under the
+// name parameter's lock, renames the current program through a deferred
+// task, once its thread holds no lock of the parameter layer.
 class CAudioParamRegistry : public CObject, public CUpdateNotifier {
 public:
   CAudioParamRegistry() noexcept;
@@ -126,6 +129,10 @@ public:
   // A preset record from outside becomes the default values of the
   // parameters it lists; no current value changes.
   CError* applyPresetStream(CInputStream& stream);
+  // The master names its current program after the preset-name parameter;
+  // an unchanged name notifies nobody. Takes the registry mutex: for a
+  // thread that holds no parameter lock.
+  void renameCurrentFromParam();
   // An editor edit of param: the presets of the registries that name
   // themselves after it are marked "User" within the edit's undo record.
   void markUserEdited(CAudioParam& param, CAudioParam::CLock& lock, int32_t group, CAudioParamUndoData* record);
@@ -166,7 +173,7 @@ public:
   const CAudioPresetBank* getSessionBank() const noexcept { return sessionBank; }
   const CAudioPreset* getShadowPreset() const noexcept { return shadowPreset; }
   const CAudioPresetBank* getEnumBank() const noexcept { return enumBank; }
-  plat::CRecursiveMutex& getMutex() noexcept { return mutex; }
+  CAudioParam::CLayerMutex& getMutex() noexcept { return mutex; }
 
   // Without a data set (tests): the prefix and flags as init would set them.
   void setUp(CAudioParamCollector* owner, const CString& hierarchy, bool enumerated);
@@ -213,7 +220,7 @@ private:
   CString presetNaming;
   CAudioParamUndo* undo = nullptr;
   CAudioPresetBank* factoryBank = nullptr;
-  mutable plat::CRecursiveMutex mutex;
+  mutable CAudioParam::CLayerMutex mutex;
   CAudioPresetBank* sessionBank = nullptr;
   CAudioPreset* shadowPreset = nullptr;
   CAudioParamUndoHistory* shadowUndo = nullptr;
@@ -222,7 +229,7 @@ private:
   CAudioParam* groupNamesParam = nullptr;
   CAudioParamRegistryNameListener nameListener;
   bool isRegistered = false;
-  plat::CRecursiveMutex paramMapMutex;
+  CAudioParam::CLayerMutex paramMapMutex;
   CMap<CString, CAudioParam*> paramMap;
   // One slot per Session Bank preset; empty while its preset is current.
   CArray<CAudioParamUndoHistory*, 8> presetUndo;

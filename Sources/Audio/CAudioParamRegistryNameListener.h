@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/CAudioParam.h"
 #include "Core/COwnedUpdateListener.h"
 
 namespace orv {
@@ -8,9 +9,16 @@ class CAudioParamRegistry;
 
 // Listens to a registry's preset-name parameter and renames the current
 // preset after an edit of its group 0 that the registry did not make itself.
-class CAudioParamRegistryNameListener : public COwnedUpdateListener<CAudioParamRegistry> {
+// It hears the edit under the parameter's lock, and the registry's mutex
+// comes before that lock: the renaming is a deferred task, run once the
+// writing thread holds no lock of the parameter layer.
+class CAudioParamRegistryNameListener : public COwnedUpdateListener<CAudioParamRegistry>,
+                                        public CAudioParam::CDeferredTask {
 public:
   void update(const CUpdateRecord* record) override;
+
+protected:
+  void run() override;
 };
 
 } // namespace orv

@@ -12,7 +12,7 @@ namespace orv {
 
 namespace {
 
-using CUndoGuard = std::lock_guard<plat::CRecursiveMutex>;
+using CUndoGuard = std::lock_guard<CAudioParam::CLayerMutex>;
 
 } // namespace
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamUndoHistory.h"
 #include "Core/CClassInfo.h"
 #include "Core/CObject.h"
-#include "Platform/CRecursiveMutex.h"
 
 namespace orv {
 
@@ -18,7 +18,10 @@ class CStringArray;
 // "undo-count-max" of them (never fewer than 4). Undo and redo write the
 // stored group states back through the parameters' write path. Every
 // operation on the history holds the recursive undo mutex, which derived
-// classes use for their own tables as well.
+// classes use for their own tables as well. It comes after the registries'
+// mutexes and before parameter locks (see CAudioParam): step writes
+// parameters under it, and onUndoHistoryChanged must not take a registry's
+// mutex.
 class CAudioParamUndo : public CObject {
 public:
   static constexpr int32_t kMinRecords = 4;
@@ -54,10 +57,10 @@ public:
   int32_t getMaxRecords() const noexcept { return maxRecords; }
   // The live history, or null; read under the undo mutex.
   const CAudioParamUndoHistory* getHistory() const noexcept { return history; }
-  plat::CRecursiveMutex& getUndoMutex() noexcept { return undoMutex; }
+  CAudioParam::CLayerMutex& getUndoMutex() noexcept { return undoMutex; }
 
 private:
-  plat::CRecursiveMutex undoMutex;
+  CAudioParam::CLayerMutex undoMutex;
   CAudioParamCollector* collector = nullptr;
   int32_t maxRecords = kMinRecords;
   CAudioParamUndoHistory* history = nullptr;

@@ -37,6 +37,15 @@ public:
   }
 };
 
+// Finalises the application at unload. A static of the module, so that
+// dlclose runs it: an atexit handler can belong to the process instead (the
+// thread sanitizer's atexit does that) and then run after the code is gone.
+class CApplicationRelease {
+public:
+  CApplicationRelease() noexcept = default;
+  ~CApplicationRelease() { finalizeApplication(); }
+};
+
 // Loads a data set into a new root, or runs the root's lifecycle alone.
 CError* loadRoot(CObject* root, const CString& name) {
   if (!name.isEmpty())
@@ -131,7 +140,8 @@ void CApplication::startModule(const CreatorTable* const* creatorTables,
     gStartFailed = true;
     CSystem::showErrorMessage(error);
   }
-  std::atexit(&finalizeApplication);
+  // Built last, so it runs before the stores and the registries go.
+  static CApplicationRelease applicationRelease;
 }
 
 bool CApplication::startFailed() noexcept {

@@ -19,6 +19,11 @@ public:
   CRecursiveMutex& operator=(const CRecursiveMutex&) = delete;
 
   void lock() noexcept { pthread_mutex_lock(&mMutex); }
+  // Takes the mutex when it is free or already held by this thread; never
+  // waits. False when another thread holds it.
+  bool tryLock() noexcept { return pthread_mutex_trylock(&mMutex) == 0; }
+  // For std::unique_lock and std::try_lock.
+  bool try_lock() noexcept { return tryLock(); }
   void unlock() noexcept { pthread_mutex_unlock(&mMutex); }
 
 private:

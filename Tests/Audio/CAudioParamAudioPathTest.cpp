@@ -1,7 +1,9 @@
 // The audio thread's turn (taking the pending list, applying it, freeing it)
 // must not reach the system heap once the pools are warm. This executable
 // counts every malloc while the flag is up: through the sanitizer's hooks in
-// the AddressSanitizer build, by wrapping the C library's allocator otherwise.
+// the AddressSanitizer and ThreadSanitizer builds (their allocators replace
+// the C library's, so wrapping it would bypass them), by wrapping the C
+// library's allocator otherwise.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,11 @@ void countAllocation() noexcept {
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// From the sanitizer runtime (gcc ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+
 namespace {
 void onMalloc(const volatile void*, size_t) { countAllocation(); }
 void onFree(const volatile void*) {}
@@ -99,6 +105,10 @@ TEST_F(CAudioParamAudioPathTest, TakingAndApplyingChangesAllocatesNothingAfterWa
     names->setString(0, round % 4, CString(("name " + std::to_string(round)).c_str()), nullptr, nullptr, {});
   };
   auto audioTurn = [&] {
+    // A parameter lock tried on the audio side costs nothing either.
+    CAudioParam::CLock tried;
+    EXPECT_TRUE(tried.tryAcquire(gains));
+    tried.unlock();
     CAudioParamChangeList* list = collector->takePending();
     if (list != nullptr) {
       collector->applyChanges(*list);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Audio/CAudioParamChangeList.h"
@@ -400,6 +401,73 @@ TEST_F(CAudioParamSharedTest, StoredValuesReachANewInstanceAndStringsMirrorToo) 
   EXPECT_EQ(textsOf(twin->getValues())[0], std::vector<std::string>{"Blue"});
   twin->setString(0, 0, CString("Red"), nullptr, nullptr, {});
   EXPECT_EQ(textsOf(name->getValues())[0], std::vector<std::string>{"Red"});
+}
+
+// Counts the store's notifications of one data name.
+class CSaveCounter : public CUpdateListener {
+public:
+  void update(const CUpdateRecord*) override { ++saves; }
+  int saves = 0;
+};
+
+// The store's notifier comes before parameter locks (its listeners take
+// them), so a change is saved once the writer has let go of its locks, with
+// the value the parameter has then.
+TEST_F(CAudioParamSharedTest, ChangesUnderALockAreSavedOnceWhenItIsReleased) {
+  CAudioParam* p = numeric("plugin.time", 0.25);
+  collector->addSharedStorage(CString("plugin.time"), &*store, CString("meter-time"));
+  const CString dataName("meter-time");
+  CSaveCounter counter;
+  counter.setNotifier(&*store, &dataName);
+  auto stored = [&] {
+    bool ok = false;
+    const double v = cvt->parseText(*p->getInfo(), 0, store->loadString(dataName, CString("none")), &ok);
+    return ok ? v : -1.0;
+  };
+  {
+    CAudioParam::CLock lock(p, nullptr);
+    p->setValue(0, nullptr, &lock, 0.5);
+    p->setValue(0, nullptr, &lock, 0.625);
+    EXPECT_EQ(counter.saves, 0);
+    EXPECT_EQ(stored(), -1.0);
+  }
+  EXPECT_EQ(counter.saves, 1);
+  EXPECT_DOUBLE_EQ(stored(), 0.625);
+
+  // A writer holding another parameter's lock: saved when that one goes.
+  CAudioParam* other = numeric("plugin.other", 0);
+  {
+    CAudioParam::CLock outer(other, nullptr);
+    p->setValue(0, nullptr, nullptr, 0.75);
+    EXPECT_EQ(counter.saves, 1);
+  }
+  EXPECT_EQ(counter.saves, 2);
+  EXPECT_DOUBLE_EQ(stored(), 0.75);
+  counter.setNotifier(nullptr);
+}
+
+// Before the saves waited for the lock, a writer of the parameter and
+// another user of the store on two threads could each hold the lock that
+// the other one wanted.
+TEST_F(CAudioParamSharedTest, AWriterAndAnotherStoreUserOnTwoThreadsBothFinish) {
+  CAudioParam* p = numeric("plugin.time", 0.25);
+  collector->addSharedStorage(CString("plugin.time"), &*store, CString("meter-time"));
+  constexpr int kRounds = 60;
+  std::thread writer([&] {
+    for (int i = 0; i < kRounds; ++i)
+      p->setValue(0, nullptr, nullptr, 1.0 + i);
+  });
+  std::thread saver([&] {
+    int self = 0;
+    for (int i = 0; i < kRounds; ++i)
+      EXPECT_EQ(store->saveString(CString("meter-time"), CString(std::to_string(100 + i).c_str()), &self), nullptr);
+  });
+  writer.join();
+  saver.join();
+  CAudioParam::CLock lock(p, nullptr);
+  const double last = p->getValues().getGroup(0)[0];
+  // One of the values written, by either side.
+  EXPECT_TRUE((last >= 1.0 && last <= kRounds) || (last >= 100.0 && last < 100.0 + kRounds)) << last;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,37 @@ TEST_F(CAudioParamRegistryPresetTest, RenamingTheCurrentProgramIsOneUndoableReco
   EXPECT_EQ(text("preset-name"), "Default");
   // The name parameter going back renames the program back.
   EXPECT_EQ(narrow(master->getCurrentPresetName()), "5k2w:Default");
+  watch.setNotifier(nullptr);
+}
+
+// The name listener hears edits under the name parameter's lock; the
+// registry's mutex comes before that lock, so the program is renamed once
+// the writer has let go of the layer's locks (here the undo mutex, as the
+// editor's edits hold it).
+TEST_F(CAudioParamRegistryPresetTest, ThePresetNameParameterRenamesTheProgramOnceTheWriterLetsGo) {
+  start();
+  CRegistryWatch watch;
+  watch.setNotifier(master);
+  CAudioParam* name = param("preset-name");
+  const CAudioPreset* current = master->getSessionBank()->presets[0];
+  ASSERT_EQ(narrow(current->name), "5k2w:Default");
+  // The same text renames nothing and tells nobody.
+  name->setString(0, 0, CString("Default"), nullptr, nullptr, {});
+  EXPECT_TRUE(watch.origins.empty());
+  {
+    std::lock_guard<CAudioParam::CLayerMutex> guard(undo->getUndoMutex());
+    name->setString(0, 0, CString("Live"), nullptr, nullptr, {});
+    name->setString(0, 0, CString("Live 2"), nullptr, nullptr, {});
+    EXPECT_EQ(narrow(current->name), "5k2w:Default");
+    EXPECT_TRUE(watch.origins.empty());
+  }
+  EXPECT_EQ(narrow(master->getCurrentPresetName()), "5k2w:Live 2");
+  EXPECT_EQ(watch.origins, std::vector<const void*>{master});
+  // Other groups and the registry's own writes rename nothing.
+  name->setString(1, 0, CString("Group"), nullptr, nullptr, {});
+  name->setString(0, 0, CString("Own"), master, nullptr, {});
+  EXPECT_EQ(narrow(master->getCurrentPresetName()), "5k2w:Live 2");
+  EXPECT_EQ(watch.origins.size(), 1u);
   watch.setNotifier(nullptr);
 }
 
