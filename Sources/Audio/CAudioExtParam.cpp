@@ -116,6 +116,14 @@ double CAudioExtParam::defaultValue(int32_t element) const noexcept {
   return value != nullptr ? *value : 0.0;
 }
 
+double CAudioExtParam::publishedDefault() const noexcept {
+  const CAudioParamStorage& defaults = param->getDefaults();
+  if (defaults.hasFormat && defaults.getFormat() == param->getValues().getFormat() &&
+      group < defaults.getGroupCount() && elementIndex < defaults.getElementCount(group))
+    return defaults.getGroup(group)[int64_t(elementIndex) * defaults.elementSize];
+  return defaultValue(elementIndex);
+}
+
 double CAudioExtParam::currentValue() const noexcept {
   const CAudioParamStorage& values = param->getValues();
   if (!values.hasFormat)
@@ -192,7 +200,7 @@ double CAudioExtParam::getNormalized() {
 
 double CAudioExtParam::getDefaultNormalized() {
   return withConverter(0.5, [&](const CAudioParamInfo& info, const CAudioParamConverter& converter) {
-    return converter.toNormalized(info, 0, defaultValue(elementIndex));
+    return converter.toNormalized(info, 0, publishedDefault());
   });
 }
 
@@ -223,7 +231,7 @@ double CAudioExtParam::parseNormalized(const CString& text) {
     bool ok = false;
     double v = converter.parseText(info, 0, text, &ok);
     if (!ok)
-      v = defaultValue(elementIndex);
+      v = publishedDefault();
     return converter.toNormalized(info, 0, v);
   });
 }

@@ -98,6 +98,10 @@ private:
   // The published element's present value and its default; under the lock.
   double currentValue() const noexcept;
   double defaultValue(int32_t element) const noexcept;
+  // The host's default of the published element: the parameter's default
+  // of its own group where that group holds it (one line's default may
+  // differ from the other's), else defaultValue.
+  double publishedDefault() const noexcept;
   // Writes value v as the published element through the parameter's write
   // path, filling a shorter group with defaults.
   void writeValue(double v, CAudioParam::CLock& lock);

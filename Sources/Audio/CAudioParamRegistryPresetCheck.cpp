@@ -1,5 +1,8 @@
 #include "Audio/CAudioParamRegistryPresetCheck.h"
 
+#include <cmath>
+
+#include "Audio/CAudioParamFormat.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CByteArray.h"
@@ -39,6 +42,20 @@ CError* CAudioParamRegistryPresetCheck::checkBlob(const CByteArray& blob, const 
   read.setFormat(info.getFormat());
   if (CError* err = read.load(in))
     return ORV_ERROR(err);
+  if (read.getFormat().dataType != CAudioParamFormat::kFloat)
+    return nullptr;
+  // Numbers that no converter, filter or module can use.
+  for (int32_t g = 0; g < read.getGroupCount(); ++g) {
+    const double* v = read.getGroup(g);
+    const int64_t n = int64_t(read.getElementCount(g)) * read.elementSize;
+    for (int64_t i = 0; i < n; ++i) {
+      if (!std::isfinite(v[i]))
+        return ORV_ERROR(nullptr, emptyString,
+                         "@orvstr_CAudioParamRegistryPresetCheck_checkBlob_NotFinite Value %1 of group %2 is not a "
+                         "finite number.",
+                         CString::fromInt(int32_t(i)), CString::fromInt(g));
+    }
+  }
   return nullptr;
 }
 

@@ -20,7 +20,8 @@ public:
   static bool isValidKey(const CString& key) noexcept;
   // The blob reads whole as a parameter blob in the information's value
   // format: the writer's name, then a storage record of its element size
-  // and data type with every item present.
+  // and data type with every item present, and numbers that are all
+  // finite.
   static CError* checkBlob(const CByteArray& blob, const CAudioParamInfo& info) noexcept;
 };
 

@@ -46,7 +46,6 @@ namespace orv {
   X(CUIParamConverter) \
   X(CViewCommand) \
   X(CWindowSharedData) \
-  X(CAudioInterfaceBase) \
   X(CModForceMonoDef) \
   X(CModOutputDef) \
   X(CAudioVizCollector) \
