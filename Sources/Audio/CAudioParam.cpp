@@ -307,27 +307,20 @@ void CAudioParam::setString(int32_t group, int32_t element, const CString& text,
                             const CAudioParamChangeContext& context) {
   CAudioParamData table;
   const double id = table.addString(text);
-  CLock k(this, lock);
-  if (info == nullptr || info->dataType != CAudioParamFormat::kString)
-    return;
-  CAudioParamChange c;
-  c.group = group;
-  c.start = element;
-  c.count = 1;
-  c.truncate = false;
-  c.source = source != nullptr ? source : this;
-  c.setFormat(info->getFormat());
-  c.values = &id;
-  c.items = &table;
-  setValues(c, &k, context);
+  setItem(group, element, id, table, CAudioParamFormat::kString, source, lock, context);
 }
 
 void CAudioParam::setRaw(int32_t group, int32_t element, CByteArray& bytes, void* source, CLock* lock,
                          const CAudioParamChangeContext& context) {
   CAudioParamData table;
   const double id = table.addRaw(bytes);
+  setItem(group, element, id, table, CAudioParamFormat::kRaw, source, lock, context);
+}
+
+void CAudioParam::setItem(int32_t group, int32_t element, const double& id, CAudioParamData& table, int32_t dataType,
+                          void* source, CLock* lock, const CAudioParamChangeContext& context) {
   CLock k(this, lock);
-  if (info == nullptr || info->dataType != CAudioParamFormat::kRaw)
+  if (info == nullptr || info->dataType != dataType)
     return;
   CAudioParamChange c;
   c.group = group;

@@ -225,6 +225,10 @@ public:
 private:
   friend class CAudioParamCollector;
 
+  // setString and setRaw: one item of table, id, as the element.
+  void setItem(int32_t group, int32_t element, const double& id, CAudioParamData& table, int32_t dataType,
+               void* source, CLock* lock, const CAudioParamChangeContext& context);
+
   // The calling thread's layer-lock count; leaving the last runs its tasks.
   static void enterLayer() noexcept;
   static void leaveLayer();

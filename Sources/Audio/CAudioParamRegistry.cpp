@@ -61,6 +61,34 @@ private:
   CAudioParamCollector* collector;
 };
 
+// The caller's deferred list, or a list of the operation's own that goes to
+// the audio side in one piece when the operation finishes.
+class COwnDeferredList {
+public:
+  COwnDeferredList(CAudioParamCollector* c, CAudioParamChangeContext& context) noexcept : collector(c) {
+    if (context.deferred == nullptr && !context.immediate) {
+      own = orvNew<CAudioParamChangeList>();
+      context.deferred = own;
+    }
+  }
+  ~COwnDeferredList() { finish(); }
+  COwnDeferredList(const COwnDeferredList&) = delete;
+  COwnDeferredList& operator=(const COwnDeferredList&) = delete;
+
+  void finish() noexcept {
+    if (own == nullptr)
+      return;
+    if (collector != nullptr)
+      collector->queueChanges(*own);
+    orvDelete(own);
+    own = nullptr;
+  }
+
+private:
+  CAudioParamCollector* collector;
+  CAudioParamChangeList* own = nullptr;
+};
+
 } // namespace
 
 CAudioParamRegistry::CAudioParamRegistry() noexcept { nameListener.setOwner(this); }
@@ -320,11 +348,7 @@ CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entr
   CGuard guard(paramMapMutex);
   flushBindings();
   CAudioParamChangeContext ctx = context;
-  CAudioParamChangeList* own = nullptr;
-  if (ctx.deferred == nullptr && !ctx.immediate) {
-    own = orvNew<CAudioParamChangeList>();
-    ctx.deferred = own;
-  }
+  COwnDeferredList own(collector, ctx);
 
   CError* error = nullptr;
   for (const CAudioPreset::CEntryMap::CNode& entry : entries) {
@@ -362,11 +386,7 @@ CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entr
 
   // Whatever was written goes to the audio side, also after a failure, so
   // that its copies match the values.
-  if (own != nullptr) {
-    if (collector != nullptr)
-      collector->queueChanges(*own);
-    orvDelete(own);
-  }
+  own.finish();
   flushBindings();
   return error;
 }
@@ -925,11 +945,7 @@ void CAudioParamRegistry::applyDefaultValues(const CAudioParamChangeContext& con
   CGuard guard(paramMapMutex);
   flushBindings();
   CAudioParamChangeContext ctx = context;
-  CAudioParamChangeList* own = nullptr;
-  if (ctx.deferred == nullptr && !ctx.immediate) {
-    own = orvNew<CAudioParamChangeList>();
-    ctx.deferred = own;
-  }
+  COwnDeferredList own(collector, ctx);
   for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
     CAudioParam* param = node->value;
     CAudioParam::CLock lock(param, nullptr);
@@ -939,11 +955,7 @@ void CAudioParamRegistry::applyDefaultValues(const CAudioParamChangeContext& con
     if (info->isStorable || (isGlobalParamStorable && info->isGlobal))
       param->loadValues(group, element, truncateLast, &lock, ctx);
   }
-  if (own != nullptr) {
-    if (collector != nullptr)
-      collector->queueChanges(*own);
-    orvDelete(own);
-  }
+  own.finish();
 }
 
 } // namespace orv
