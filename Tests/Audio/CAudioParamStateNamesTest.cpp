@@ -21,6 +21,7 @@
 #include "Core/CAppDataLocal.h"
 #include "Core/CByteArray.h"
 #include "Core/CString.h"
+#include "Support/CScratchStores.h"
 #include "Support/TestText.h"
 
 namespace orv {
@@ -33,32 +34,10 @@ using testing::HasSubstr;
 
 // The stores are the process's own: point them at a scratch folder before
 // anything loads or saves.
-std::string gConfig;
-
-class CStoreFolder : public ::testing::Environment {
-public:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-statenames-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    root = made;
-    gConfig = root + "/config";
-    setenv("XDG_CONFIG_HOME", gConfig.c_str(), 1);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    const CString modules((root + "/modules/").c_str());
-    CAppDataGlobal::instance().setModuleFolder(modules);
-    CAppDataGroup::instance().setModuleFolder(modules);
-    CAppDataLocal::instance().setModuleFolder(modules);
-  }
-  void TearDown() override {
-    if (!root.empty()) {
-      EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
-    }
-  }
-  std::string root;
-};
-
-const auto* const gStoreFolder = ::testing::AddGlobalTestEnvironment(new CStoreFolder);
+// The stores are the process's own: point them at a scratch folder once,
+// before anything loads or saves.
+test::CScratchStoresEnvironment* const gStores = static_cast<test::CScratchStoresEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new test::CScratchStoresEnvironment("statenames")));
 
 using Banks = std::vector<std::vector<std::string>>;
 
@@ -158,7 +137,7 @@ TEST(CAudioParamStateNamesTest, MissingDataNamesTheAttributeText) {
 
 TEST(CAudioParamStateNamesTest, DamagedOrBadlyNamedDataIsAnError) {
   // A file in the global store's folder that holds another kind of block.
-  const std::string folder = gConfig + "/Orvalis";
+  const std::string folder = gStores->config() + "/Orvalis";
   ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
   std::ofstream(folder + "/names-garbage", std::ios::binary) << std::string("dstr\0\0\0\0\0\0\0\0", 12);
 

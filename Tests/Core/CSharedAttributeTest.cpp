@@ -28,6 +28,7 @@
 #include "Platform/CMainLoop.h"
 #include "Support/CDataSetBuilder.h"
 #include "Support/CLogCapture.h"
+#include "Support/CScratchStores.h"
 #include "Support/ProductCreators.h"
 #include "TandemEcho/CreatorTables.h"
 #include "Support/TestText.h"
@@ -49,32 +50,10 @@ bool exists(const std::string& path) {
 
 // The stores are the process's own: point them at a scratch folder once,
 // before anything loads or saves.
-std::string gConfig;
-
-class CStoreFolder : public ::testing::Environment {
-public:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-sharedattr-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    root = made;
-    gConfig = root + "/config";
-    setenv("XDG_CONFIG_HOME", gConfig.c_str(), 1);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    const CString modules((root + "/modules/").c_str());
-    CAppDataGlobal::instance().setModuleFolder(modules);
-    CAppDataGroup::instance().setModuleFolder(modules);
-    CAppDataLocal::instance().setModuleFolder(modules);
-  }
-  void TearDown() override {
-    if (!root.empty()) {
-      EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
-    }
-  }
-  std::string root;
-};
-
-const auto* const gStoreFolder = ::testing::AddGlobalTestEnvironment(new CStoreFolder);
+// The stores are the process's own: point them at a scratch folder once,
+// before anything loads or saves.
+test::CScratchStoresEnvironment* const gStores = static_cast<test::CScratchStoresEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new test::CScratchStoresEnvironment("sharedattr")));
 
 // Records every value its "frames-per-second" handler sees.
 class CFpsProbe : public CObject {
@@ -256,7 +235,7 @@ TEST_F(CSharedAttributeTest, StoreAndDataNameFromTheAttributes) {
     EXPECT_EQ(attribute->getListener().key(), c.store->getDataId(attribute->getDataName()));
 
     ASSERT_EQ(attribute->setSharedValue(CString("1.5")), nullptr);
-    EXPECT_TRUE(exists(gConfig + c.file)) << c.file;
+    EXPECT_TRUE(exists(gStores->config() + c.file)) << c.file;
     for (CAppData* store : stores) {
       const std::string expected = store == c.store ? "1.5" : "absent";
       EXPECT_EQ(str(store->loadString(attribute->getDataName(), CString("absent"))), expected);
@@ -411,7 +390,7 @@ TEST_F(CSharedAttributeTest, AFailedSaveIsReturnedAndAnnouncedToNobody) {
   EXPECT_TRUE(endsWith(lines.back(), " ) // ui.global-data.bad")) << lines.back();
   EXPECT_EQ(loop.pendingCount(), 0);
   EXPECT_EQ(attr(sharedOf(second, "bad"), "value"), "x");
-  EXPECT_FALSE(exists(gConfig + "/bad"));
+  EXPECT_FALSE(exists(gStores->config() + "/bad"));
 }
 
 TEST_F(CSharedAttributeTest, SavesFromAnotherThreadArePostedToTheOwnerThread) {

@@ -34,6 +34,7 @@
 #include "Core/CResourceRegistry.h"
 #include "Core/EmbeddedResourceRow.h"
 #include "Support/CLogCapture.h"
+#include "Support/CScratchStores.h"
 #include "Support/TestText.h"
 #include "TandemEcho/CreatorTables.h"
 
@@ -45,29 +46,7 @@ using test::str;
 using testing::ElementsAreArray;
 
 // A scratch folder for the stores, so that no user file hides a default.
-class CStoreFolder : public ::testing::Environment {
-public:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-presetlists-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    root = made;
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    const CString modules((root + "/modules/").c_str());
-    CAppDataGlobal::instance().setModuleFolder(modules);
-    CAppDataGroup::instance().setModuleFolder(modules);
-    CAppDataLocal::instance().setModuleFolder(modules);
-  }
-  void TearDown() override {
-    if (!root.empty()) {
-      EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
-    }
-  }
-  std::string root;
-};
-
-const auto* const gStoreFolder = ::testing::AddGlobalTestEnvironment(new CStoreFolder);
+const auto* const gStores = ::testing::AddGlobalTestEnvironment(new test::CScratchStoresEnvironment("presetlists"));
 
 const char* const kRoutingNames[] = {
     "Stereo",          "2.1 Stereo",      "5.1 Surround (Multi)", "5.1 Surround (Groups)", "7.1 Surround (Multi)",
