@@ -51,6 +51,7 @@
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/EmbeddedResourceRow.h"
 #include "Support/CLogCapture.h"
+#include "Support/CScratchStores.h"
 #include "Support/TestText.h"
 #include "TandemEcho/CreatorTables.h"
 
@@ -333,18 +334,7 @@ private:
 class CPluginFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orv-plugin-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    folder = made;
-    const char* old = getenv("XDG_CONFIG_HOME");
-    previousConfig = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    // The stores work their folders out again, away from any bundle.
-    const CString module((folder + "/module/").c_str());
-    CAppDataLocal::instance().setModuleFolder(module);
-    CAppDataGroup::instance().setModuleFolder(module);
-    CAppDataGlobal::instance().setModuleFolder(module);
+    stores.emplace("plugin");
     CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
     ASSERT_EQ(createApplication(), nullptr);
     startLines = capture.take();
@@ -358,16 +348,7 @@ protected:
     }
     CResourceRegistry::clear();
     CCreatorRegistry::instance().clear();
-    for (CAppData* store : std::initializer_list<CAppData*>{&CAppDataLocal::instance(), &CAppDataGroup::instance(),
-                                                            &CAppDataGlobal::instance()})
-      store->setModuleFolder(CString());
-    if (previousConfig)
-      setenv("XDG_CONFIG_HOME", previousConfig->c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-    std::error_code ignored;
-    if (!folder.empty())
-      std::filesystem::remove_all(folder, ignored);
+    stores.reset();
   }
 
   // A new instance, built whole; the test fails when any step fails or
@@ -391,8 +372,7 @@ protected:
 
   test::CLogCapture capture;
   std::vector<std::string> startLines;
-  std::string folder;
-  std::optional<std::string> previousConfig;
+  std::optional<test::CScratchStores> stores;
   std::vector<std::unique_ptr<CPluginInstance>> instances;
 
 private:
