@@ -29,13 +29,6 @@ namespace {
 using CGuard = std::lock_guard<CAudioParam::CLayerMutex>;
 using CPendingGuard = std::lock_guard<plat::CRecursiveMutex>;
 
-void logAndRelease(CError* err) noexcept {
-  if (err == nullptr)
-    return;
-  err->log();
-  CError::release(err);
-}
-
 // The name after the first ":", or the whole name without one.
 CString namePart(const CString& fullName) {
   const int32_t colon = fullName.find(CString(":"));

@@ -99,6 +99,13 @@ CError* CError::add(CError* error, const char* file, int32_t line, const CString
 
 void CError::release(CError* error) noexcept { orvDelete(error); }
 
+void logAndRelease(CError* error) noexcept {
+  if (error == nullptr)
+    return;
+  error->log();
+  CError::release(error);
+}
+
 bool CError::takeText(CError* error, CString& out, bool allLines) noexcept {
   out = emptyString;
   if (error == nullptr)

@@ -66,6 +66,10 @@ private:
 CString formatMessage(const CString& text, const CString* const* args, int32_t count) noexcept;
 CString formatMessage(const CString& text, const CStringArray& args) noexcept;
 
+// Logs every line of the error and releases it; null does nothing. The one
+// way to drop an error that must not go unseen.
+void logAndRelease(CError* error) noexcept;
+
 } // namespace orv
 
 // Raises or passes on an error with the caller's location. Given null it

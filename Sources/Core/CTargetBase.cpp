@@ -17,13 +17,6 @@ void logLine(CString line) {
   log(line, true);
 }
 
-void logAndRelease(CError* error) {
-  if (error == nullptr)
-    return;
-  error->log();
-  CError::release(error);
-}
-
 } // namespace
 
 CTargetBase::CTargetBase() noexcept

@@ -53,6 +53,7 @@ public:
   // True on the recorded main thread; false on every thread while none is
   // recorded.
   bool isMainThread() const noexcept;
+  bool hasMainThread() const noexcept { return mHasMainThread.load(std::memory_order_acquire); }
 
   // Any thread: queues the task; it runs at a later runPending.
   void post(Task task, void* context, int64_t arg);
