@@ -13,7 +13,7 @@ dir=build/asan
 if [ "${1:-}" = "tsan" ]; then
   mode=thread; dir=build/tsan; shift
 fi
-jobs=$(nproc)
+jobs=${ORV_JOBS:-$(nproc)}
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DORV_SANITIZE="$mode" -DORV_BUILD_TESTS=ON >/dev/null
