@@ -14,6 +14,7 @@
 #include "Core/CSystem.h"
 #include "Core/CreatorTable.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Platform/CReport.h"
 
 namespace orv {
 
@@ -120,8 +121,13 @@ void CApplication::setModuleTables(const CreatorTable* const* creatorTables,
   gResourceTable = resources;
 }
 
+void CApplication::startLibrary() noexcept {
+  plat::CReport::setSink([](const char* text) noexcept { log(text); });
+}
+
 void CApplication::startModule(const CreatorTable* const* creatorTables,
                                const EmbeddedResourceRow* resources) noexcept {
+  startLibrary();
   const char* logFile = std::getenv(kLogFileVariable);
   if (logFile != nullptr && logFile[0] == '/')
     CLog::setFilePath(logFile);

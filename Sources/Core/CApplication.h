@@ -71,6 +71,10 @@ public:
   static void setModuleTables(const CreatorTable* const* creatorTables,
                               const EmbeddedResourceRow* resources) noexcept;
 
+  // The first start-up step, for modules, tools and tests alike: the
+  // platform layer reports into the log.
+  static void startLibrary() noexcept;
+
   // The module's static initialisation from the build information on (see
   // above). Call once, from a static initialiser of the module.
   static void startModule(const CreatorTable* const* creatorTables,

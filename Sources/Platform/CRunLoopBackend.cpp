@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "Core/CLog.h"
+#include "Platform/CReport.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace orv::plat {
@@ -156,7 +156,7 @@ void CRunLoopBackend::bind(IRunLoop* runLoop) noexcept {
     if (mWakeFd >= 0)
       mWakeHandler = new CWakeHandler(mLoop, mWakeFd);
     else
-      orv::log("Run loop: no eventfd; posted work waits for the next host call.");
+      CReport::line("Run loop: no eventfd; posted work waits for the next host call.");
   }
   if (mWakeHandler != nullptr) {
     const tresult result = runLoop->registerEventHandler(mWakeHandler, mWakeFd);
@@ -164,7 +164,7 @@ void CRunLoopBackend::bind(IRunLoop* runLoop) noexcept {
     if (!mWakeRegistered) {
       char line[96];
       std::snprintf(line, sizeof line, "Run loop: registerEventHandler failed (%d).", int(result));
-      orv::log(line);
+      CReport::line(line);
     }
   }
   // Installs every timer of the loop through addTimer.
@@ -213,7 +213,7 @@ int32_t CRunLoopBackend::addTimer(int32_t id, uint64_t intervalMs) noexcept {
     if (mRebinding) {
       char line[96];
       std::snprintf(line, sizeof line, "Run loop: registerTimer failed (%d).", int(result));
-      orv::log(line);
+      CReport::line(line);
     }
     return int32_t(result);
   }

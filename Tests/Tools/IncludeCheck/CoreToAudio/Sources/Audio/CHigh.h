@@ -1,0 +1,5 @@
+#pragma once
+
+#include "Platform/CLow.h"
+
+struct CHigh {};

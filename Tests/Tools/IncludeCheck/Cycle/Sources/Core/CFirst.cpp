@@ -1,0 +1,3 @@
+#include "Core/CFirst.h"
+
+#include "Core/CSecond.h"

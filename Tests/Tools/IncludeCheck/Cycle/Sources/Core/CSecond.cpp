@@ -1,0 +1,3 @@
+#include "Core/CSecond.h"
+
+#include "Core/CFirst.h"
