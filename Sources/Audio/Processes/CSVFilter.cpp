@@ -1,0 +1,190 @@
+#include "Audio/Processes/CSVFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Core/CAttrValue.h"
+
+namespace orv {
+
+namespace {
+
+// One pass of the filter: updates low and band, returns the output of Mode.
+// The band output is the band state after the pass.
+template <int32_t Mode>
+inline double filterPass(double x, double F, double Q, double D, double& low, double& band) noexcept {
+  const double notch = x - Q * band;
+  low = low + F * band;
+  const double high = notch - low;
+  band = band - D * (band * band * band) + F * high;
+  if constexpr (Mode == CSVFilter::kHighPass)
+    return high;
+  else if constexpr (Mode == CSVFilter::kBandPass)
+    return band;
+  else if constexpr (Mode == CSVFilter::kLowPass)
+    return low;
+  else if constexpr (Mode == CSVFilter::kNotch)
+    return notch;
+  else
+    return low - high;
+}
+
+} // namespace
+
+double CSVFilter::frequencyCoefficient(double frequency, double sampleRate) noexcept {
+  return std::min(2.0 * std::sin(std::numbers::pi * frequency / (2.0 * sampleRate)), 0.5);
+}
+
+double CSVFilter::dampingCoefficient(double resonance, double F) noexcept {
+  const double root4 = std::sqrt(std::sqrt(resonance));
+  return std::min({2.0 - 2.0 * root4, 2.0, 2.0 / F - F / 2.0});
+}
+
+int32_t CSVFilter::modeOf(double type) noexcept {
+  const int32_t m = CAttrValue::roundToInt(type);
+  return m >= kHighPass && m <= kNotch ? m : kPeak;
+}
+
+void CSVFilter::setup(double sampleRate, double frequencyHz, double resonanceValue, double driveValue,
+                      double type) noexcept {
+  frequency = frequencyHz;
+  resonance = resonanceValue;
+  drive = driveValue;
+  mode = modeOf(type);
+  coef = target(sampleRate);
+  nextCoef = coef;
+  pendingCoef = coef;
+  hasPending = false;
+  low = band = 0;
+  fadeRemaining = 0;
+  fadeLength = CAttrValue::roundToInt(0.015 * sampleRate);
+}
+
+void CSVFilter::change(double sampleRate, double frequencyHz, double resonanceValue, double driveValue,
+                       double type) noexcept {
+  frequency = frequencyHz;
+  resonance = resonanceValue;
+  drive = driveValue;
+  mode = modeOf(type);
+  setCoefficients(sampleRate);
+}
+
+CSVFilter::CCoefficients CSVFilter::target(double sampleRate) const noexcept {
+  CCoefficients c;
+  c.F = frequencyCoefficient(frequency, sampleRate);
+  c.Q = dampingCoefficient(resonance, c.F);
+  c.D = drive;
+  return c;
+}
+
+void CSVFilter::setCoefficients(double sampleRate) noexcept {
+  const CCoefficients c = target(sampleRate);
+  if (fadeRemaining > 0) {
+    pendingCoef = c;
+    hasPending = true;
+    return;
+  }
+  nextCoef = c;
+  startFade();
+}
+
+void CSVFilter::startFade() noexcept {
+  if (fadeLength < 1) {
+    coef = nextCoef;
+    fadeRemaining = 0;
+    return;
+  }
+  const double step = std::numbers::pi / double(fadeLength);
+  weight = 0.5;
+  previousWeight = 0.5 * std::sin(std::numbers::pi / 2.0 - step);
+  stepFactor = 2.0 * std::cos(step);
+  fadeRemaining = fadeLength;
+}
+
+void CSVFilter::endFade() noexcept {
+  coef = nextCoef;
+  if (!hasPending)
+    return;
+  nextCoef = pendingCoef;
+  hasPending = false;
+  startFade();
+}
+
+void CSVFilter::reset() noexcept {
+  low = band = 0;
+  if (fadeRemaining > 0)
+    coef = nextCoef;
+  fadeRemaining = 0;
+  hasPending = false;
+}
+
+template <int32_t Mode>
+void CSVFilter::run(const double* input, double* output, int32_t count) noexcept {
+  const double F = coef.F, Q = coef.Q, D = coef.D;
+  double l = low, b = band;
+  for (int32_t i = 0; i < count; ++i) {
+    const double y1 = filterPass<Mode>(input[i], F, Q, D, l, b);
+    const double y2 = filterPass<Mode>(0.0, F, Q, D, l, b);
+    output[i] = y1 + y2;
+  }
+  low = l;
+  band = b;
+}
+
+template <int32_t Mode>
+void CSVFilter::runFading(const double* input, double* output, int32_t count) noexcept {
+  double l = low, b = band;
+  double c = weight, cPrev = previousWeight;
+  for (int32_t i = 0; i < count; ++i) {
+    const double wOld = 0.5 + c, wNew = 0.5 - c;
+    const double F = wOld * coef.F + wNew * nextCoef.F;
+    const double Q = wOld * coef.Q + wNew * nextCoef.Q;
+    const double D = wOld * coef.D + wNew * nextCoef.D;
+    const double y1 = filterPass<Mode>(input[i], F, Q, D, l, b);
+    const double y2 = filterPass<Mode>(0.0, F, Q, D, l, b);
+    output[i] = y1 + y2;
+    const double stepped = stepFactor * c - cPrev;
+    cPrev = c;
+    c = stepped;
+  }
+  low = l;
+  band = b;
+  weight = c;
+  previousWeight = cPrev;
+  fadeRemaining -= count;
+}
+
+void CSVFilter::process(const double* input, double* output, int32_t count) noexcept {
+  while (count > 0) {
+    if (fadeRemaining <= 0) {
+      runMode<false>(input, output, count);
+      return;
+    }
+    const int32_t n = std::min(count, fadeRemaining);
+    runMode<true>(input, output, n);
+    if (fadeRemaining == 0)
+      endFade();
+    input += n;
+    output += n;
+    count -= n;
+  }
+}
+
+template <bool Fading>
+void CSVFilter::runMode(const double* input, double* output, int32_t count) noexcept {
+  switch (mode) {
+  case kHighPass:
+    return Fading ? runFading<kHighPass>(input, output, count) : run<kHighPass>(input, output, count);
+  case kBandPass:
+    return Fading ? runFading<kBandPass>(input, output, count) : run<kBandPass>(input, output, count);
+  case kLowPass:
+    return Fading ? runFading<kLowPass>(input, output, count) : run<kLowPass>(input, output, count);
+  case kNotch:
+    return Fading ? runFading<kNotch>(input, output, count) : run<kNotch>(input, output, count);
+  default:
+    return Fading ? runFading<kPeak>(input, output, count) : run<kPeak>(input, output, count);
+  }
+}
+
+} // namespace orv

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "Audio/Processes/CSVFilter.h"
+
+namespace orv {
+namespace {
+
+constexpr double kRate = 44100;
+
+struct Setting {
+  double freq, q, drive, type;
+};
+
+std::vector<double> noise(size_t n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> d(-1.0, 1.0);
+  std::vector<double> v(n);
+  for (double& x : v)
+    x = d(gen);
+  return v;
+}
+
+// Runs the filter over input in blocks of blockLength, applying each change
+// before the sample it is keyed to.
+std::vector<double> runChanges(CSVFilter& f, const std::vector<double>& input, int32_t blockLength,
+                               const std::vector<std::pair<int32_t, Setting>>& changes) {
+  std::vector<double> out(input.size());
+  size_t next = 0;
+  for (int32_t pos = 0; pos < int32_t(input.size());) {
+    while (next < changes.size() && changes[next].first == pos) {
+      const Setting& s = changes[next++].second;
+      f.change(kRate, s.freq, s.q, s.drive, s.type);
+    }
+    int32_t end = std::min(pos + blockLength, int32_t(input.size()));
+    if (next < changes.size())
+      end = std::min(end, changes[next].first);
+    f.process(input.data() + pos, out.data() + pos, end - pos);
+    pos = end;
+  }
+  return out;
+}
+
+// A direct model of the two-pass filter with closed-form cosine weights:
+// sample k of a fade weights the old coefficients by 0.5 + 0.5·cos(π·k/N).
+class ModelFilter {
+public:
+  struct Coef {
+    double F, Q, D;
+  };
+  static Coef coef(const Setting& s) {
+    const double F = std::min(2.0 * std::sin(std::numbers::pi * s.freq / (2.0 * kRate)), 0.5);
+    const double Q = std::min({2.0 - 2.0 * std::pow(s.q, 0.25), 2.0, 2.0 / F - F / 2.0});
+    return {F, Q, s.drive};
+  }
+  double step(double x, const Coef& c, int mode) {
+    double y = 0;
+    for (double in : {x, 0.0}) {
+      const double notch = in - c.Q * band;
+      low += c.F * band;
+      const double high = notch - low;
+      band = band - c.D * band * band * band + c.F * high;
+      const double outs[5] = {high, band, low, notch, low - high};
+      y += outs[mode];
+    }
+    return y;
+  }
+  static Coef blend(const Coef& a, const Coef& b, int32_t k, int32_t n) {
+    const double c = 0.5 * std::cos(std::numbers::pi * k / n);
+    return {(0.5 + c) * a.F + (0.5 - c) * b.F, (0.5 + c) * a.Q + (0.5 - c) * b.Q,
+            (0.5 + c) * a.D + (0.5 - c) * b.D};
+  }
+
+private:
+  double low = 0, band = 0;
+};
+
+TEST(CSVFilterTest, CoefficientsAt441kHz) {
+  struct Case {
+    double freq, resonance, F, Q;
+  };
+  const Case cases[] = {
+      {1000, 1.0, 0.071223, 0.0},
+      {1000, 0.1, 0.071223, 0.875},
+      {1000, 0.01, 0.071223, 1.368},
+      {8000, 1.0, 0.5, 0.0},  // 2·sin(π·8000/88200) = 0.5622, limited
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.freq << " Hz, r " << c.resonance);
+    CSVFilter f;
+    f.setup(kRate, c.freq, c.resonance, 0.25, 2);
+    EXPECT_NEAR(f.current().F, c.F, 5e-7);
+    EXPECT_NEAR(f.current().Q, c.Q, 5e-4);
+    EXPECT_EQ(f.current().D, 0.25);
+    EXPECT_EQ(f.getFadeRemaining(), 0);
+    EXPECT_EQ(f.getFadeLength(), 662);
+  }
+  EXPECT_EQ(CSVFilter::frequencyCoefficient(8000, kRate), 0.5);
+  // The damping never exceeds 2 or the stability bound 2/F − F/2.
+  EXPECT_EQ(CSVFilter::dampingCoefficient(0.0, 0.1), 2.0);
+  EXPECT_EQ(CSVFilter::dampingCoefficient(0.0, 1.5), 2.0 / 1.5 - 0.75);
+}
+
+TEST(CSVFilterTest, ModeRoundsHalfAwayFromZeroAndOthersArePeak) {
+  const std::pair<double, int32_t> cases[] = {{0, 0}, {0.49, 0}, {0.5, 1}, {1.5, 2}, {2.4, 2}, {3, 3},
+                                              {3.5, 4}, {4, 4}, {7, 4}, {-0.4, 0}, {-0.5, 4}, {-3, 4}};
+  for (auto [type, mode] : cases)
+    EXPECT_EQ(CSVFilter::modeOf(type), mode) << type;
+}
+
+TEST(CSVFilterTest, ConstantInputSettlesPerMode) {
+  const std::pair<int32_t, double> cases[] = {
+      {CSVFilter::kHighPass, 0.0}, {CSVFilter::kBandPass, 0.0}, {CSVFilter::kLowPass, 1.0},
+      {CSVFilter::kNotch, 1.0},    {CSVFilter::kPeak, 1.0},
+  };
+  for (auto [mode, settled] : cases) {
+    SCOPED_TRACE(mode);
+    CSVFilter f;
+    f.setup(kRate, 1000, 0.1, 0.0, mode);
+    std::vector<double> buf(20000, 1.0);
+    f.process(buf.data(), buf.data(), int32_t(buf.size()));  // in place
+    EXPECT_NEAR(buf.back(), settled, 1e-9);
+  }
+}
+
+TEST(CSVFilterTest, DriveZeroIsLinearAndDriveLimitsTheBandState) {
+  const std::vector<double> x = noise(4096, 3);
+  std::vector<double> x8(x.size());
+  for (size_t i = 0; i < x.size(); ++i)
+    x8[i] = 8 * x[i];
+  auto run = [](double drive, const std::vector<double>& in) {
+    CSVFilter f;
+    f.setup(kRate, 1000, 0.01, drive, CSVFilter::kBandPass);
+    std::vector<double> out(in.size());
+    f.process(in.data(), out.data(), int32_t(in.size()));
+    return out;
+  };
+  const std::vector<double> a = run(0.0, x), b = run(0.0, x8);
+  for (size_t i = 0; i < x.size(); ++i)
+    ASSERT_NEAR(b[i], 8 * a[i], 1e-9 * (1 + std::fabs(b[i])));
+  double peakLinear = 0, peakDriven = 0;
+  const std::vector<double> c = run(0.5, x8);
+  for (size_t i = 0; i < x.size(); ++i) {
+    peakLinear = std::max(peakLinear, std::fabs(b[i]));
+    peakDriven = std::max(peakDriven, std::fabs(c[i]));
+  }
+  EXPECT_LT(peakDriven, 0.5 * peakLinear);
+}
+
+TEST(CSVFilterTest, TypeSwitchesAtOnceWhileCoefficientsFadeOver662Samples) {
+  CSVFilter f;
+  f.setup(kRate, 1000, 0.1, 0.0, CSVFilter::kLowPass);
+  std::vector<double> dc(20000, 1.0), out(20000);
+  f.process(dc.data(), out.data(), 20000);
+  ASSERT_NEAR(out.back(), 1.0, 1e-9);
+
+  const CSVFilter::CCoefficients before = f.current();
+  f.change(kRate, 2000, 0.5, 0.2, CSVFilter::kHighPass);
+  EXPECT_EQ(f.getMode(), CSVFilter::kHighPass);
+  EXPECT_EQ(f.getFadeRemaining(), 662);
+  EXPECT_NEAR(f.next().F, CSVFilter::frequencyCoefficient(2000, kRate), 0);
+  EXPECT_EQ(f.next().D, 0.2);
+
+  // The first sample after the change is the high-pass output of the settled
+  // low-pass state (about 0), not the low-pass output (1).
+  f.process(dc.data(), out.data(), 1);
+  EXPECT_NEAR(out[0], 0.0, 1e-9);
+  f.process(dc.data(), out.data(), 660);
+  EXPECT_EQ(f.getFadeRemaining(), 1);
+  EXPECT_EQ(f.current().F, before.F);
+  f.process(dc.data(), out.data(), 1);
+  EXPECT_EQ(f.getFadeRemaining(), 0);
+  EXPECT_EQ(f.current().F, f.next().F);
+  EXPECT_EQ(f.current().Q, f.next().Q);
+  EXPECT_EQ(f.current().D, 0.2);
+}
+
+TEST(CSVFilterTest, FadeFollowsTheCosineWeights) {
+  const Setting a{1000, 0.1, 0.5, CSVFilter::kLowPass}, b{3000, 0.8, 0.1, CSVFilter::kNotch};
+  const std::vector<double> x = noise(2000, 5);
+  CSVFilter f;
+  f.setup(kRate, a.freq, a.q, a.drive, a.type);
+  const std::vector<double> got = runChanges(f, x, 512, {{300, b}});
+
+  ModelFilter m;
+  const ModelFilter::Coef ca = ModelFilter::coef(a), cb = ModelFilter::coef(b);
+  for (int32_t i = 0; i < int32_t(x.size()); ++i) {
+    const int32_t k = i - 300;
+    const ModelFilter::Coef c = k < 0 ? ca : k < 662 ? ModelFilter::blend(ca, cb, k, 662) : cb;
+    const double want = m.step(x[i], c, k < 0 ? CSVFilter::kLowPass : CSVFilter::kNotch);
+    ASSERT_NEAR(got[i], want, 1e-11) << "sample " << i;
+  }
+}
+
+TEST(CSVFilterTest, OfThreeChangesDuringOneFadeTheThirdIsReached) {
+  const Setting start{1000, 0.1, 0.5, 2}, first{2000, 0.2, 0.4, 2}, second{4000, 0.3, 0.3, 2},
+      third{500, 0.9, 0.2, 2};
+  const double secondF = CSVFilter::frequencyCoefficient(second.freq, kRate);
+  const std::vector<double> x = noise(2000, 7);
+  const std::vector<std::pair<int32_t, Setting>> changes = {{100, first}, {200, second}, {300, third}};
+
+  std::vector<double> reference;
+  for (int32_t block : {1, 7, 512, 4096}) {
+    SCOPED_TRACE(block);
+    CSVFilter f;
+    f.setup(kRate, start.freq, start.q, start.drive, start.type);
+    std::vector<double> out = runChanges(f, x, block, changes);
+    if (reference.empty())
+      reference = out;
+    EXPECT_EQ(out, reference);  // block lengths do not matter
+  }
+
+  // Step one sample at a time: the second setting is never faded to.
+  CSVFilter f;
+  f.setup(kRate, start.freq, start.q, start.drive, start.type);
+  double sample = 0;
+  for (int32_t i = 0; i < 100 + 2 * 662; ++i) {
+    if (i == 100)
+      f.change(kRate, first.freq, first.q, first.drive, first.type);
+    if (i == 200)
+      f.change(kRate, second.freq, second.q, second.drive, second.type);
+    if (i == 300) {
+      f.change(kRate, third.freq, third.q, third.drive, third.type);
+      EXPECT_TRUE(f.hasPendingCoefficients());
+    }
+    EXPECT_NE(f.current().F, secondF);
+    EXPECT_NE(f.next().F, secondF);
+    if (i == 100 + 662) {
+      EXPECT_EQ(f.current().F, CSVFilter::frequencyCoefficient(first.freq, kRate));
+      EXPECT_EQ(f.next().F, CSVFilter::frequencyCoefficient(third.freq, kRate));
+      EXPECT_FALSE(f.hasPendingCoefficients());
+      EXPECT_EQ(f.getFadeRemaining(), 662);
+    }
+    f.process(&x[size_t(i)], &sample, 1);
+  }
+  EXPECT_EQ(f.getFadeRemaining(), 0);
+  EXPECT_EQ(f.current().F, CSVFilter::frequencyCoefficient(third.freq, kRate));
+  EXPECT_EQ(f.current().D, third.drive);
+}
+
+TEST(CSVFilterTest, ResetClearsTheStateAndEndsTheFadeAtItsTarget) {
+  CSVFilter f;
+  f.setup(kRate, 1000, 0.1, 0.5, CSVFilter::kPeak);
+  std::vector<double> x = noise(1000, 9), out(1000);
+  f.process(x.data(), out.data(), 1000);
+  f.change(kRate, 2000, 0.1, 0.5, CSVFilter::kPeak);
+  f.change(kRate, 3000, 0.1, 0.5, CSVFilter::kPeak);
+  f.process(x.data(), out.data(), 10);
+  f.reset();
+  EXPECT_EQ(f.getFadeRemaining(), 0);
+  EXPECT_FALSE(f.hasPendingCoefficients());
+  EXPECT_EQ(f.current().F, CSVFilter::frequencyCoefficient(2000, kRate));
+  std::vector<double> zeros(64, 0.0);
+  f.process(zeros.data(), out.data(), 64);
+  for (int32_t i = 0; i < 64; ++i)
+    EXPECT_EQ(out[size_t(i)], 0.0);
+}
+
+} // namespace
+} // namespace orv
