@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "Audio/ParamTestSupport.h"
 #include "Audio/Processes/CSVFilter.h"
 
 namespace orv {
@@ -259,6 +260,21 @@ TEST(CSVFilterTest, ResetClearsTheStateAndEndsTheFadeAtItsTarget) {
   f.process(zeros.data(), out.data(), 64);
   for (int32_t i = 0; i < 64; ++i)
     EXPECT_EQ(out[size_t(i)], 0.0);
+}
+
+TEST(CSVFilterTest, ProcessingAndChangesAllocateNothing) {
+  if (!test::CAllocationWatch::available())
+    GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+  std::vector<double> x = noise(4096, 15);
+  CSVFilter f;
+  test::CAllocationWatch watch;
+  f.setup(kRate, 1000, 0.1, 0.5, CSVFilter::kLowPass);
+  f.process(x.data(), x.data(), 512);
+  f.change(kRate, 2000, 0.2, 0.5, CSVFilter::kNotch);
+  f.change(kRate, 3000, 0.2, 0.5, CSVFilter::kBandPass);
+  f.process(x.data(), x.data(), 4096);
+  f.reset();
+  EXPECT_EQ(watch.largestBytes(), 0);
 }
 
 } // namespace
