@@ -72,7 +72,7 @@ CString CAudioParamRemapDef::resolveName(const CString& name, const CString& bas
   const CString rest = name.mid(i);
   if (rest.isEmpty())
     return path;
-  if (rest.charAt(0) == '.' || path.isEmpty())
+  if (rest.charAt(0) == '.')
     return path + rest;
   return path + "." + rest;
 }

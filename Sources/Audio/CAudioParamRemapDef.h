@@ -33,8 +33,9 @@ public:
   CError* initChilds() override;
 
   // The full name a relative name denotes from base: "/a.b" is a.b; each
-  // leading "^" drops the last segment of base; the rest follows after "."
-  // (as it is when it begins with ".").
+  // leading "^" drops the last segment of base (to empty without a "."); the
+  // rest follows after "." (as it is when it begins with "."), so ("a.b",
+  // "^^x") is ".x". Also CAudioProcessDefBaseInit::resolveName.
   static CString resolveName(const CString& name, const CString& base);
 
   // Enters every pair, both names resolved against the instance path, into

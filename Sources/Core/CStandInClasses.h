@@ -12,7 +12,6 @@ namespace orv {
 #define ORV_STAND_IN_CLASSES(X) \
   X(CModDualMonoDef) \
   X(CModNodeDef) \
-  X(CAudioProcessBypassStateDef) \
   X(CFontObject) \
   X(CColorPicker) \
   X(CFrame) \
@@ -23,7 +22,6 @@ namespace orv {
   X(CView) \
   X(CWindowOpener) \
   X(CModFeedbackReaderDef) \
-  X(CAudioProcessDef) \
   X(CImageSetObject) \
   X(CColorSwatch) \
   X(CGlobalSettings) \
@@ -35,7 +33,6 @@ namespace orv {
   X(CWindowRenderer) \
   X(CModFeedbackWriterDef) \
   X(CModOscDef) \
-  X(CAudioProcessLinkDef) \
   X(CParamInterfaceBaseConnectorUni) \
   X(CControlArray) \
   X(CGradientBase) \

@@ -119,7 +119,7 @@ TEST_F(RemapDefTest, ResolvesNamesAgainstTheInstancePath) {
       {".x", "a.b", "a.b.x"},
       {"^", "a.b", "a"},
       {"", "a.b", "a.b"},
-      {"^^^x", "a.b", "x"},
+      {"^^^x", "a.b", ".x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " from " + c.base);

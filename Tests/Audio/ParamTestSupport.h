@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the parameter tests: record builders, storages as plain
-// vectors, and a watch on the largest system allocation (under ASan).
+// Helpers shared by the parameter tests: record builders and storages as
+// plain vectors.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime (gcc ships no header for it).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                         void (*freeHook)(const volatile void*));
-#endif
-
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
@@ -24,6 +18,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
 #include "Core/CString.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/StreamTestStreams.h"
+#include "Support/CAllocationWatch.h"
 
 namespace orv::test {
 
@@ -113,52 +108,6 @@ inline void setGroups(CAudioParamStorage& s, const std::vector<std::vector<doubl
       std::memcpy(s.getGroup(int32_t(g)), groups[g].data(), groups[g].size() * sizeof(double));
   }
 }
-
-// The largest single system allocation while it is alive; -1 without ASan.
-class CAllocationWatch {
-public:
-  CAllocationWatch() noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-    static const bool installed = [] {
-      __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
-      return true;
-    }();
-    (void)installed;
-    largest().store(0);
-    active().store(true);
-#endif
-  }
-  ~CAllocationWatch() { active().store(false); }
-  CAllocationWatch(const CAllocationWatch&) = delete;
-  CAllocationWatch& operator=(const CAllocationWatch&) = delete;
-
-  static bool available() noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
-    return false;
-#endif
-  }
-  int64_t largestBytes() const noexcept { return available() ? int64_t(largest().load()) : -1; }
-
-private:
-  static std::atomic<size_t>& largest() noexcept {
-    static std::atomic<size_t> v{0};
-    return v;
-  }
-  static std::atomic<bool>& active() noexcept {
-    static std::atomic<bool> v{false};
-    return v;
-  }
-  static void onMalloc(const volatile void*, size_t size) {
-    if (!active().load(std::memory_order_relaxed))
-      return;
-    size_t seen = largest().load(std::memory_order_relaxed);
-    while (size > seen && !largest().compare_exchange_weak(seen, size)) {
-    }
-  }
-  static void onFree(const volatile void*) {}
-};
 
 // Damaged input must not cost more than this in one block.
 constexpr int64_t kSmallAllocation = 1 << 20;
