@@ -1,0 +1,52 @@
+#include "Other/CLinearBitmapDC.h"
+
+
+namespace orv {
+namespace {
+
+int64_t floorTo(int64_t v, int64_t step) {
+  const int64_t q = v / step;
+  return (q * step > v ? q - 1 : q) * step;
+}
+
+int64_t ceilTo(int64_t v, int64_t step) {
+  return -floorTo(-v, step);
+}
+
+} // namespace
+
+CIntRect CLinearBitmapDC::presentRect(const CIntRect& rect) const noexcept {
+  const CIntRect hit = CIntRect::intersect(rect, pixelRect);
+  if (hit.isEmpty())
+    return CIntRect{};
+  if (step <= 1)
+    return hit;
+  const int64_t left = floorTo(hit.x, step), top = floorTo(hit.y, step);
+  const CIntRect snapped{int32_t(left), int32_t(top), int32_t(ceilTo(hit.right(), step) - left),
+                         int32_t(ceilTo(hit.bottom(), step) - top)};
+  return CIntRect::intersect(snapped, pixelRect);
+}
+
+CIntRect CLinearBitmapDC::present(const CIntRect& rect, uint8_t* rgb, int32_t rgbWidth,
+                                  int32_t rgbHeight, int32_t rgbPitch) const noexcept {
+  if (rgb == nullptr || pixels == nullptr || int64_t(rgbWidth) * 3 > rgbPitch)
+    return CIntRect{};
+  // The bitmap's own pixels, placed in the window, and the buffer's bounds.
+  const CIntRect mine{pixelRect.x, pixelRect.y, width, height};
+  CIntRect area = CIntRect::intersect(presentRect(rect), mine);
+  area = CIntRect::intersect(area, CIntRect{0, 0, rgbWidth, rgbHeight});
+  if (area.isEmpty())
+    return CIntRect{};
+  for (int32_t y = area.y; y < area.bottom(); ++y) {
+    const uint8_t* s = pixel(area.x - pixelRect.x, y - pixelRect.y);
+    uint8_t* d = rgb + int64_t(y) * rgbPitch + int64_t(area.x) * 3;
+    for (int32_t i = 0; i < area.width; ++i, s += 4, d += 3) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+    }
+  }
+  return area;
+}
+
+} // namespace orv
