@@ -42,10 +42,12 @@ inline const uint8_t* sourceColor(const uint8_t* px, const uint8_t* tint, const 
   }
 }
 
-// Pixels [from, to) of one span, whose first pixel is src, into dst.
+// count pixels of one span, whose first pixel is src, into dst. weights maps
+// a pixel's alpha to its blend weight (alpha * blit alpha / 255).
 template <int Format, bool Partial>
-inline void blitSpan(uint8_t* dst, const uint8_t* src, int32_t count, bool opaque,
-                     const uint8_t* tint, const uint8_t* mask, int32_t alpha) {
+inline void blitSpan(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t count,
+                     bool opaque, const uint8_t* tint, const uint8_t* mask,
+                     const int32_t* weights) {
   uint8_t rgb[3];
   if (opaque && !Partial) {
     for (int32_t i = 0; i < count; ++i, dst += 4, src += Format) {
@@ -56,9 +58,19 @@ inline void blitSpan(uint8_t* dst, const uint8_t* src, int32_t count, bool opaqu
     }
     return;
   }
+  if (opaque) {
+    const int32_t w = weights[255];
+    for (int32_t i = 0; i < count; ++i, dst += 4, src += Format) {
+      const uint8_t* s = sourceColor<Format>(src, tint, mask, rgb);
+      dst[0] = blend(dst[0], s[0], w);
+      dst[1] = blend(dst[1], s[1], w);
+      dst[2] = blend(dst[2], s[2], w);
+    }
+    return;
+  }
   for (int32_t i = 0; i < count; ++i, dst += 4, src += Format) {
     const uint8_t* s = sourceColor<Format>(src, tint, mask, rgb);
-    const int32_t w = opaque ? alpha : src[Format - 1] * alpha / 255;
+    const int32_t w = weights[src[Format - 1]];
     dst[0] = blend(dst[0], s[0], w);
     dst[1] = blend(dst[1], s[1], w);
     dst[2] = blend(dst[2], s[2], w);
@@ -72,7 +84,7 @@ struct CRowBlit {
   int32_t clipRight;
   const uint8_t* tint;
   const uint8_t* mask;  // the colour of an alpha-only layer
-  int32_t alpha;        // 32768 when not partial
+  const int32_t* weights;
 };
 
 // The spans of bytes [p, end) into row, the bitmap pixel of column clipLeft.
@@ -81,7 +93,7 @@ void blitRow(const CRowBlit& b, int64_t p, int64_t end, uint8_t* row) {
   CSpriteRle::walkRow(b.data, p, end, b.width, Format, b.clipLeft, b.clipRight,
                       [&](int64_t x, int32_t n, const uint8_t* src, bool opaque) {
                         blitSpan<Format, Partial>(row + 4 * (x - b.clipLeft), src, n, opaque,
-                                                  b.tint, b.mask, b.alpha);
+                                                  b.tint, b.mask, b.weights);
                       });
 }
 
@@ -171,13 +183,18 @@ void CLinearBitmap::drawSprite(CLinearBitmap& bitmap, const CSpriteBlit& blit, i
   // bitmap; only columns inside the area are written.
   const int32_t sample = layer->sampleValue < 0 ? 255 : layer->sampleValue;
   const uint8_t* tint = blit.tint != nullptr ? blit.tint : CColor::whiteTable();
+  // A pixel of alpha a blends by a * alpha / 255; not partial counts as 32768.
+  const int32_t alpha = blit.partial ? blit.alpha : CSpriteBlit::kFullAlpha;
+  int32_t weights[256];
+  for (int32_t a = 0; a < 256; ++a)
+    weights[a] = a * alpha / 255;
   const CRowBlit b{layer->pixels.data(),
                    blit.width,
                    int32_t(area.x - left),
                    int32_t(area.right() - left),
                    tint,
                    tint + 4 * (sample > 255 ? 255 : sample),
-                   blit.partial ? blit.alpha : CSpriteBlit::kFullAlpha};
+                   weights};
   const int64_t size = layer->pixels.length();
   switch (blit.format) {
   case 1: blitFormat<1>(bitmap, b, blit.partial, size, blit.height, sprite.y, area); break;
