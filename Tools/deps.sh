@@ -1,6 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs.
 ORV_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-              zlib1g-dev juce-modules-source-data libpugixml-dev locales)
+              zlib1g-dev juce-modules-source-data libpugixml-dev locales
+              libfreetype-dev fonts-dejavu-core libpng-dev)
 
 orv_install_deps() {
   local missing=()

@@ -32,6 +32,8 @@
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/Resources/CFontObject.h"
+#include "UI/Resources/CImageSetObject.h"
 
 namespace orv {
 namespace {

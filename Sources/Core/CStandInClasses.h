@@ -12,7 +12,6 @@ namespace orv {
 #define ORV_STAND_IN_CLASSES(X) \
   X(CModDualMonoDef) \
   X(CModNodeDef) \
-  X(CFontObject) \
   X(CColorPicker) \
   X(CFrame) \
   X(CLastCheckDate) \
@@ -22,7 +21,6 @@ namespace orv {
   X(CView) \
   X(CWindowOpener) \
   X(CModFeedbackReaderDef) \
-  X(CImageSetObject) \
   X(CColorSwatch) \
   X(CGlobalSettings) \
   X(CLevelMeter) \

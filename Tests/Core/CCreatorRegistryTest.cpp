@@ -19,6 +19,8 @@
 #include "Support/CLogCapture.h"
 #include "TandemEcho/CreatorTables.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/Resources/CFontObject.h"
+#include "UI/Resources/CImageSetObject.h"
 #include "Support/TestText.h"
 
 namespace orv {

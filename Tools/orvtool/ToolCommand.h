@@ -18,5 +18,7 @@ int runUnqraz(int argc, char** argv);
 int runDsc(int argc, char** argv);
 int runDump(int argc, char** argv);
 int runBank(int argc, char** argv);
+int runIs(int argc, char** argv);
+int runFnt(int argc, char** argv);
 
 } // namespace orv::tool

@@ -17,8 +17,10 @@ const ToolCommand kCommands[] = {
     {"qraz", "orvtool qraz IN OUT [--block ID]", &orv::tool::runQraz},
     {"unqraz", "orvtool unqraz IN OUT [--block]", &orv::tool::runUnqraz},
     {"dsc", "orvtool dsc IN.xml OUT", &orv::tool::runDsc},
-    {"dump", "orvtool dump IN", &orv::tool::runDump},
+    {"dump", "orvtool dump IN (a data set, or an .is or .fnt file)", &orv::tool::runDump},
     {"bank", "orvtool bank IN.xml OUT", &orv::tool::runBank},
+    {"is", "orvtool is DIR OUT", &orv::tool::runIs},
+    {"fnt", "orvtool fnt FONT SIZE OUT", &orv::tool::runFnt},
 };
 
 void printUsage(std::FILE* to) {

@@ -1,0 +1,90 @@
+// orvtool is, fnt and dump on image sets and fonts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OrvtoolTestSupport.h"
+
+namespace orv::test {
+namespace {
+
+const std::string kFixtures = ORV_IMAGESET_FIXTURES;
+
+class OrvtoolImageSetTest : public COrvtoolFixture {
+protected:
+  OrvtoolImageSetTest() : COrvtoolFixture("is") {}
+
+  // A copy of the fixture folder whose set.txt is replaced by text.
+  std::string folderWith(const std::string& text) {
+    const std::string dir = path("set") + "/";
+    EXPECT_EQ(std::system(("mkdir -p '" + dir + "' && cp " + kFixtures + "/fixture/*.png '" + dir + "'").c_str()), 0);
+    writeContent(dir + "set.txt", text);
+    return dir;
+  }
+};
+
+TEST_F(OrvtoolImageSetTest, PacksTheFixtureAsItsCheckedInDump) {
+  const ToolRun packed = orvtool({"is", kFixtures + "/fixture", path("a.is")});
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  EXPECT_EQ(packed.err, "");
+  const ToolRun dumped = orvtool({"dump", path("a.is")});
+  ASSERT_EQ(dumped.status, 0) << dumped.err;
+  EXPECT_EQ(dumped.out, contentOf(kFixtures + "/fixture.txt"))
+      << "if the format changed on purpose: orvtool dump the packed set into " << kFixtures << "/fixture.txt";
+  // The same inputs give the same bytes.
+  ASSERT_EQ(orvtool({"is", kFixtures + "/fixture", path("b.is")}).status, 0);
+  EXPECT_EQ(contentOf(path("a.is")), contentOf(path("b.is")));
+}
+
+TEST_F(OrvtoolImageSetTest, RefusesBadLinesWithOneLineErrors) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"image mask.png 0 255\n", "set.txt:1: an image is:"},
+      {"image mask.png 0 255 1.5\n", "set.txt:1: a layer is:"},
+      {"image mask.png 0 256 1.0\n", "set.txt:1: a layer is:"},
+      {"image mask.png x 0 1.0\n", "set.txt:1: a layer is:"},
+      {"\n# fine\nimage nope.png 0 0 1.0\n", "set.txt:3: nope.png:"},
+      {"image set.txt 0 0 1.0\n", "set.txt:1: set.txt:"},
+      {"image mask.png 0 0 1.0\nrange A 0 1\n", "set.txt:2: range 'A' ends after the last image"},
+      {"range A 1 0\n", "set.txt:1: a range is:"},
+      {"image mask.png 0 0 1.0\nrange A 0 0\nrange A 0 0\n", "set.txt:3: range 'A' is defined twice"},
+      {"picture mask.png\n", "set.txt:1: unknown record 'picture'"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = folderWith(c.text);
+    const ToolRun run = orvtool({"is", dir, path("bad.is")});
+    EXPECT_EQ(run.status, 1) << c.text;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.text << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_EQ(contentOf(path("bad.is")), "") << "nothing written";
+  }
+  EXPECT_EQ(orvtool({"is", path("missing") + "/", path("bad.is")}).status, 1);
+}
+
+TEST_F(OrvtoolImageSetTest, BakesAFontAndDumpsIt) {
+  const std::string ttf = ORV_DEJAVU_DIR "/DejaVuSans.ttf";
+  const ToolRun baked = orvtool({"fnt", ttf, "9", path("f.fnt")});
+  ASSERT_EQ(baked.status, 0) << baked.err;
+  ASSERT_EQ(orvtool({"fnt", ttf, "9", path("g.fnt")}).status, 0);
+  EXPECT_EQ(contentOf(path("f.fnt")), contentOf(path("g.fnt"))) << "the same bytes twice";
+  const ToolRun dumped = orvtool({"dump", path("f.fnt")});
+  ASSERT_EQ(dumped.status, 0) << dumped.err;
+  EXPECT_EQ(dumped.out.rfind("images 256\nimage 0 layers 0\n", 0), 0u) << dumped.out.substr(0, 200);
+  EXPECT_NE(dumped.out.find("image 65 layers 1\n  layer slot=0 scale=1 "), std::string::npos);
+  EXPECT_NE(dumped.out.find("format=1 encoded=0 sample=255 "), std::string::npos);
+  EXPECT_NE(dumped.out.find("\nmetrics ascent="), std::string::npos);
+
+  EXPECT_EQ(orvtool({"fnt", path("nothing.ttf"), "9", path("h.fnt")}).status, 1);
+  EXPECT_EQ(orvtool({"fnt", ttf, "0", path("h.fnt")}).status, 2);
+  writeContent(path("broken.fnt"), contentOf(path("f.fnt")).substr(0, 100));
+  const ToolRun bad = orvtool({"dump", path("broken.fnt")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("broken.fnt: "), std::string::npos) << bad.err;
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,236 @@
+// orvtool is DIR OUT
+//
+// Packs an image set from DIR/set.txt and the PNG files it names. set.txt
+// holds one record a line ('#' starts a comment):
+//   range NAME FIRST LAST
+//   image FILE SLOT SAMPLE SCALE [FILE SLOT SAMPLE SCALE]...
+// Each "image" line is the next image; each group of four its next layer: a
+// PNG file (relative to DIR), the colour slot, the sample value and the scale
+// it was drawn for (1.0 or 2.0). A grey PNG without alpha becomes an alpha
+// layer (format 1), grey with alpha format 2, anything in colour format 4.
+// Layers are stored raw; the set is written in its QRAZ form.
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Core/CArguments.h"
+#include "Core/CByteArray.h"
+#include "Core/CError.h"
+#include "Other/CImageSet.h"
+#include "ToolCommand.h"
+#include "ToolSupport.h"
+
+namespace orv::tool {
+
+namespace {
+
+constexpr const char* kWho = "orvtool is";
+
+struct CLine {
+  int number = 0;
+  std::vector<std::string> words;
+};
+
+std::vector<std::string> splitWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+      ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
+      ++j;
+    if (j > i)
+      words.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+std::vector<CLine> readLines(const std::string& text) {
+  std::vector<CLine> lines;
+  size_t start = 0;
+  for (int number = 1; start <= text.size(); ++number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (size_t hash = line.find('#'); hash != std::string::npos)
+      line.resize(hash);
+    if (std::vector<std::string> words = splitWords(line); !words.empty())
+      lines.push_back({number, words});
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool parseInt(const std::string& text, long lo, long hi, int32_t& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < lo || v > hi)
+    return false;
+  out = int32_t(v);
+  return true;
+}
+
+// Reads a PNG into a raw layer of the format its colour type asks for.
+bool readPng(const std::string& path, CImageLayerData& layer, std::string& message) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    message = image.message;
+    return false;
+  }
+  int32_t format = 4;
+  if ((image.format & PNG_FORMAT_FLAG_COLOR) != 0 || (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0)
+    image.format = PNG_FORMAT_BGRA;
+  else if ((image.format & PNG_FORMAT_FLAG_ALPHA) != 0)
+    image.format = PNG_FORMAT_GA, format = 2;
+  else
+    image.format = PNG_FORMAT_GRAY, format = 1;
+  if (image.width > 32767 || image.height > 32767) {
+    png_image_free(&image);
+    message = "larger than 32767 pixels";
+    return false;
+  }
+  layer.reset();
+  layer.width = int32_t(image.width);
+  layer.height = int32_t(image.height);
+  layer.format = format;
+  layer.pixels.setLength(int32_t(PNG_IMAGE_SIZE(image)));
+  if (!png_image_finish_read(&image, nullptr, layer.pixels.data(), 0, nullptr)) {
+    message = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+class CSetBuilder {
+public:
+  CSetBuilder(const std::string& folder) : mFolder(folder) {}
+
+  bool add(const CLine& line, std::string& message) {
+    const std::string& kind = line.words[0];
+    if (kind == "range")
+      return addRange(line, message);
+    if (kind == "image")
+      return addImage(line, message);
+    message = "unknown record '" + kind + "' (range or image)";
+    return false;
+  }
+
+  // Ranges are checked once every image is known.
+  bool checkRanges(std::string& message, int& lineNumber) const {
+    for (const CPending& r : mRanges) {
+      lineNumber = r.line;
+      if (r.last >= set.imageCount()) {
+        message = "range '" + r.name + "' ends after the last image";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  CImageSet set;
+
+private:
+  struct CPending {
+    std::string name;
+    int32_t last;
+    int line;
+  };
+
+  bool addRange(const CLine& line, std::string& message) {
+    int32_t first = 0, last = 0;
+    if (line.words.size() != 4 || !parseInt(line.words[2], 0, INT32_MAX, first) ||
+        !parseInt(line.words[3], 0, INT32_MAX, last) || first > last) {
+      message = "a range is: range NAME FIRST LAST, with 0 <= FIRST <= LAST";
+      return false;
+    }
+    int32_t oldFirst = 0, oldLast = 0;
+    const CString name = fromUTF8(line.words[1]);
+    if (set.names.lookup(name, oldFirst, oldLast)) {
+      message = "range '" + line.words[1] + "' is defined twice";
+      return false;
+    }
+    set.names.set(name, first, last);
+    mRanges.push_back({line.words[1], last, line.number});
+    return true;
+  }
+
+  bool addImage(const CLine& line, std::string& message) {
+    if (line.words.size() < 5 || (line.words.size() - 1) % 4 != 0) {
+      message = "an image is: image FILE SLOT SAMPLE SCALE [FILE SLOT SAMPLE SCALE]...";
+      return false;
+    }
+    CImage* image = set.addImage();
+    for (size_t w = 1; w < line.words.size(); w += 4) {
+      CImageLayer* layer = image->addLayer();
+      int32_t slot = 0, sample = 0;
+      const std::string& scale = line.words[w + 3];
+      if (!parseInt(line.words[w + 1], INT16_MIN, INT16_MAX, slot) ||
+          !parseInt(line.words[w + 2], -1, 255, sample) || (scale != "1.0" && scale != "2.0")) {
+        message = "a layer is: FILE SLOT (int16) SAMPLE (-1 to 255) SCALE (1.0 or 2.0)";
+        return false;
+      }
+      const std::string path = mFolder + line.words[w];
+      if (!readPng(path, layer->data, message)) {
+        message = line.words[w] + ": " + message;
+        return false;
+      }
+      layer->slot = int16_t(slot);
+      layer->data.sampleValue = sample;
+      layer->data.scale = scale == "2.0" ? 2.0 : 1.0;
+      layer->data.invScale = 1 / layer->data.scale;
+    }
+    return true;
+  }
+
+  std::string mFolder;
+  std::vector<CPending> mRanges;
+};
+
+} // namespace
+
+int runIs(int argc, char** argv) {
+  CArguments arguments;
+  arguments.headerText = "packs an image set";
+  arguments.description = "Writes OUT, the image set that DIR/set.txt describes with the PNG files "
+                          "it names (lines: range NAME FIRST LAST; image FILE SLOT SAMPLE SCALE ...).";
+  arguments.addRequired("DIR", CArguments::kFolder, "<DIR>: the folder of set.txt and the PNG files.");
+  arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the image set to write.");
+  if (const int status = checkCommandLine(arguments, kWho, argc, argv))
+    return status;
+  const std::string folder = toUTF8(arguments.getText("DIR"));
+  std::string text;
+  if (CError* err = readWholeFile(fromUTF8(folder + "set.txt"), text))
+    return failWith(kWho, err);
+  CSetBuilder builder(folder);
+  std::string message;
+  int lineNumber = 0;
+  bool ok = true;
+  for (const CLine& line : readLines(text)) {
+    lineNumber = line.number;
+    if (!(ok = builder.add(line, message)))
+      break;
+  }
+  if (ok)
+    ok = builder.checkRanges(message, lineNumber);
+  if (!ok) {
+    printError(kWho, fromUTF8(folder + "set.txt:" + std::to_string(lineNumber) + ": " + message));
+    return kFailureStatus;
+  }
+  CByteArray bytes;
+  if (CError* err = builder.set.saveMemory(bytes))
+    return failWith(kWho, err);
+  if (CError* err = writeFileReplacing(arguments.getText("OUT"), bytes.data(), size_t(bytes.length())))
+    return failWithFile(kWho, arguments.getText("OUT"), err);
+  return 0;
+}
+
+} // namespace orv::tool
