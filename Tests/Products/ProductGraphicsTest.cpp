@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Core/CApplication.h"
+#include "Core/CAttrValue.h"
+#include "Core/CByteArray.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CObject.h"
 #include "Core/CResourceRegistry.h"
@@ -119,6 +121,35 @@ TEST_F(ProductGraphicsTest, FindImageInTheButtonSet) {
   CImage* rmb = CImageSetObject::findImage("is.button", "IconRMB", false);
   ASSERT_NE(rmb->findLayer(2), nullptr) << "the layer a text asks for as [2]";
   EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(ProductGraphicsTest, ObjectsKeepWhatTheyHeldWhenANewResourceFails) {
+  auto* object = dynamic_cast<CImageSetObject*>(CObject::getSharedRoot()->findObject(CString("shared::is.button")));
+  ASSERT_NE(object, nullptr);
+  CByteArray before;
+  ASSERT_EQ(object->getImageSet().saveMemory(before), nullptr);
+  CAttrValue missing;
+  missing.setText("../../../Gfx/Imagesets/nothing.is");
+  CError* err = object->setAttr(nullptr, "src", missing);
+  ASSERT_NE(err, nullptr);
+  CError::release(err);
+  CByteArray after;
+  ASSERT_EQ(object->getImageSet().saveMemory(after), nullptr);
+  EXPECT_TRUE(after == before);
+  // A font resource is no image set: refused, the set stays.
+  CAttrValue fontFile;
+  fontFile.setText("../../../Gfx/Fonts/base.fnt");
+  err = object->setAttr(nullptr, "src", fontFile);
+  ASSERT_NE(err, nullptr);
+  CError::release(err);
+  EXPECT_EQ(object->getImageSet().imageCount(), 14);
+
+  CFontObject* base = font("base");
+  CFont* regular = base->getStyle(CFontObject::kRegular);
+  err = base->setAttr(nullptr, "regular", missing);
+  ASSERT_NE(err, nullptr);
+  CError::release(err);
+  EXPECT_EQ(base->getStyle(CFontObject::kRegular), regular);
 }
 
 } // namespace
