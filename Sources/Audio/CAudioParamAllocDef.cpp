@@ -28,21 +28,31 @@ CError* CAudioParamAllocDef::init() {
   return nullptr;
 }
 
-void CAudioParamAllocDef::bindSlot(CSlot& slot, CAudioParamCollector& collector, const CString& processPath,
-                                   const CObject* processDef, int32_t group, int32_t element, uint8_t* dirty) const {
+const CAudioParamStorage& CAudioParamAllocDef::emptyStorage() noexcept {
   static const CAudioParamStorage kEmpty;
+  return kEmpty;
+}
+
+void CAudioParamAllocDef::bindSlot(CSlot& slot, CAudioParamCollector& collector, const CString& processPath,
+                                   const CObject* processDef, int32_t group, int32_t element, uint8_t* dirty,
+                                   bool lookupOnly) const {
   slot.index = index;
   slot.isSmoothUpdate = isSmoothUpdate;
   slot.useAllGroups = useAllGroups;
   slot.mask = 0;
   slot.param = nullptr;
   slot.subscriber = nullptr;
-  slot.values = &kEmpty;
+  slot.values = &emptyStorage();
   const CString fullName = processPath + "." + paramName;
   const CAudioParamDef* def =
       processDef != nullptr ? dynamic_cast<const CAudioParamDef*>(processDef->findChild(paramName)) : nullptr;
-  if (collector.isRemapped(fullName) || (def != nullptr && def->getInfo().isGlobal)) {
-    slot.param = collector.getParamRemapped(fullName);
+  const bool shared =
+      def != nullptr && (def->getInfo().isGlobal || def->getInfo().isStorable || def->getInfo().isPersistent);
+  CAudioParam* param = nullptr;
+  if (collector.isRemapped(fullName) || shared)
+    param = lookupOnly ? collector.findParamRemapped(fullName) : collector.getParamRemapped(fullName);
+  if (param != nullptr) {
+    slot.param = param;
     slot.subscriber = slot.param->subscribe(&slot.values, dirty, &slot.mask, useAllGroups ? -1 : group,
                                             useAllElements ? -1 : element);
   } else if (def != nullptr) {

@@ -51,8 +51,12 @@ public:
   // definition, the slot follows the parameter (created on demand) for the
   // process's group and element, or all of them; otherwise it reads that
   // definition's default values, or an empty storage, and never changes.
+  // With lookupOnly (the audio thread) a parameter that does not exist is
+  // not created: the slot then reads fixed values.
   void bindSlot(CSlot& slot, CAudioParamCollector& collector, const CString& processPath, const CObject* processDef,
-                int32_t group, int32_t element, uint8_t* dirty) const;
+                int32_t group, int32_t element, uint8_t* dirty, bool lookupOnly = false) const;
+  // The one empty storage that unbound slots read.
+  static const CAudioParamStorage& emptyStorage() noexcept;
   // Ends the slot's subscription, if any.
   static void unbindSlot(CSlot& slot) noexcept;
 

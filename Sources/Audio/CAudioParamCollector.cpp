@@ -89,6 +89,18 @@ CAudioParam* CAudioParamCollector::getParamRemapped(const CString& fullName) {
   return getParam(name);
 }
 
+CAudioParam* CAudioParamCollector::findParamRemapped(const CString& fullName) {
+  mutex.lock();
+  CString name(fullName);
+  int32_t steps = remaps.count();
+  for (auto* node = remaps.find(name); node != nullptr && steps > 0; node = remaps.find(name), --steps)
+    name = node->value;
+  auto* node = params.find(name);
+  CAudioParam* param = node != nullptr ? &node->value : nullptr;
+  mutex.unlock();
+  return param;
+}
+
 bool CAudioParamCollector::isRemapped(const CString& fullName) const noexcept {
   const auto* node = remaps.find(fullName);
   return node != nullptr && node->value != fullName;

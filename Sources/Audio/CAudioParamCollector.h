@@ -14,6 +14,7 @@
 #include "Core/CUpdateNotifier.h"
 #include "Platform/CRecursiveMutex.h"
 #include "Platform/CSpinLock.h"
+#include "Platform/CThreadRole.h"
 
 namespace orv {
 
@@ -113,6 +114,14 @@ public:
   int32_t getRemapCount() const noexcept { return remaps.count(); }
   // The parameter of that name when it exists; nothing is created.
   CAudioParam* findParam(const CString& fullName);
+  // findParam of the name that the remap map leads to.
+  CAudioParam* findParamRemapped(const CString& fullName);
+  // The mutex around graph lookups on the audio thread: taken only by
+  // try-lock there (a refusal keeps the old graph for the block), so that
+  // the remaps and parameters are read while nothing else changes them.
+  ORV_REALTIME bool tryLockLookups() noexcept { return mutex.tryLock(); }
+  void lockLookups() noexcept { mutex.lock(); }
+  ORV_REALTIME void unlockLookups() noexcept { mutex.unlock(); }
   int32_t getParamCount();
 
   void addRegistry(CAudioParamRegistry* registry);

@@ -29,6 +29,9 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   CError* initChilds() override;
+  // A CAudioProcess (defined in Sources/Audio/CAudioProcess).
+  CAudioProcessBase* newProcess() const override;
+  const CArray<CAudioProcessDefBase*, 8>* getSubProcesses() const noexcept override { return &subProcesses; }
 
   bool isAutoLinks = false;
   CArray<CAudioProcessDefBase*, 8> subProcesses;

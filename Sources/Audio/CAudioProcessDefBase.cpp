@@ -1,5 +1,13 @@
 #include "Audio/CAudioProcessDefBase.h"
 
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamRemapDef.h"
+#include "Audio/CAudioParamSharedStorage.h"
+#include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessContext.h"
 #include "Core/CError.h"
 
 namespace orv {
@@ -29,6 +37,65 @@ CError* CAudioProcessDefBase::init() {
                      "@orvstr_CAudioProcessDefBase_init_InvalidStackIndexShift Invalid stack index shift value '%1' "
                      "specified.",
                      CString::fromInt(stackIndexShift));
+  return nullptr;
+}
+
+CError* CAudioProcessDefBase::registerTree(CAudioProcessBase* owner, const CString& path) const {
+  CAudioProcessContext* context = owner->getContext();
+  CAudioParamCollector* collector = context != nullptr ? context->collector : nullptr;
+  if (collector == nullptr)
+    return nullptr;
+  for (const CAudioParamRemapDef* remap : remaps) {
+    if (CError* error = remap->enterRemaps(*collector, path))
+      return ORV_ERROR(error, getFullName());
+    for (const CAudioParamRemapDef::CRemap& rule : remap->getRemaps())
+      owner->getRemapNames().add(CAudioParamRemapDef::resolveName(rule.orig, path));
+  }
+  for (const CParamEntry& entry : params) {
+    const CAudioParamInfo& info = entry.def->getInfo();
+    const CString full = path + entry.name;
+    if ((info.isGlobal || info.isStorable || info.isPersistent) && !collector->isRemapped(full))
+      collector->getParam(full)->setInfo(const_cast<CAudioParamInfo*>(&info), nullptr, CAudioParamChangeContext());
+  }
+  for (const CSharedStorageEntry& entry : sharedStorages)
+    entry.def->addTo(*collector, path + entry.name);
+  for (const CFilterEntry& entry : filters)
+    if (CError* error = owner->addParamFilterAt(entry.def, path + entry.prefix))
+      return ORV_ERROR(error, getFullName());
+  if (const CArray<CAudioProcessDefBase*, 8>* subs = getSubProcesses())
+    for (const CAudioProcessDefBase* sub : *subs)
+      if (CError* error = sub->registerTree(owner, path + "." + sub->getShortName()))
+        return ORV_ERROR(error);
+  return nullptr;
+}
+
+CError* CAudioProcessDefBase::createProcess(const CAudioProcessDefBase* definition, CAudioProcessBase*& slot,
+                                            const CString& fullName, CAudioProcessContext* context, int32_t group,
+                                            int32_t element, CAudioBufferPool* pool, bool noStack, bool noMultiband,
+                                            ERegistration registration) {
+  // Multiband and stacked processes are not built yet: every definition
+  // makes its own process.
+  (void)noStack;
+  (void)noMultiband;
+  CAudioProcessBase* process = definition->newProcess();
+  process->setUp(fullName, definition, definition, definition->inputComboMode, definition->isCompInput, context, pool,
+                 group, element + definition->stackIndexShift);
+  if (registration == kRegisterTree) {
+    if (CError* error = definition->registerTree(process, fullName)) {
+      delete process;
+      return ORV_ERROR(error, definition->getFullName());
+    }
+  } else {
+    // The names stay known to the process; the graph's root registered them.
+    for (const CAudioParamRemapDef* remap : definition->remaps)
+      for (const CAudioParamRemapDef::CRemap& rule : remap->getRemaps())
+        process->getRemapNames().add(CAudioParamRemapDef::resolveName(rule.orig, fullName));
+  }
+  process->regParams();
+  delete slot;
+  slot = process;
+  if (CError* error = process->init())
+    return ORV_ERROR(error, definition->getFullName());
   return nullptr;
 }
 

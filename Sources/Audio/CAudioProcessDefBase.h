@@ -3,11 +3,15 @@
 #include <cstdint>
 
 #include "Audio/CAudioProcessDefBaseInit.h"
+#include "Core/CArray.h"
 #include "Core/CString.h"
 
 namespace orv {
 
+class CAudioBufferPool;
+class CAudioProcessBase;
 class CError;
+struct CAudioProcessContext;
 
 // The flags every process kind shares; base of the composite definition and
 // of every module definition. Read once in init; shared by all instances and
@@ -20,8 +24,34 @@ public:
   CAudioProcessDefBase() noexcept = default;
   ~CAudioProcessDefBase() override;
 
+  // What createProcess registers for the definitions of a graph.
+  enum ERegistration : int32_t {
+    // Lookups only: the graph's registration was done when its root was made.
+    kRegisterNone = 0,
+    // This definition and every one under it (the main thread, once per
+    // graph): remaps, global parameters, shared storages and filters.
+    kRegisterTree = 1,
+  };
+
   // Reads the flags; a negative "stack-index-shift" fails.
   CError* init() override;
+
+  // A new, unconnected process of this definition (defined with the
+  // process class, so that a definition needs no process header).
+  virtual CAudioProcessBase* newProcess() const = 0;
+  // The sub-process definitions of a composite; null for others.
+  virtual const CArray<CAudioProcessDefBase*, 8>* getSubProcesses() const noexcept { return nullptr; }
+
+  // Makes the process of definition at fullName into slot (whose earlier
+  // process is destroyed): sets it up, registers what registration asks
+  // for, then regParams and init. A failing filter destroys the new process
+  // and leaves the slot as it was; a failing init leaves the process
+  // installed. noStack and noMultiband are for the inner instances of
+  // stacked and multiband processes.
+  static CError* createProcess(const CAudioProcessDefBase* definition, CAudioProcessBase*& slot,
+                               const CString& fullName, CAudioProcessContext* context, int32_t group,
+                               int32_t element, CAudioBufferPool* pool, bool noStack, bool noMultiband,
+                               ERegistration registration = kRegisterNone);
 
   bool isMultiband = false;
   CString multibandFreqParam;
@@ -38,6 +68,11 @@ public:
   int32_t bypassStateId = 0;
   bool isCompInput = false;
   int32_t inputComboMode = kComboSum;
+
+private:
+  // Registers this definition's parameter work at path, the filters owned by
+  // owner, then that of every sub-process definition under it.
+  CError* registerTree(CAudioProcessBase* owner, const CString& path) const;
 };
 
 } // namespace orv

@@ -10,8 +10,6 @@ namespace orv {
 // registration. Building a class: delete its line here and include its own
 // header where the tables are defined.
 #define ORV_STAND_IN_CLASSES(X) \
-  X(CModDualMonoDef) \
-  X(CModNodeDef) \
   X(CColorPicker) \
   X(CFrame) \
   X(CLastCheckDate) \
@@ -41,8 +39,6 @@ namespace orv {
   X(CUIParamConverter) \
   X(CViewCommand) \
   X(CWindowSharedData) \
-  X(CModForceMonoDef) \
-  X(CModOutputDef) \
   X(CAudioVizCollector) \
   X(CParamInterfaceClientConnectorUni) \
   X(CDynamicColor) \

@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModDualMonoDef.h"
+
+namespace orv {
+
+CModDualMonoDef::~CModDualMonoDef() = default;
+
+} // namespace orv

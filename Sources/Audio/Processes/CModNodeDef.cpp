@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModNodeDef.h"
+
+namespace orv {
+
+CModNodeDef::~CModNodeDef() = default;
+
+} // namespace orv

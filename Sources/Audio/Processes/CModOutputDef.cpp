@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModOutputDef.h"
+
+namespace orv {
+
+CModOutputDef::~CModOutputDef() = default;
+
+} // namespace orv
