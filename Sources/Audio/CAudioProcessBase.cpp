@@ -36,6 +36,8 @@ CAudioProcessBase::CAudioProcessBase() {
 }
 
 CAudioProcessBase::~CAudioProcessBase() {
+  // References a producer handed over that no block took back.
+  endBlock();
   for (CSlot* slot : slots)
     CAudioParamAllocDef::unbindSlot(*slot);
   slots.clear();
@@ -94,6 +96,9 @@ void CAudioProcessBase::removeSink(CAudioPort* port, CAudioLinkSink* sink) {
   for (int32_t i = latencyDelays.count() - 1; i >= 0; --i)
     if (sink->latencyDelays.indexOf(latencyDelays[i]) >= 0)
       latencyDelays.removeAt(i);
+  for (int32_t i = 0; i < sink->channelCount; ++i)
+    if (sink->channels[i].buffer != nullptr)
+      CAudioBufferPool::release(sink->channels[i].buffer);
   const int32_t at = port->sinks.indexOf(sink);
   if (at >= 0)
     port->sinks.removeAt(at);
@@ -456,7 +461,7 @@ void CAudioProcessBase::gatherInputs() {
       if (buffer == nullptr || to == nullptr)
         continue;
       CAudioBufferPool::addRef(buffer);
-      to->buffer = buffer;
+      handOver(to, buffer);
     }
     entry.sink->frames = blockFrames;
   }
@@ -478,6 +483,14 @@ void CAudioProcessBase::endBlock() noexcept {
 }
 
 // --- outputs
+
+void CAudioProcessBase::handOver(CAudioChannel* to, double* buffer) noexcept {
+  // A consumer that did not run (left out of a cycle) still holds last
+  // block's reference: drop it, or the pool would lose a buffer per block.
+  if (to->buffer != nullptr)
+    CAudioBufferPool::release(to->buffer);
+  to->buffer = buffer;
+}
 
 void CAudioProcessBase::setOutputLayout(const CAudioChannelDesc* descs, int32_t count, double rate) noexcept {
   outputChannelCount = std::clamp(count, 0, kMaxOutputs);
@@ -501,7 +514,7 @@ void CAudioProcessBase::publish(int32_t i, double* buffer) noexcept {
       continue;
     if (taken++ > 0)
       CAudioBufferPool::addRef(buffer);
-    to->buffer = buffer;
+    handOver(to, buffer);
     sink->frames = blockFrames;
   }
   if (taken == 0)

@@ -177,6 +177,8 @@ protected:
   void rebuildInputSinkList();
   void rebuildForwardList();
   void publishPortForwards(CAudioPort* port);
+  // Puts one reference into a sink channel.
+  static void handOver(CAudioChannel* to, double* buffer) noexcept;
   // Removes and destroys a sink of the port.
   void removeSink(CAudioPort* port, CAudioLinkSink* sink);
   CSlot* newSlot();
