@@ -2,9 +2,9 @@
 
 // Instances of the product built from its compiled "SharedData.xml" the way
 // the shell builds them: a root from the application, "plugin" made from
-// the run-time template that "shared::audio" names, the audio graph's share
-// of the parameter work done by hand (remaps, parameters, shared storages
-// and filters of "audio.modMain" and the processes under it), then the
+// the run-time template that "shared::audio" names, the main graph made by
+// createProcess (which registers the remaps, parameters, shared storages and
+// filters of "audio.modMain" and the processes under it), then the
 // collector's bindAll. The per-user stores live in a folder of the test's
 // own (XDG_CONFIG_HOME).
 
@@ -36,6 +36,10 @@
 #include "Audio/CAudioParamSharedStorage.h"
 #include "Audio/CAudioParamUndoData.h"
 #include "Audio/CAudioPreset.h"
+#include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessContext.h"
+#include "Audio/CAudioProcessDefBase.h"
+#include "Audio/CPagedTable.h"
 #include "Audio/ParamTestSupport.h"
 #include "Core/CAppDataGlobal.h"
 #include "Core/CAppDataGroup.h"
@@ -65,11 +69,11 @@ public:
   CPluginInstance() = default;
   CPluginInstance(const CPluginInstance&) = delete;
   CPluginInstance& operator=(const CPluginInstance&) = delete;
-  // The processes go first (their filters, last first), then the tree.
+  // The graph goes first (with its filters), then the tree.
   ~CPluginInstance() {
-    while (!filters.empty()) {
-      delete filters.back();
-      filters.pop_back();
+    if (mainProcess != nullptr) {
+      mainProcess->disconnectAll();
+      delete mainProcess;
     }
     if (root != nullptr)
       root->destroy();
@@ -112,68 +116,14 @@ public:
       return err;
     if (CError* err = find(colors, "plugin.param-registry-uicolor"))
       return err;
-    CObject* mainDef = nullptr;
+    CAudioProcessDefBase* mainDef = nullptr;
     if (CError* err = root->findObjectChecked(mainDef, CString("shared::audio.modMain")))
       return ORV_ERROR(err);
-    return instantiate(mainDef, "plugin.modMain");
-  }
-
-  // What the graph does for a process definition instantiated at path:
-  // remaps, global parameters with their definitions' information, shared
-  // storages, then filters; then the processes under it.
-  CError* instantiate(const CObject* def, const std::string& path) {
-    const CString at(path.c_str());
-    for (int32_t i = 0; i < def->getChildCount(); ++i)
-      if (const auto* remap = dynamic_cast<const CAudioParamRemapDef*>(def->getChild(i)))
-        if (CError* err = remap->enterRemaps(*collector, at))
-          return ORV_ERROR(err, at);
-    forEachMember(def, path, [&](CObject* member, const std::string& base) {
-      if (const auto* p = dynamic_cast<const CAudioParamDef*>(member)) {
-        const CString full((base + "." + str(p->getShortName())).c_str());
-        if (p->getInfo().isGlobal && !collector->isRemapped(full))
-          collector->getParam(full)->setInfo(const_cast<CAudioParamInfo*>(&p->getInfo()), nullptr,
-                                             CAudioParamChangeContext());
-      }
-    });
-    forEachMember(def, path, [&](CObject* member, const std::string& base) {
-      if (const auto* s = dynamic_cast<const CAudioParamSharedStorage*>(member))
-        s->addTo(*collector, CString((base + "." + str(s->paramName)).c_str()));
-    });
-    CError* failed = nullptr;
-    forEachMember(def, path, [&](CObject* member, const std::string& base) {
-      if (auto* f = dynamic_cast<CAudioParamFilterDef*>(member); f != nullptr && failed == nullptr)
-        failed = createFilter(f, base);
-    });
-    if (failed != nullptr)
-      return ORV_ERROR(failed, at);
-    for (int32_t i = 0; i < def->getChildCount(); ++i) {
-      const CObject* child = def->getChild(i);
-      if (child->getTag() == "audio:process-def")
-        if (CError* err = instantiate(child, path + "." + str(child->getShortName())))
-          return ORV_ERROR(err, at);
-    }
-    return nullptr;
-  }
-
-  // A filter made, attached and computed as a process makes it.
-  CError* createFilter(CAudioParamFilterDef* def, const std::string& base) {
-    CAudioParamFilter* filter = def->newFilter();
-    if (filter == nullptr)
-      return ORV_ERROR(nullptr, emptyString, "@orvstr_CTest_createFilter_None No filter made.");
-    const CString at(base.c_str());
-    CStringArray src;
-    CStringArray dst;
-    for (int32_t i = 0; i < def->getSrcNames().count(); ++i)
-      src.add(CAudioParamRemapDef::resolveName(*def->getSrcNames()[i], at));
-    for (int32_t i = 0; i < def->getDstNames().count(); ++i)
-      dst.add(CAudioParamRemapDef::resolveName(*def->getDstNames()[i], at));
-    if (CError* err = filter->init(def, collector, src, dst)) {
-      delete filter;
-      return ORV_ERROR(err, at);
-    }
-    filter->recompute();
-    filters.push_back(filter);
-    return nullptr;
+    context.env = env;
+    context.poolTable = &poolTable;
+    context.collector = collector;
+    return CAudioProcessDefBase::createProcess(mainDef, mainProcess, mainName, &context, 0, 0, poolTable.getRow(0),
+                                               false, false, CAudioProcessDefBase::kRegisterTree);
   }
 
   // --- parameters by name relative to "plugin.modMain."
@@ -303,7 +253,10 @@ public:
   CAudioParamRegistry* master = nullptr;
   CAudioParamRegistry* routing = nullptr;
   CAudioParamRegistry* colors = nullptr;
-  std::vector<CAudioParamFilter*> filters;
+  CPagedTable poolTable;
+  CAudioProcessContext context;
+  const CString mainName{"plugin.modMain"};
+  CAudioProcessBase* mainProcess = nullptr;
 
 private:
   template <class T>
@@ -311,21 +264,6 @@ private:
     if (CError* err = root->findObjectChecked(out, CString(path)))
       return ORV_ERROR(err);
     return nullptr;
-  }
-  // The definition's direct children, and those of its plain grouping
-  // children under the grouping object's name.
-  template <class F>
-  static void forEachMember(const CObject* def, const std::string& path, F&& visit) {
-    for (int32_t i = 0; i < def->getChildCount(); ++i) {
-      CObject* child = def->getChild(i);
-      if (child->getTag() == "core:object") {
-        const std::string base = path + "." + str(child->getShortName());
-        for (int32_t k = 0; k < child->getChildCount(); ++k)
-          visit(child->getChild(k), base);
-      } else {
-        visit(child, path);
-      }
-    }
   }
 };
 

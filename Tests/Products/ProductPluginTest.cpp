@@ -44,7 +44,7 @@ TEST_F(ProductPluginTest, TheTemplateMakesEveryPartTheShellLooksFor) {
   for (const char* path : {"plugin.viz-collector", "plugin.interface-base-connector"})
     EXPECT_NE(a.root->findObject(CString(path)), nullptr) << path;
   // Every filter of the echo and of the main process exists.
-  EXPECT_EQ(a.filters.size(), 6u);
+  EXPECT_EQ(a.mainProcess->getParamFilterCount(), 6);
   // The meter times and the colour preset are shared.
   EXPECT_EQ(a.collector->getSharedCount(), 5);
   // The output meter's integration time is the plug-in's.
