@@ -413,8 +413,16 @@ void CAudioProcess::acquireInstance(CEntry* entry) {
   if (entry == nullptr)
     return;
   if (CError* error = CAudioProcessDefBase::createProcess(entry->def, entry->instance, entry->fullName, context,
-                                                          group, element, bufferPool, false, false))
+                                                          group, element, bufferPool, false, false)) {
+    // A process whose creation failed has no instance; its links are
+    // skipped.
+    if (entry->instance != nullptr) {
+      entry->instance->disconnectAll();
+      delete entry->instance;
+      entry->instance = nullptr;
+    }
     report(ORV_ERROR(error, fullName));
+  }
 }
 
 void CAudioProcess::releaseInstance(CEntry* entry) {

@@ -10,6 +10,7 @@
 #include "Audio/CAudioProcessBypassStateDef.h"
 #include "Audio/ProcessTestSupport.h"
 #include "Audio/Processes/CModNodeDef.h"
+#include "Core/CreatorTable.h"
 #include "Platform/CThreadRole.h"
 #include "Support/CAllocationWatch.h"
 #include "Support/CLogCapture.h"
@@ -209,6 +210,44 @@ TEST_F(ProcessGraphTest, CycleFoundOnTheAudioThreadIsLoggedAtTheMainThreadsTurn)
   EXPECT_EQ(context.errors.getCount(), 1);
   context.errors.flush();
   EXPECT_TRUE(capture.contains("process seq err // plugin.g"));
+}
+
+// A process kind whose init always fails.
+class CFailingProcess : public CAudioProcessBase {
+public:
+  CError* init() override {
+    return ORV_ERROR(nullptr, getFullName(), "@orvstr_CTest_init_Fails Duplicate audio process name 'x'.");
+  }
+};
+class CFailingDef : public CAudioProcessDefBase {
+public:
+  static CObject* create() { return new CFailingDef(); }
+  static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
+  CAudioProcessBase* newProcess() const override { return new CFailingProcess(); }
+};
+
+TEST_F(ProcessGraphTest, ASubProcessThatFailsToBeMadeHasNoInstanceAndItsLinksAreSkipped) {
+  const CreatorTable table[] = {{"test:failing", &CFailingDef::create, &CFailingDef::registerEvents},
+                                {nullptr, nullptr, nullptr}};
+  ASSERT_EQ(errorLines(CObject::registerCreators(table)), std::vector<std::string>{});
+  build(processDef("g", true,
+                   {node("a"), b.child("test:failing", "bad", b.element({{"bypass-state-id", "-1"}})), node("c")}));
+  test::CLogCapture capture;
+  {
+    plat::CAudioThreadScope audio;
+    block();
+  }
+  EXPECT_EQ(instance("bad"), nullptr);
+  EXPECT_NE(instance("a"), nullptr);
+  EXPECT_NE(instance("c"), nullptr);
+  EXPECT_EQ(composite()->getSequenceCount(), 2);
+  // Logged at the main thread's turn, not on the audio thread.
+  EXPECT_FALSE(capture.contains("Duplicate audio process name 'x'."));
+  context.errors.flush();
+  EXPECT_TRUE(capture.contains("Duplicate audio process name 'x'."));
+  // Blocks keep running; c, fed only through it, delivers nothing.
+  block();
+  EXPECT_TRUE(out->seen.empty());
 }
 
 TEST_F(ProcessGraphTest, DuplicateNamesAndWrongDefinitionsFail) {
