@@ -35,6 +35,9 @@ public:
   CAudioChannel channels[kMaxChannels];
   int32_t channelCount = 0;
   int32_t changeCount = 0;
+  // Handles into the port (a module's side input): while any is held the
+  // port stays, even without sinks.
+  int32_t holds = 0;
 };
 
 } // namespace orv

@@ -80,6 +80,20 @@ CAudioPort* CAudioProcessBase::getPort(int32_t number) {
   return port;
 }
 
+CAudioPort* CAudioProcessBase::holdPort(int32_t number) {
+  CAudioPort* port = getPort(number);
+  ++port->holds;
+  return port;
+}
+
+void CAudioProcessBase::releasePort(int32_t number) noexcept {
+  CAudioPort* port = findPort(number);
+  if (port == nullptr || port->holds == 0)
+    return;
+  if (--port->holds == 0 && port != port0 && port->sinks.isEmpty() && port->forwards.isEmpty())
+    ++inputChangeCount;
+}
+
 CAudioLinkSink* CAudioProcessBase::addOutputSink(int32_t portNumber, int32_t sourcePort) {
   CAudioPort* port = getPort(portNumber);
   auto* sink = new CAudioLinkSink();
@@ -310,7 +324,7 @@ bool CAudioProcessBase::resolveInputs() {
   int32_t sourceCounts[CAudioPort::kMaxChannels];
   for (int32_t p = 0; p < ports.count();) {
     CAudioPort* port = ports[p];
-    if (port != port0 && port->sinks.isEmpty() && port->forwards.isEmpty()) {
+    if (port != port0 && port->sinks.isEmpty() && port->forwards.isEmpty() && port->holds == 0) {
       ports.removeAt(p);
       changed = true;
       continue;

@@ -85,6 +85,9 @@ public:
   ORV_REALTIME CAudioPort* getPort(int32_t number);
   ORV_REALTIME CAudioPort* findPort(int32_t number) const noexcept;
   ORV_REALTIME CAudioLinkSink* addOutputSink(int32_t port, int32_t sourcePort);
+  // Keeps port number while a handle points into it (made on demand).
+  ORV_REALTIME CAudioPort* holdPort(int32_t number);
+  ORV_REALTIME void releasePort(int32_t number) noexcept;
   ORV_REALTIME void connectInput(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort);
   ORV_REALTIME void disconnectInput(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort);
   ORV_REALTIME void forwardPort(int32_t port, CAudioProcessBase* target, int32_t targetPort);

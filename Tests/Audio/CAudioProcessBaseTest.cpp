@@ -184,6 +184,45 @@ TEST_F(ProcessBaseTest, PortsComeAndGoWithTheirLinks) {
   EXPECT_TRUE(to->getPort0()->sinks.isEmpty());
 }
 
+TEST_F(ProcessBaseTest, AHeldPortStaysWithoutLinks) {
+  CTestSink* to = sink();
+  constant(1.0)->connectInput(to, 0, 0);
+  CTestSource* side = constant(2.0);
+  side->connectInput(to, 1, 0);
+  CAudioPort* held = to->holdPort(1);
+  block();
+  side->disconnectInput(to, 1, 0);
+  block();
+  // Still there for the handle, without channels.
+  EXPECT_EQ(to->findPort(1), held);
+  EXPECT_EQ(held->channelCount, 0);
+  to->releasePort(1);
+  block();
+  EXPECT_EQ(to->findPort(1), nullptr);
+}
+
+TEST_F(ProcessBaseTest, LinksBeyondTheLeafTableAreIgnored) {
+  CTestSource* from = constant(1.0);
+  std::vector<CTestSink*> to;
+  for (int i = 0; i < 20; ++i) {
+    to.push_back(sink());
+    from->connectInput(to.back(), 0, 0);
+  }
+  EXPECT_EQ(from->getLinkCount(), CAudioProcessBase::kMaxLinks);
+  block();
+  EXPECT_EQ(to[15]->seen.size(), 1u);
+  EXPECT_TRUE(to[16]->seen.empty());
+}
+
+TEST_F(ProcessBaseTest, ASlotWithoutAllocationReadsTheSharedEmptyStorage) {
+  CTestSink* to = sink();
+  const CAudioProcessBase::CSlot* slot = to->bindParam(3);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->values, &CAudioParamAllocDef::emptyStorage());
+  EXPECT_EQ(slot->subscriber, nullptr);
+  EXPECT_EQ(to->slotValue(slot), 0.0);
+}
+
 TEST_F(ProcessBaseTest, DisconnectingAMissingLinkChangesNothing) {
   CTestSink* to = sink();
   CTestSource* from = constant(1.0);

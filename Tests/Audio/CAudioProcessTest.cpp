@@ -157,6 +157,41 @@ TEST_F(ProcessGraphTest, AProcessWhoseMainInputLeadsNowhereLosesItsInputs) {
   EXPECT_NE(instance("c"), nullptr);
 }
 
+TEST_F(ProcessGraphTest, ALoopOfMainInputsIsUnrooted) {
+  build(processDef("g", false,
+                   {node("a"), node("b"), node("c"), link("l0", "*", "c"), link("l1", "c", "*"), link("l2", "a", "b"),
+                    link("l3", "b", "a"), link("l4", "a", "c/1")}));
+  block();
+  // a and b feed each other's main input: both lose their inputs; a stays
+  // live as the source of its side link, b has none left.
+  EXPECT_EQ(links(), (std::vector<std::string>{"*/0>c/0", "a/0>c/1", "c/0>*"}));
+  EXPECT_NE(instance("a"), nullptr);
+  EXPECT_EQ(instance("b"), nullptr);
+}
+
+TEST_F(ProcessGraphTest, RebuildsOnTheAudioThreadOnlyLookUp) {
+  // An inner graph with a bypass state on a parameter nobody made, and a
+  // dual mono whose slot is remapped to another such parameter.
+  const std::string inner =
+      processDef("inner", true, {node("x", false, "3"), state("s3", "3", "missing-switch")});
+  const std::string dual = b.child(
+      "audio:modDualMono", "d",
+      b.element({{"bypass-state-id", "-1"}},
+                {b.child("audio:param-alloc", "a0", b.element({{"param-name", "lr-swap"}, {"index", "0"}})),
+                 b.child("audio:param-remap", "r", b.element({{"orig", "lr-swap"}, {"new", "/plugin.none"}}))}));
+  build(processDef("g", true, {node("a"), inner, dual}));
+  // Registering at creation entered the remap and made nothing else.
+  const int32_t params = collector->getParamCount();
+  {
+    plat::CAudioThreadScope audio;
+    block();
+  }
+  ASSERT_NE(instance("inner"), nullptr);
+  ASSERT_NE(instance("d"), nullptr);
+  EXPECT_EQ(collector->getParamCount(), params);
+  EXPECT_EQ(out->seen.size(), 2u);
+}
+
 TEST_F(ProcessGraphTest, ABypassStateRemovesAndRecreatesItsProcess) {
   CAudioParam* sw = flag("sw");
   build(processDef("g", true, {node("a"), node("b", false, "5"), state("s5", "5", "sw")}));
