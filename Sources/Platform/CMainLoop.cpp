@@ -42,6 +42,7 @@ bool CMainLoop::isMainThread() const noexcept {
 void CMainLoop::post(Task task, void* context, int64_t arg) {
   std::lock_guard<std::mutex> guard(mMutex);
   mQueue.push_back(CPosted{task, context, arg});
+  raisePending();
   if (mBackend != nullptr)
     mBackend->wake();
 }
@@ -60,6 +61,46 @@ int32_t CMainLoop::runPending() {
 int32_t CMainLoop::pendingCount() const {
   std::lock_guard<std::mutex> guard(mMutex);
   return int32_t(mQueue.size());
+}
+
+int32_t CMainLoop::runTurns() {
+  if (!isPendingRaised() || mInTurn || (hasMainThread() && !isMainThread()))
+    return 0;
+  mInTurn = true;
+  int32_t turns = 0;
+  while (turns < kMaxTurnRounds && mPendingRaised.exchange(false, std::memory_order_acq_rel)) {
+    runPending();
+    runTurnHandlers();
+    ++turns;
+  }
+  mInTurn = false;
+  return turns;
+}
+
+void CMainLoop::runTurnHandlers() {
+  // A handler may remove handlers (its own instance going away).
+  const std::vector<CTurnHandler> handlers = mTurnHandlers;
+  for (const CTurnHandler& h : handlers)
+    if (findTurnHandler(h.task, h.context) >= 0)
+      h.task(h.context, 0);
+}
+
+int32_t CMainLoop::findTurnHandler(Task task, void* context) const noexcept {
+  for (size_t i = 0; i < mTurnHandlers.size(); ++i)
+    if (mTurnHandlers[i].task == task && mTurnHandlers[i].context == context)
+      return int32_t(i);
+  return -1;
+}
+
+void CMainLoop::addTurnHandler(Task task, void* context) {
+  if (findTurnHandler(task, context) < 0)
+    mTurnHandlers.push_back(CTurnHandler{task, context});
+}
+
+void CMainLoop::removeTurnHandler(Task task, void* context) {
+  const int32_t index = findTurnHandler(task, context);
+  if (index >= 0)
+    mTurnHandlers.erase(mTurnHandlers.begin() + index);
 }
 
 int32_t CMainLoop::findTimer(int32_t id) const noexcept {
@@ -149,6 +190,8 @@ void CMainLoop::reset() {
     mQueue.clear();
     host = mBackend;
   }
+  mPendingRaised.store(false, std::memory_order_release);
+  mTurnHandlers.clear();
   timers.swap(mTimers);
   if (host != nullptr)
     for (const CTimer& timer : timers)

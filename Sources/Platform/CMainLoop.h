@@ -16,6 +16,13 @@ namespace orv::plat {
 // one host timer per timer; it calls runPending and fireTimer from the
 // host's own loop. Work posted while no backend is set stays queued until the
 // next runPending (in a plug-in: the next host call on the main thread).
+//
+// Main-thread turns: a plug-in cannot rely on a host loop (a host offers one
+// only while an editor is attached), so every host call on the main thread
+// starts with runTurns. It runs a turn only while the pending flag is up:
+// post raises it, and so may the audio thread with raisePending, which takes
+// no lock. A turn runs the queued tasks, then every turn handler (the
+// instances' checks of what their audio side flagged).
 class CMainLoop {
 public:
   using Task = void (*)(void* context, int64_t arg);
@@ -62,6 +69,25 @@ public:
   int32_t runPending();
   int32_t pendingCount() const;
 
+  // Any thread, the audio thread included (one atomic store, no lock, no
+  // allocation): asks for a main-thread turn at the next runTurns.
+  void raisePending() noexcept { mPendingRaised.store(true, std::memory_order_release); }
+  bool isPendingRaised() const noexcept { return mPendingRaised.load(std::memory_order_acquire); }
+  // The call every host entry on the main thread makes first. While the
+  // flag is up (at most kMaxTurnRounds times, so work that keeps raising it
+  // cannot hold the host), lowers it and runs one turn: runPending, then
+  // every turn handler. Does nothing on another thread than the recorded
+  // main thread, and inside a turn (a task calling back into the plug-in).
+  // Returns how many turns ran.
+  int32_t runTurns();
+  static constexpr int32_t kMaxTurnRounds = 8;
+  // Main thread: a handler called in every turn after the posted tasks; a
+  // pair already registered is not added twice. A handler removed during a
+  // turn is not called again, not even later in that turn.
+  void addTurnHandler(Task task, void* context);
+  void removeTurnHandler(Task task, void* context);
+  int32_t turnHandlerCount() const noexcept { return int32_t(mTurnHandlers.size()); }
+
   // Main thread: a repeating timer, first due one interval from now (0 counts
   // as 1 ms, longer than kMaxIntervalMs as kMaxIntervalMs). Returns its id
   // (> 0), or 0 when the backend could not install it; status, when given,
@@ -78,7 +104,7 @@ public:
   int32_t advance(uint64_t ms);
   uint64_t nowMs() const noexcept { return mNowMs; }
 
-  // Drops every task and timer (tests).
+  // Drops every task, timer and turn handler and lowers the flag (tests).
   void reset();
 
 private:
@@ -96,7 +122,14 @@ private:
     int64_t arg;
   };
 
+  struct CTurnHandler {
+    Task task;
+    void* context;
+  };
+
   int32_t findTimer(int32_t id) const noexcept;
+  int32_t findTurnHandler(Task task, void* context) const noexcept;
+  void runTurnHandlers();
 
   mutable std::mutex mMutex;
   std::vector<CPosted> mQueue;
@@ -105,6 +138,9 @@ private:
   int32_t mNextTimerId = 1;
   uint64_t mNowMs = 0;
   std::atomic<bool> mHasMainThread{false};
+  std::atomic<bool> mPendingRaised{false};
+  std::vector<CTurnHandler> mTurnHandlers;
+  bool mInTurn = false;
   pthread_t mMainThread{};
 };
 

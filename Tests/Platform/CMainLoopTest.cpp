@@ -140,5 +140,77 @@ TEST_F(CMainLoopTest, TheMainThreadIsTheRecordedOne) {
   EXPECT_FALSE(other);
 }
 
+
+namespace turns {
+
+int gTurnCalls = 0;
+int gReraise = 0;
+void turnHandler(void*, int64_t) {
+  ++gTurnCalls;
+  // A turn that calls back into the plug-in runs no nested turn.
+  EXPECT_EQ(CMainLoop::instance().runTurns(), 0);
+  if (gReraise > 0) {
+    --gReraise;
+    CMainLoop::instance().raisePending();
+  }
+}
+void removeOther(void* context, int64_t) {
+  ++gTurnCalls;
+  CMainLoop::instance().removeTurnHandler(&turnHandler, context);
+}
+
+} // namespace turns
+
+TEST_F(CMainLoopTest, TurnsRunOnlyWhileTheFlagIsUp) {
+  using namespace turns;
+  CMainLoop& loop = CMainLoop::instance();
+  loop.setMainThread(pthread_self());
+  gTurnCalls = 0;
+  gReraise = 0;
+  char a[] = "a";
+  loop.addTurnHandler(&turnHandler, a);
+  loop.addTurnHandler(&turnHandler, a);
+  EXPECT_EQ(loop.turnHandlerCount(), 1);
+
+  // Nothing raised: an entry costs one atomic load.
+  EXPECT_EQ(loop.runTurns(), 0);
+  EXPECT_EQ(gTurnCalls, 0);
+
+  // The audio thread raises the flag; the next entry on the main thread runs
+  // the turn, an entry on another thread does not.
+  std::thread([&] { loop.raisePending(); }).join();
+  int32_t otherTurns = -1;
+  std::thread([&] { otherTurns = loop.runTurns(); }).join();
+  EXPECT_EQ(otherTurns, 0);
+  EXPECT_TRUE(loop.isPendingRaised());
+  EXPECT_EQ(loop.runTurns(), 1);
+  EXPECT_EQ(gTurnCalls, 1);
+  EXPECT_FALSE(loop.isPendingRaised());
+
+  // A post raises it too; the task runs before the handlers.
+  loop.post(&note, a, 7);
+  EXPECT_EQ(loop.runTurns(), 1);
+  EXPECT_EQ(gRuns, std::vector<std::string>{"a7"});
+  EXPECT_EQ(gTurnCalls, 2);
+
+  // Work that keeps raising the flag cannot hold the host forever.
+  gReraise = 100;
+  loop.raisePending();
+  EXPECT_EQ(loop.runTurns(), CMainLoop::kMaxTurnRounds);
+  EXPECT_TRUE(loop.isPendingRaised());
+  gReraise = 0;
+  EXPECT_EQ(loop.runTurns(), 1);
+
+  // A handler removed in a turn is not called later in that turn.
+  loop.removeTurnHandler(&turnHandler, a);
+  loop.addTurnHandler(&removeOther, a);
+  loop.addTurnHandler(&turnHandler, a);
+  gTurnCalls = 0;
+  loop.raisePending();
+  EXPECT_EQ(loop.runTurns(), 1);
+  EXPECT_EQ(gTurnCalls, 1);
+  EXPECT_EQ(loop.turnHandlerCount(), 1);
+}
+
 } // namespace
 } // namespace orv::plat
