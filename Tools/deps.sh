@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs.
 ORV_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev juce-modules-source-data libpugixml-dev locales
-              libfreetype-dev fonts-dejavu-core libpng-dev)
+              libfreetype-dev fonts-dejavu-core libpng-dev libsndfile1-dev pkgconf)
 
 orv_install_deps() {
   local missing=()

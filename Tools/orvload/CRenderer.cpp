@@ -1,0 +1,170 @@
+#include "CRenderer.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+
+#include "CComponentHandler.h"
+#include "CHostApplication.h"
+#include "CPluginInstance.h"
+#include "pluginterfaces/base/ustring.h"
+
+namespace orvload {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+struct CSoundFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using CSoundFile = std::unique_ptr<SNDFILE, CSoundFileCloser>;
+
+std::string ascii(const TChar* text) {
+  std::string out;
+  for (int i = 0; i < 128 && text[i] != 0; ++i)
+    out.push_back(text[i] < 128 ? char(text[i]) : '?');
+  return out;
+}
+
+// The parameter whose title is name (or whose flags hold flag), or false.
+bool findParameter(IEditController* c, const std::string& name, int32 flag, ParameterInfo& found) {
+  for (int32 i = 0; i < c->getParameterCount(); ++i) {
+    ParameterInfo info{};
+    if (c->getParameterInfo(i, info) != kResultTrue && c->getParameterInfo(i, info) != kResultOk)
+      continue;
+    if ((flag != 0 && (info.flags & flag)) || (flag == 0 && ascii(info.title) == name)) {
+      found = info;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string choosePreset(CPluginInstance& plugin, const std::string& name) {
+  ParameterInfo program{};
+  if (!findParameter(plugin.controller, "", ParameterInfo::kIsProgramChange, program))
+    return "the plug-in has no program list";
+  const int32 steps = std::max(program.stepCount, 0);
+  for (int32 s = 0; s <= steps; ++s) {
+    const ParamValue v = steps == 0 ? 0.0 : double(s) / steps;
+    String128 text{};
+    if (plugin.controller->getParamStringByValue(program.id, v, text) == kResultTrue && ascii(text) == name) {
+      plugin.controller->setParamNormalized(program.id, v);
+      return "";
+    }
+  }
+  return "no preset named \"" + name + "\"";
+}
+
+std::string setParameter(CPluginInstance& plugin, const std::string& title, const std::string& text) {
+  ParameterInfo info{};
+  if (!findParameter(plugin.controller, title, 0, info))
+    return "no parameter named \"" + title + "\"";
+  String128 wide{};
+  UString(wide, 128).fromAscii(text.c_str());
+  ParamValue value = 0;
+  if (plugin.controller->getParamValueByString(info.id, wide, value) != kResultTrue)
+    return "\"" + text + "\" is no value of \"" + title + "\"";
+  plugin.controller->setParamNormalized(info.id, value);
+  plugin.changes.add(info.id, 0, value);
+  return "";
+}
+
+} // namespace
+
+std::string CRenderer::render(const COptions& o, std::string& report) {
+  SF_INFO inInfo{};
+  CSoundFile in(sf_open(o.input.c_str(), SFM_READ, &inInfo));
+  if (!in)
+    return "cannot read " + o.input + ": " + sf_strerror(nullptr);
+  if (o.block < 1 || o.block > 65536)
+    return "the block size must be 1 to 65536";
+  std::vector<double> source(size_t(inInfo.frames) * size_t(inInfo.channels));
+  if (sf_readf_double(in.get(), source.data(), inInfo.frames) != inInfo.frames)
+    return "cannot read the frames of " + o.input;
+
+  CHostApplication host;
+  CComponentHandler handler;
+  CPluginInstance plugin(module.factory(), host, handler);
+  std::string error;
+  if (!plugin.create(error))
+    return error;
+  // The file's channels on the main input, stereo out.
+  SpeakerArrangement ins[1] = {inInfo.channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo};
+  SpeakerArrangement outs[1] = {SpeakerArr::kStereo};
+  if (plugin.busCount(kInput) == 1 && plugin.busCount(kOutput) == 1)
+    plugin.processor->setBusArrangements(ins, 1, outs, 1);
+  if (plugin.processor->canProcessSampleSize(o.use64 ? kSample64 : kSample32) != kResultTrue)
+    return o.use64 ? "the plug-in cannot process 64-bit samples" : "the plug-in cannot process 32-bit samples";
+  if (plugin.setup(double(inInfo.samplerate), o.block, o.use64 ? kSample64 : kSample32, kOffline) != kResultOk)
+    return "setupProcessing refused " + std::to_string(inInfo.samplerate) + " Hz";
+  if (!o.preset.empty())
+    if (std::string why = choosePreset(plugin, o.preset); !why.empty())
+      return why;
+  for (const auto& [title, text] : o.params)
+    if (std::string why = setParameter(plugin, title, text); !why.empty())
+      return why;
+  plugin.context.tempo = o.tempo;
+  if (!o.tempoValid)
+    plugin.context.state &= ~uint32(ProcessContext::kTempoValid);
+  if (plugin.start() != kResultOk)
+    return "the plug-in did not start";
+
+  // The parameters reach the processor first (a flush without buses); a
+  // latency they change is then what getLatencySamples reports.
+  if (plugin.process(0, false) != kResultOk)
+    return "the plug-in refused a parameter flush";
+  const int32 latency = int32(plugin.processor->getLatencySamples());
+  const int64_t frames = inInfo.frames + int64_t(std::llround(o.tailSeconds * inInfo.samplerate));
+  const int32 inChannels = plugin.busCount(kInput) > 0 ? plugin.channels(kInput, 0) : 0;
+  const int32 outChannels = plugin.busCount(kOutput) > 0 ? plugin.channels(kOutput, 0) : 0;
+  if (outChannels == 0)
+    return "the plug-in has no output";
+  std::vector<double> result;
+  result.reserve(size_t(frames) * size_t(outChannels));
+  for (int64_t at = 0; at < frames + latency; at += o.block) {
+    const int32 n = int32(std::min<int64_t>(o.block, frames + latency - at));
+    for (int32 c = 0; c < inChannels; ++c)
+      for (int32 i = 0; i < n; ++i) {
+        const int64_t frame = at + i;
+        const double x = frame < inInfo.frames && c < inInfo.channels
+                             ? source[size_t(frame) * size_t(inInfo.channels) + size_t(c)]
+                             : 0.0;
+        if (o.use64)
+          plugin.in64(0, c)[i] = x;
+        else
+          plugin.in32(0, c)[i] = float(x);
+      }
+    if (plugin.process(n) != kResultOk)
+      return "process failed at frame " + std::to_string(at);
+    for (int32 i = 0; i < n; ++i)
+      if (at + i >= latency)
+        for (int32 c = 0; c < outChannels; ++c)
+          result.push_back(o.use64 ? plugin.out64(0, c)[i] : double(plugin.out32(0, c)[i]));
+  }
+  plugin.stop();
+  const uint32 left = plugin.destroy();
+
+  SF_INFO outInfo{};
+  outInfo.samplerate = inInfo.samplerate;
+  outInfo.channels = outChannels;
+  outInfo.format = SF_FORMAT_WAV | (o.use64 ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT);
+  CSoundFile out(sf_open(o.output.c_str(), SFM_WRITE, &outInfo));
+  if (!out)
+    return "cannot write " + o.output + ": " + sf_strerror(nullptr);
+  if (sf_writef_double(out.get(), result.data(), frames) != frames)
+    return "cannot write the frames of " + o.output;
+  report = "rendered " + std::to_string(frames) + " frames (" + std::to_string(outChannels) + " channels, " +
+           std::to_string(inInfo.samplerate) + " Hz, " + (o.use64 ? "64" : "32") + "-bit, blocks of " +
+           std::to_string(o.block) + ", latency " + std::to_string(latency) + ") to " + o.output;
+  if (left != 0)
+    return "the plug-in kept " + std::to_string(left) + " references";
+  return "";
+}
+
+} // namespace orvload

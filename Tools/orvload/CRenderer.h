@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CHostModule.h"
+
+namespace orvload {
+
+// Renders a sound file through a loaded module's effect, offline, the way a
+// host would: the input file's rate, a preset chosen by its name in the
+// program list, parameters set by their titles and their own texts (as a
+// user types them: getParamValueByString, then setParamNormalized on the
+// controller and the same value at offset 0 of the first block), 32- or
+// 64-bit processing, any block size, the host tempo in the process context.
+// The parameters reach the processor in a flush (a call without buses)
+// before the first block, so a latency they set is known from the start.
+// The output is latency-compensated (the plug-in's latency is rendered past
+// the end and dropped at the start) and written as float or double WAV
+// through libsndfile, with the main output bus's channels.
+class CRenderer {
+public:
+  struct COptions {
+    std::string input, output;
+    std::string preset;
+    std::vector<std::pair<std::string, std::string>> params; // title, text
+    int32_t block = 512;
+    bool use64 = false;
+    double tempo = 120.0;
+    bool tempoValid = true;
+    double tailSeconds = 0.0;
+  };
+
+  explicit CRenderer(CHostModule& module) noexcept : module(module) {}
+
+  // Empty on success, else the reason; report receives one summary line.
+  std::string render(const COptions& options, std::string& report);
+
+private:
+  CHostModule& module;
+};
+
+} // namespace orvload
