@@ -46,3 +46,14 @@ foreach(test Audio_VST_FixtureBundleTest Audio_VST_CStreamVSTTest)
       ORVLOAD_PATH="$<TARGET_FILE:orvload>")
   endif()
 endforeach()
+
+# Ardour headless with the fixture, when ardour7-lua is installed. Only in
+# builds without a sanitizer: Ardour cannot load an instrumented module, and
+# it hangs with the ASan runtime preloaded.
+find_program(ORV_ARDOUR_LUA ardour7-lua)
+if(ORV_ARDOUR_LUA AND ORV_SANITIZE STREQUAL "" AND EXISTS /usr/lib/ardour7/ardour-vst3-scanner)
+  add_test(NAME Audio_VST_ArdourFixture
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/VST/ardour-fixture.sh ${CMAKE_CURRENT_BINARY_DIR}/GainFixture.vst3
+                   ${CMAKE_CURRENT_BINARY_DIR}/ArdourFixture)
+  set_tests_properties(Audio_VST_ArdourFixture PROPERTIES TIMEOUT 400)
+endif()

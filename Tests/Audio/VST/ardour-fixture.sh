@@ -1,0 +1,31 @@
+#!/bin/sh
+# Runs Ardour headless with a plug-in bundle: ardour-fixture.sh BUNDLE WORK
+# A private HOME under WORK holds the bundle (~/.vst3), Ardour's settings
+# (the Dummy backend shown) and the scanner's cache. Ardour reads plug-ins
+# only from that cache and ignores an entry whose .so is newer than it, so
+# the .so is touched into the past before the scan.
+set -eu
+bundle=$1
+work=$2
+name=$(basename "$bundle" .vst3)
+rm -rf "$work"
+mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7"
+cp -r "$bundle" "$work/home/.vst3/"
+touch -d '2020-01-01 00:00:00' "$work/home/.vst3/$name.vst3/Contents/x86_64-linux/$name.so"
+cat > "$work/home/.config/ardour7/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+</Ardour>
+XML
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$work/home/.vst3/$name.vst3"
+{ echo "session_dir = \"$work/session\""; cat "$(dirname "$0")/ArdourFixture.lua"; } > "$work/run.lua"
+cd "$work"
+# Both the pass line and the exit code count.
+status=0
+timeout 300 ardour7-lua "$work/run.lua" > "$work/ardour.log" 2>&1 || status=$?
+cat "$work/ardour.log"
+grep -q '^ARDOUR FIXTURE PASS$' "$work/ardour.log" && [ "$status" -eq 0 ]
