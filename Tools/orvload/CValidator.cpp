@@ -14,6 +14,7 @@
 #include "CPluginInstance.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 namespace orvload {
 
@@ -47,6 +48,7 @@ public:
     v.note("second initialize refused", instance.component->initialize(static_cast<IHostApplication*>(&host)) != kResultOk);
     buses();
     parameters();
+    programs();
     channelContext();
     stateRoundTrip("state before processing");
     processing(kSample32);
@@ -196,6 +198,62 @@ private:
       why += "more than one bypass parameter; ";
     }
     v.note("parameter information (" + std::to_string(count) + " parameters)", ok, why);
+  }
+
+  // Units and program lists agree with the program-change parameter: one
+  // name per program, the parameter's texts the same names, one step per
+  // program (a single program: step count 0).
+  void programs() {
+    IUnitInfo* units = nullptr;
+    if (instance.component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units)) != kResultOk)
+      return;
+    bool ok = units->getUnitCount() >= 1;
+    std::string why = ok ? "" : "no unit; ";
+    UnitInfo root{};
+    if (ok && (units->getUnitInfo(0, root) != kResultOk || root.id != kRootUnitId ||
+               root.parentUnitId != kNoParentUnitId)) {
+      ok = false;
+      why += "unit 0 is not the root unit; ";
+    }
+    for (int32 l = 0; l < units->getProgramListCount(); ++l) {
+      ProgramListInfo list{};
+      if (units->getProgramListInfo(l, list) != kResultOk || list.programCount < 1) {
+        ok = false;
+        why += "program list " + std::to_string(l) + " unreadable or empty; ";
+        continue;
+      }
+      ParameterInfo program{};
+      const bool hasParameter = findParameter(list.id, program);
+      if (hasParameter && program.stepCount != list.programCount - 1) {
+        ok = false;
+        why += ascii(list.name) + ": " + std::to_string(list.programCount) + " programs, step count " +
+               std::to_string(program.stepCount) + "; ";
+      }
+      for (int32 i = 0; i < list.programCount; ++i) {
+        String128 name{}, text{};
+        if (units->getProgramName(list.id, i, name) != kResultOk) {
+          ok = false;
+          why += ascii(list.name) + ": no name for program " + std::to_string(i) + "; ";
+          continue;
+        }
+        const ParamValue v = list.programCount > 1 ? double(i) / (list.programCount - 1) : 0.0;
+        if (hasParameter && (instance.controller->getParamStringByValue(list.id, v, text) != kResultTrue ||
+                             ascii(text) != ascii(name))) {
+          ok = false;
+          why += ascii(list.name) + ": program " + std::to_string(i) + " is \"" + ascii(name) +
+                 "\", its parameter says \"" + ascii(text) + "\"; ";
+        }
+      }
+    }
+    units->release();
+    v.note("units and program lists", ok, why);
+  }
+
+  bool findParameter(ParamID id, ParameterInfo& found) {
+    for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
+      if (instance.controller->getParameterInfo(i, found) == kResultTrue && found.id == id)
+        return true;
+    return false;
   }
 
   void channelContext() {

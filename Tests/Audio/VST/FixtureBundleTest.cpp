@@ -196,6 +196,26 @@ TEST_F(FixtureInstanceTest, ALatencyChangeOnTheAudioThreadReachesTheHostAtTheNex
   plugin->stop();
 }
 
+TEST_F(FixtureInstanceTest, TheProgramIsChosenThroughTheControllerOnly) {
+  ParameterInfo info{};
+  ASSERT_EQ(plugin->controller->getParameterInfo(3, info), kResultTrue);
+  EXPECT_EQ(info.id, 999u);
+  EXPECT_EQ(info.flags, ParameterInfo::kIsList | ParameterInfo::kIsProgramChange);
+  EXPECT_EQ(info.stepCount, 2);
+  EXPECT_EQ(plugin->controller->setParamNormalized(999, 0.5), kResultOk);
+  EXPECT_DOUBLE_EQ(plugin->controller->getParamNormalized(0), 0.25);
+  // Programs in a process call's queue are not taken.
+  ASSERT_EQ(plugin->setup(44100.0, 64, kSample32), kResultOk);
+  ASSERT_EQ(plugin->start(), kResultOk);
+  plugin->changes.add(999, 0, 1.0);
+  ASSERT_EQ(plugin->process(64), kResultOk);
+  plugin->stop();
+  std::vector<uint8_t> bytes = state();
+  double gain = 0;
+  std::memcpy(&gain, bytes.data() + 4, 8);
+  EXPECT_DOUBLE_EQ(gain, 0.25);
+}
+
 TEST_F(FixtureInstanceTest, StateRoundTripsAndBadStatesChangeNothing) {
   ASSERT_EQ(plugin->setup(44100.0, 256, kSample64), kResultOk);
   ASSERT_EQ(plugin->start(), kResultOk);
@@ -292,6 +312,9 @@ TEST_F(FixtureRenderTest, RendersGiveExactSamplesAtAnyBlockSize) {
       {"--param Gain=1.5", 1.5},
       {"--param Gain=0.25 --param Latency=32", 0.25},
       {"--param Gain=0.25 --param Bypass=On --param Latency=48", 1.0},
+      {"--preset Half", 0.5},
+      {"--preset Mute --param Latency=16", 0.0},
+      {"--preset Half --param Gain=1.75", 1.75},
   };
   for (const CCase& c : cases)
     for (const char* bits : {"", "--64"})
@@ -323,7 +346,7 @@ TEST_F(FixtureRenderTest, BadOptionsAreRefusedWithAReason) {
       {"--param Volume=1", "no parameter named \"Volume\""},
       {"--param Gain=loud", "\"loud\" is no value of \"Gain\""},
       {"--param Bypass=maybe", "\"maybe\" is no value of \"Bypass\""},
-      {"--preset Default", "the plug-in has no program list"},
+      {"--preset Default", "no preset named \"Default\""},
       {"--block 0", "the block size must be 1 to 65536"},
   };
   for (const CCase& c : cases) {
@@ -342,6 +365,7 @@ TEST(FixtureBundleTest, TheHostsChecksFindAFaultyPlugin) {
   EXPECT_THAT(out, testing::HasSubstr("FAIL  a failing write is reported"));
   EXPECT_THAT(out, testing::HasSubstr("FAIL  a truncated state is refused and changes nothing"));
   EXPECT_THAT(out, testing::HasSubstr("FAIL  host objects given back"));
+  EXPECT_THAT(out, testing::HasSubstr("FAIL  units and program lists: Programs: 4 programs, step count 2"));
   EXPECT_THAT(out, testing::HasSubstr("checks failed"));
 }
 

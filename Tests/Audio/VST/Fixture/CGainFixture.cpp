@@ -60,7 +60,84 @@ public:
   }
 };
 
+// The program list's parameter: a list of the programs' names; choosing
+// one sets the gain.
+class CProgramParameter : public Parameter {
+public:
+  explicit CProgramParameter(CGainFixture& owner)
+      : Parameter(UString128("Program"), CGainFixture::kProgram, nullptr, 0.0, CGainFixture::kProgramCount - 1,
+                  ParameterInfo::kIsList | ParameterInfo::kIsProgramChange),
+        owner(owner) {}
+
+  void toString(ParamValue v, String128 out) const override {
+    UString(out, 128).fromAscii(CGainFixture::programName(int32(std::lround(v * (CGainFixture::kProgramCount - 1)))));
+  }
+  bool fromString(const TChar*, ParamValue&) const override { return false; }
+  void changed(int32 message) override {
+    owner.selectProgram(int32(std::lround(getNormalized() * (CGainFixture::kProgramCount - 1))));
+    Parameter::changed(message);
+  }
+
+private:
+  CGainFixture& owner;
+};
+
 } // namespace
+
+const char* CGainFixture::programName(int32 index) noexcept {
+  static const char* const names[kProgramCount] = {"Unity", "Half", "Mute"};
+  return index >= 0 && index < kProgramCount ? names[index] : "";
+}
+
+void CGainFixture::selectProgram(int32 index) noexcept {
+  static const double gains[kProgramCount] = {0.5, 0.25, 0.0};
+  if (index < 0 || index >= kProgramCount)
+    return;
+  gain.store(gains[index]);
+  if (Parameter* p = parameters.getParameter(kGain))
+    p->setNormalized(gains[index]);
+}
+
+tresult PLUGIN_API CGainFixture::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+  mainThreadTurn();
+  if (unitIndex != 0)
+    return kResultFalse;
+  info.id = kRootUnitId;
+  info.parentUnitId = kNoParentUnitId;
+  UString(info.name, 128).fromAscii("Root");
+  info.programListId = kProgram;
+  return kResultOk;
+}
+
+tresult PLUGIN_API CGainFixture::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
+  mainThreadTurn();
+  if (listIndex != 0)
+    return kResultFalse;
+  info.id = kProgram;
+  UString(info.name, 128).fromAscii("Programs");
+  info.programCount = kProgramCount;
+#if ORV_FIXTURE_FAULTY
+  info.programCount = kProgramCount + 1; // the fault: a list longer than its parameter
+#endif
+  return kResultOk;
+}
+
+tresult PLUGIN_API CGainFixture::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
+  mainThreadTurn();
+  if (listId != kProgram || programIndex < 0 || programIndex >= kProgramCount)
+    return kResultFalse;
+  UString(name, 128).fromAscii(programName(programIndex));
+  return kResultOk;
+}
+
+tresult PLUGIN_API CGainFixture::queryInterface(const TUID iid, void** obj) {
+  if (FUnknownPrivate::iidEqual(iid, IUnitInfo::iid)) {
+    addRef();
+    *obj = static_cast<IUnitInfo*>(this);
+    return kResultOk;
+  }
+  return SingleComponentEffect::queryInterface(iid, obj);
+}
 
 FUnknown* CGainFixture::createInstance(void*) {
   return static_cast<IAudioProcessor*>(new CGainFixture);
@@ -83,6 +160,7 @@ tresult PLUGIN_API CGainFixture::initialize(FUnknown* context) {
   parameters.addParameter(
       new CFixtureParameter("Bypass", kBypass, 1, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, 0.0));
   parameters.addParameter(new CFixtureParameter("Latency", kLatency, kLatencySteps, ParameterInfo::kCanAutomate, 0.0));
+  parameters.addParameter(new CProgramParameter(*this));
   plat::CMainLoop::instance().addTurnHandler(&onTurn, this);
   return kResultOk;
 }

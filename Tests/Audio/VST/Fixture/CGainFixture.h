@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Audio/VST/SingleComponentEffect.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "Platform/CThreadRole.h"
 
 namespace orv::test {
@@ -16,9 +17,12 @@ namespace orv::test {
 // change made on the audio thread reaches the host as
 // restartComponent(kLatencyChanged) at the next main-thread turn. Its state
 // is "GFx1" and the three normalised values, through our stream adapters.
-class CGainFixture : public vst::SingleComponentEffect {
+// A program list "Programs" (id 999, its program parameter "Program") holds
+// three programs that set the gain: "Unity", "Half" and "Mute".
+class CGainFixture : public vst::SingleComponentEffect, public Steinberg::Vst::IUnitInfo {
 public:
-  static constexpr Steinberg::Vst::ParamID kGain = 0, kBypass = 1, kLatency = 2;
+  static constexpr Steinberg::Vst::ParamID kGain = 0, kBypass = 1, kLatency = 2, kProgram = 999;
+  static constexpr int32_t kProgramCount = 3;
   static constexpr int32_t kLatencySteps = 3, kLatencyStep = 16, kRing = 64;
 
   static Steinberg::FUnknown* createInstance(void* context);
@@ -33,7 +37,43 @@ public:
   tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
   tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
 
+  // IUnitInfo: one root unit with the program list.
+  int32 PLUGIN_API getUnitCount() override { return 1; }
+  tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+  int32 PLUGIN_API getProgramListCount() override { return 1; }
+  tresult PLUGIN_API getProgramListInfo(int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+  tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, int32 programIndex,
+                                    Steinberg::Vst::String128 name) override;
+  tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, int32, Steinberg::Vst::CString,
+                                    Steinberg::Vst::String128) override {
+    return Steinberg::kResultFalse;
+  }
+  tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID, int32) override {
+    return Steinberg::kResultFalse;
+  }
+  tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, int32, Steinberg::int16,
+                                         Steinberg::Vst::String128) override {
+    return Steinberg::kResultFalse;
+  }
+  Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
+  tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID id) override {
+    return id == 0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+  }
+  tresult PLUGIN_API getUnitByBus(MediaType, BusDirection, int32, int32, Steinberg::Vst::UnitID&) override {
+    return Steinberg::kResultFalse;
+  }
+  tresult PLUGIN_API setUnitProgramData(int32, int32, Steinberg::IBStream*) override {
+    return Steinberg::kResultFalse;
+  }
+
+  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
+  uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
   OBJ_METHODS(CGainFixture, SingleComponentEffect)
+
+  // The program parameter's choice, on the main thread.
+  void selectProgram(int32 index) noexcept;
+  static const char* programName(int32 index) noexcept;
 
 protected:
   ~CGainFixture() override;
