@@ -1,20 +1,19 @@
 #include "Audio/CAudioInterfaceBase.h"
 
-#include "Audio/CAudioParamCollector.h"
-#include "Core/CError.h"
+#include "Audio/CAudioInterfaceDataProvider.h"
 
 namespace orv {
 
 CAudioInterfaceBase::~CAudioInterfaceBase() = default;
 
-CError* CAudioInterfaceBase::init() {
-  if (CError* error = CAudioParamUndo::init())
-    return ORV_ERROR(error, getFullName());
-  CAudioParamCollector* found = nullptr;
-  if (CError* error = findObjectByAttr(found, "param-collector", true))
-    return ORV_ERROR(error, getFullName());
-  setParamCollector(found);
-  return nullptr;
+void CAudioInterfaceBase::onParamEditBegin(CAudioParam* param, int32_t group, int32_t element) {
+  if (dataProvider != nullptr)
+    dataProvider->beginParamEdit(param, group, element);
+}
+
+void CAudioInterfaceBase::onParamEditEnd(CAudioParam* param, int32_t group, int32_t element) {
+  if (dataProvider != nullptr)
+    dataProvider->endParamEdit(param, group, element);
 }
 
 } // namespace orv

@@ -1,28 +1,39 @@
 #pragma once
 
-#include "Audio/CAudioParamUndo.h"
+#include <cstdint>
+
+#include "Audio/CParamInterfaceBase.h"
 #include "Core/CClassInfo.h"
 #include "Core/CObject.h"
 
 namespace orv {
 
+class CAudioInterfaceDataProvider;
+class CAudioParam;
 class CError;
 
 // Tag "audio:interface-base": the audio side's end of the parameter
 // interface of an instance. It keeps the instance's one undo history, which
-// the parameter registries name as their "param-undo", with the parameter
-// collector of its "param-collector" attribute.
-class CAudioInterfaceBase : public CAudioParamUndo {
+// the parameter registries name as their "param-undo", and turns the edit
+// gestures of the editors' undo entries into the host's, through the data
+// provider that the plug-in instance gives it.
+class CAudioInterfaceBase : public CParamInterfaceBase {
 public:
   CAudioInterfaceBase() noexcept = default;
   ~CAudioInterfaceBase() override;
 
   static CObject* create() { return new CAudioInterfaceBase(); }
-  static void registerEvents(CClassInfo* info) { CAudioParamUndo::registerEvents(info); }
+  static void registerEvents(CClassInfo* info) { CParamInterfaceBase::registerEvents(info); }
 
-  // The undo history's initialisation ("undo-count-max"), then the
-  // required "param-collector", which becomes the history's collector.
-  CError* init() override;
+  // Not owned; null (the default) starts no host gesture.
+  void setDataProvider(CAudioInterfaceDataProvider* provider) noexcept { dataProvider = provider; }
+  CAudioInterfaceDataProvider* getDataProvider() const noexcept { return dataProvider; }
+
+  void onParamEditBegin(CAudioParam* param, int32_t group, int32_t element) override;
+  void onParamEditEnd(CAudioParam* param, int32_t group, int32_t element) override;
+
+private:
+  CAudioInterfaceDataProvider* dataProvider = nullptr;
 };
 
 } // namespace orv

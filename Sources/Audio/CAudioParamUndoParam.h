@@ -16,12 +16,15 @@ class CAudioParam;
 // edit gesture is open under the record.
 class CAudioParamUndoParam : public COrvMemAllocator {
 public:
-  // Key: element * 256 + group (the group in the low 8 bits).
-  using CGestureMap = CMap<int32_t, CAudioParam*>;
+  // Key: the element in the upper 32 bits, the group in the lower ones, so
+  // keys ascend by element, then by group, and no two elements collide.
+  using CGestureMap = CMap<int64_t, CAudioParam*>;
 
-  static int32_t gestureKey(int32_t group, int32_t element) noexcept { return element * 256 + (group & 255); }
-  static int32_t gestureGroup(int32_t key) noexcept { return key & 255; }
-  static int32_t gestureElement(int32_t key) noexcept { return key >> 8; }
+  static int64_t gestureKey(int32_t group, int32_t element) noexcept {
+    return int64_t((uint64_t(uint32_t(element)) << 32) | uint32_t(group));
+  }
+  static int32_t gestureGroup(int64_t key) noexcept { return int32_t(uint32_t(uint64_t(key))); }
+  static int32_t gestureElement(int64_t key) noexcept { return int32_t(uint32_t(uint64_t(key) >> 32)); }
 
   CAudioParamUndoParam() noexcept = default;
   ~CAudioParamUndoParam() = default;

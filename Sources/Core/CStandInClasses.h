@@ -29,7 +29,6 @@ namespace orv {
   X(CWindowRenderer) \
   X(CModFeedbackWriterDef) \
   X(CModOscDef) \
-  X(CParamInterfaceBaseConnectorUni) \
   X(CControlArray) \
   X(CGradientBase) \
   X(CLevelMeterListener) \
@@ -40,7 +39,6 @@ namespace orv {
   X(CViewCommand) \
   X(CWindowSharedData) \
   X(CAudioVizCollector) \
-  X(CParamInterfaceClientConnectorUni) \
   X(CDynamicColor) \
   X(CHistory) \
   X(CMinMax) \

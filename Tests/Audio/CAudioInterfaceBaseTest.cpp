@@ -39,9 +39,11 @@ protected:
     CCreatorRegistry::instance().clear();
   }
 
-  // "plugin" with an environment, a collector, a plain object and the
-  // interface base with these attributes; the loader's error text.
-  std::string load(const CDataSetBuilder::Attrs& attrs) {
+  // "plugin" with an environment, a collector, a plain object, a base
+  // connector and the interface base with these attributes (and the
+  // connector); the loader's error text.
+  std::string load(CDataSetBuilder::Attrs attrs) {
+    attrs.insert(attrs.begin(), {"base-connector", "^interface-base-connector"});
     CDataSetBuilder b;
     bytes = b.finish(b.element(
         {}, {b.child("core:object", "plugin",
@@ -49,6 +51,8 @@ protected:
                                     b.child("audio:param-collector", "param-collector",
                                             b.element({{"env", "^audio-env"}})),
                                     b.child("core:object", "other", b.element({})),
+                                    b.child("other:param-interface-base-connector-uni", "interface-base-connector",
+                                            b.element({})),
                                     b.child("audio:interface-base", "interface-base", b.element(attrs))}))}));
     root = CObject::create();
     root->initRoot(nullptr);

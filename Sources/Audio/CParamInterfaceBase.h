@@ -1,0 +1,176 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "Audio/CAudioParamUndo.h"
+#include "Audio/CParamInterfaceMessageReader.h"
+#include "Core/CClassInfo.h"
+#include "Core/CMap.h"
+#include "Core/CUpdateListener.h"
+#include "Platform/CRecursiveMutex.h"
+#include "Platform/CThreadRole.h"
+
+namespace orv {
+
+class CAudioParam;
+class CAudioParamChange;
+class CAudioParamInfo;
+class CAudioParamRegistry;
+class CAudioParamUndoData;
+class CError;
+class CParamInterfaceBaseConnector;
+class CParamInterfaceMessage;
+class CAudioParamStorage;
+
+// The audio side's end of the parameter interface: the object on which every
+// editor message runs, and from which every parameter and undo answer to an
+// editor starts. It keeps, per editor and per parameter listened to, a
+// listener that reports later changes; the undo-data entries an editor has
+// open, which bracket host edit gestures; and, as the undo history of its
+// base class, the one history that edits, presets and the editors share.
+//
+// Changes are not sent as they happen: a listener only marks what changed
+// (on any thread, the audio thread included, without a lock or an
+// allocation), and when an editor is about to read its queue the main
+// thread sends one "update-param" per marked group with the values current
+// then. So an editor hears every change, a burst of automation costs one
+// message per group, and an editor that never reads costs nothing.
+//
+// Lock order inside a message: the connector's dispatch mutex, the message
+// mutex, the undo mutex, then parameter locks. Main thread only, except
+// CParamListener::update.
+class CParamInterfaceBase : public CAudioParamUndo {
+public:
+  // One "listen-param": reports the changes of one parameter to one
+  // listener id. It lives in the base's table.
+  class CParamListener : public CUpdateListener {
+  public:
+    // Bits of the change flags: groups 0 to 61 one each, then every group
+    // (groups from 62 on), then the information and the whole storage.
+    static constexpr int32_t kGroupBits = 62;
+    static constexpr uint64_t kAllGroups = uint64_t(1) << 62;
+    static constexpr uint64_t kWhole = uint64_t(1) << 63;
+
+    CParamListener() noexcept = default;
+    ~CParamListener() override { setNotifier(nullptr); }
+
+    // Marks the change's group; never blocks, never allocates.
+    ORV_REALTIME void update(const CUpdateRecord* record) override;
+    // The flags so far, cleared.
+    uint64_t takeChanges() noexcept { return changes.exchange(0, std::memory_order_acq_rel); }
+    bool hasChanges() const noexcept { return changes.load(std::memory_order_acquire) != 0; }
+
+    CParamInterfaceBase* owner = nullptr;
+    CAudioParam* param = nullptr;
+    int32_t listenerId = 0;
+
+  private:
+    std::atomic<uint64_t> changes{0};
+  };
+
+  // One "listen-registry": reports changes of a registry's banks (the
+  // registry messages come with the registry requests). registry is null
+  // when the name found none.
+  class CRegistryListener : public CUpdateListener {
+  public:
+    CRegistryListener() noexcept = default;
+    ~CRegistryListener() override { setNotifier(nullptr); }
+
+    void update(const CUpdateRecord* record) override;
+
+    CParamInterfaceBase* owner = nullptr;
+    CAudioParamRegistry* registry = nullptr;
+    int32_t listenerId = 0;
+  };
+
+  using CParamListenerMap = CMap<int32_t, CParamListener>;
+  using CRegistryListenerMap = CMap<int32_t, CRegistryListener>;
+  using CPendingMap = CMap<int32_t, CAudioParamUndoData*, true>;
+
+  CParamInterfaceBase() noexcept = default;
+  ~CParamInterfaceBase() override;
+
+  static void registerEvents(CClassInfo* info);
+
+  // "undo-count-max", then the required "base-connector" and
+  // "param-collector"; registers with the connector only when both resolved.
+  CError* init() override;
+  // Ends the gestures of open undo entries, detaches every listener and
+  // leaves the connector.
+  void deinit() override;
+
+  // Every editor hears the history's new state.
+  void onUndoHistoryChanged() override;
+  // Host edit gestures; empty here.
+  virtual void onParamEditBegin(CAudioParam* param, int32_t group, int32_t element);
+  virtual void onParamEditEnd(CAudioParam* param, int32_t group, int32_t element);
+
+  // --- message handlers (each reads its fields from the message reader)
+  virtual CError* onCreateUndoData();
+  virtual CError* onRemoveUndoData();
+  virtual CError* onSubmitUndoData();
+  virtual CError* onRequestUndoHistory();
+  virtual CError* onSetUndoHistoryPos();
+  virtual CError* onListenParam();
+  virtual CError* onUnlistenParam();
+  virtual CError* onChangeParam();
+  virtual CError* onResetParam();
+
+  // --- answers
+  // "update-param-info": the information or none, and a change or none.
+  void sendParamInfo(int32_t listenerId, const CAudioParamInfo* info, const CAudioParamChange* change);
+  // "update-param": the change.
+  void sendParam(int32_t listenerId, const CAudioParamChange& change);
+  // "update-undo-history" to a channel (-1: every channel).
+  void sendUndoHistory(int32_t channel);
+  // The information and default row, then every group's values.
+  void sendParamState(int32_t listenerId, CAudioParam& param, CAudioParam::CLock& lock);
+  // Registry answers come with the registry requests; nothing here.
+  virtual void sendRegistry(int32_t listenerId, int32_t bankKind);
+
+  // Turns the marked changes of the channel's listeners into messages with
+  // the current values (the connector calls it before an editor polls).
+  void flushParamUpdates(int32_t channel);
+  // A listener marked a change.
+  ORV_REALTIME void noteChange() noexcept { changesPending.store(true, std::memory_order_release); }
+  bool hasPendingChanges() const noexcept { return changesPending.load(std::memory_order_acquire); }
+  // An editor's connector left: its open undo entries end their gestures
+  // and go, and its listeners stop.
+  virtual void endClient(int32_t channel);
+
+  // Ends every gesture the entry began: by parameter name, then element,
+  // then group.
+  void endUndoDataEdits(CAudioParamUndoData& record);
+
+  plat::CRecursiveMutex& getMessageMutex() noexcept { return messageMutex; }
+  CParamInterfaceMessageReader& getMessageReader() noexcept { return messageReader; }
+  CParamInterfaceBaseConnector* getBaseConnector() const noexcept { return baseConnector; }
+  const CPendingMap& getPendingUndoData() const noexcept { return pendingUndo; }
+  const CParamListenerMap& getParamListeners() const noexcept { return paramListeners; }
+  const CRegistryListenerMap& getRegistryListeners() const noexcept { return registryListeners; }
+
+protected:
+  // Hands the message to the connector for the channel.
+  void send(int32_t channel, CParamInterfaceMessage& message);
+  // The read error with this class's location and the full name.
+  CError* readFailed(CError* error) const;
+  // The open entry of the undo id, or null; under the undo mutex.
+  CAudioParamUndoData* findPending(int32_t undoId) const noexcept;
+  // Begins a gesture for each element of the change that the entry has not
+  // touched yet.
+  void beginEdits(CAudioParam& param, const CAudioParamChange& change, CAudioParamUndoData& record);
+  void sendMarked(CParamListener& listener, uint64_t marks);
+  // "update-param" with the whole group g of values.
+  void sendGroup(int32_t listenerId, const CAudioParamStorage& values, int32_t group);
+
+  CParamInterfaceBaseConnector* baseConnector = nullptr;
+  CPendingMap pendingUndo;
+  plat::CRecursiveMutex messageMutex;
+  CParamInterfaceMessageReader messageReader;
+  CParamListenerMap paramListeners;
+  CRegistryListenerMap registryListeners;
+  std::atomic<bool> changesPending{false};
+};
+
+} // namespace orv

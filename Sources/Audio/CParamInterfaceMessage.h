@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Core/CError.h"
+#include "Core/CWriteSeqBuffer.h"
+
+namespace orv {
+
+class CByteArray;
+class CInputStream;
+class CString;
+
+// One parameter-interface message as it is built: the message name as a
+// string, then its fields with nothing between them (int32 little-endian,
+// flags as int32 0 or 1, strings as int32 byte count plus UTF-8, records in
+// their own stream forms). There is no length, version or check field; a
+// receiver ignores bytes after the last field it reads. A failed write is
+// logged and the following fields are still written, so a message always
+// goes out with what could be written.
+class CParamInterfaceMessage {
+public:
+  // Editor to audio.
+  static constexpr const char* kCreateUndoData = "create-undo-data";
+  static constexpr const char* kRemoveUndoData = "remove-undo-data";
+  static constexpr const char* kSubmitUndoData = "submit-undo-data";
+  static constexpr const char* kRequestUndoHistory = "request-undo-history";
+  static constexpr const char* kSetUndoHistoryPos = "set-undo-history-pos";
+  static constexpr const char* kListenParam = "listen-param";
+  static constexpr const char* kUnlistenParam = "unlisten-param";
+  static constexpr const char* kChangeParam = "change-param";
+  static constexpr const char* kResetParam = "reset-param";
+  static constexpr const char* kListenRegistry = "listen-registry";
+  static constexpr const char* kUnlistenRegistry = "unlisten-registry";
+  static constexpr const char* kSetCurrentProgram = "set-current-program";
+  static constexpr const char* kRenamePreset = "rename-preset";
+  static constexpr const char* kActivateFactoryPreset = "activate-factory-preset";
+  static constexpr const char* kActivatePreset = "activate-preset";
+  static constexpr const char* kRequestPreset = "request-preset";
+  static constexpr const char* kRequestBank = "request-bank";
+  static constexpr const char* kSetDefaultPreset = "set-default-preset";
+  static constexpr const char* kActivateDefaultPreset = "activate-default-preset";
+  static constexpr const char* kExchangeShadowPreset = "exchange-shadow-preset";
+  static constexpr const char* kUpdateShadowPreset = "update-shadow-preset";
+  // Audio to editor.
+  static constexpr const char* kUpdateUndoHistory = "update-undo-history";
+  static constexpr const char* kUpdateParamInfo = "update-param-info";
+  static constexpr const char* kUpdateParam = "update-param";
+  static constexpr const char* kUpdateRegistry = "update-registry";
+  static constexpr const char* kRegistryData = "registry-data";
+  // Visualisation records: the first a full queue gives up.
+  static constexpr const char* kVizData = "viz-data";
+
+  explicit CParamInterfaceMessage(const char* name) noexcept;
+  CParamInterfaceMessage(const CParamInterfaceMessage&) = delete;
+  CParamInterfaceMessage& operator=(const CParamInterfaceMessage&) = delete;
+
+  CParamInterfaceMessage& addInt(int32_t value) noexcept;
+  CParamInterfaceMessage& addFlag(bool value) noexcept { return addInt(value ? 1 : 0); }
+  CParamInterfaceMessage& addString(const CString& text) noexcept;
+  // Any record with CError* save(COutputStream&) const.
+  template <class T>
+  CParamInterfaceMessage& addRecord(const T& record) noexcept {
+    check(record.save(buffer));
+    return *this;
+  }
+  // For records whose writer takes more arguments.
+  COutputStream& stream() noexcept { return buffer; }
+  // Logs and drops a write error; null does nothing.
+  void check(CError* error) noexcept;
+
+  // The whole message as one block; the message is empty afterwards.
+  void take(CByteArray& block) noexcept;
+
+  // True when the block is a message of that name.
+  static bool hasName(const CByteArray& block, const char* name) noexcept;
+  // One int32 or string field.
+  static CError* readInt(CInputStream& in, int32_t& value) noexcept;
+  static CError* readFlag(CInputStream& in, bool& value) noexcept;
+
+private:
+  CWriteSeqBuffer buffer;
+};
+
+} // namespace orv
