@@ -371,12 +371,10 @@ void CAudioParam::setDefaults(int32_t group, int32_t element, CLock* lock, const
     wholeGroup(group);
     return;
   }
+  // The elements before it come from the defaults row with the same write
+  // (setValues fills a gap), so a far element costs one write, not one each.
   CArray<double, 8> element0;
   element0.setCount(values.elementSize > 0 ? values.elementSize : 1);
-  for (int32_t i = values.getElementCount(group); i < element; ++i) {
-    copyDefaultElement(values, i, element0.items(), element0.count());
-    setValues(makeChange(group, i, 1, false, element0.items(), values), &k, context);
-  }
   const int32_t g = firstDefault ? 0 : group;
   const int32_t e = firstDefault ? 0 : element;
   if (defaults.hasFormat && defaults.getElementCount(g) >= e + 1) {

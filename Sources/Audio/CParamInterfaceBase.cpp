@@ -63,8 +63,14 @@ void CParamInterfaceBase::CParamListener::update(const CUpdateRecord* record) {
 
 void CParamInterfaceBase::CRegistryListener::update(const CUpdateRecord* record) {
   (void)record;
-  if (owner != nullptr)
-    owner->sendRegistry(listenerId, 0);
+  if (owner == nullptr)
+    return;
+  if (plat::CThreadRole::isAudioThread()) {
+    changed.store(true, std::memory_order_release);
+    owner->noteChange();
+    return;
+  }
+  owner->sendRegistry(listenerId, 0);
 }
 
 // --- set-up
@@ -132,7 +138,14 @@ void CParamInterfaceBase::onParamEditEnd(CAudioParam* param, int32_t group, int3
   (void)element;
 }
 
-void CParamInterfaceBase::onUndoHistoryChanged() { sendUndoHistory(CParamInterfaceBaseConnector::kAllChannels); }
+void CParamInterfaceBase::onUndoHistoryChanged() {
+  if (plat::CThreadRole::isAudioThread()) {
+    historyPending.store(true, std::memory_order_release);
+    noteChange();
+    return;
+  }
+  sendUndoHistory(CParamInterfaceBaseConnector::kAllChannels);
+}
 
 void CParamInterfaceBase::sendRegistry(int32_t listenerId, int32_t bankKind) {
   (void)listenerId;
@@ -207,6 +220,11 @@ void CParamInterfaceBase::flushParamUpdates(int32_t channel) {
   if (!changesPending.exchange(false, std::memory_order_acq_rel))
     return;
   CUndoGuard guard(getUndoMutex());
+  if (historyPending.exchange(false, std::memory_order_acq_rel))
+    sendUndoHistory(CParamInterfaceBaseConnector::kAllChannels);
+  for (auto& node : registryListeners)
+    if (node.value.takeChange())
+      sendRegistry(node.value.listenerId, 0);
   bool others = false;
   for (auto& node : paramListeners) {
     CParamListener& listener = node.value;
@@ -361,7 +379,13 @@ CError* CParamInterfaceBase::onResetParam() {
     return nullptr;
   CAudioParam& param = *node->value.param;
   CAudioParam::CLock lock(&param, nullptr);
-  if (param.getInfo() == nullptr)
+  const CAudioParamInfo* info = param.getInfo();
+  if (info == nullptr)
+    return nullptr;
+  // The elements up to the one reset are made first: no further than a
+  // change record may reach.
+  const int64_t size = info->elementSize > 0 ? info->elementSize : 1;
+  if (element >= 0 && (int64_t(element) + 1) * size > CAudioParamChange::kMaxRunValues)
     return nullptr;
   CAudioParamChangeContext context;
   context.undo = findPending(undoId);

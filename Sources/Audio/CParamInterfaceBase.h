@@ -77,11 +77,16 @@ public:
     CRegistryListener() noexcept = default;
     ~CRegistryListener() override { setNotifier(nullptr); }
 
-    void update(const CUpdateRecord* record) override;
+    // Sends "update-registry"; on the audio thread only marks the change.
+    ORV_REALTIME void update(const CUpdateRecord* record) override;
+    bool takeChange() noexcept { return changed.exchange(false, std::memory_order_acq_rel); }
 
     CParamInterfaceBase* owner = nullptr;
     CAudioParamRegistry* registry = nullptr;
     int32_t listenerId = 0;
+
+  private:
+    std::atomic<bool> changed{false};
   };
 
   using CParamListenerMap = CMap<int32_t, CParamListener>;
@@ -100,8 +105,9 @@ public:
   // leaves the connector.
   void deinit() override;
 
-  // Every editor hears the history's new state.
-  void onUndoHistoryChanged() override;
+  // Every editor hears the history's new state (at the next poll when the
+  // change came from the audio thread).
+  ORV_REALTIME void onUndoHistoryChanged() override;
   // Host edit gestures; empty here.
   virtual void onParamEditBegin(CAudioParam* param, int32_t group, int32_t element);
   virtual void onParamEditEnd(CAudioParam* param, int32_t group, int32_t element);
@@ -130,7 +136,8 @@ public:
   virtual void sendRegistry(int32_t listenerId, int32_t bankKind);
 
   // Turns the marked changes of the channel's listeners into messages with
-  // the current values (the connector calls it before an editor polls).
+  // the current values, and sends a history or registry change marked on
+  // the audio thread (the connector calls it before an editor polls).
   void flushParamUpdates(int32_t channel);
   // A listener marked a change.
   ORV_REALTIME void noteChange() noexcept { changesPending.store(true, std::memory_order_release); }
@@ -171,6 +178,7 @@ protected:
   CParamListenerMap paramListeners;
   CRegistryListenerMap registryListeners;
   std::atomic<bool> changesPending{false};
+  std::atomic<bool> historyPending{false};
 };
 
 } // namespace orv

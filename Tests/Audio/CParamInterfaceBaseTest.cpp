@@ -172,6 +172,13 @@ TEST_F(CParamInterfaceBaseTest, ResetsWriteTheDefaults) {
   EXPECT_EQ(groupsOf(p->getValues()), (Groups{{9, 9, 3, 4}, {9, 1}}));
   EXPECT_THAT(provider.calls, IsEmpty());
   EXPECT_THAT(run(CMessageBytes("reset-param").i32(1).i32(0).take()), HasSubstr("plugin.interface-base"));
+
+  // A far element is made with the gap in one write; one past what a change
+  // record may reach is ignored.
+  ASSERT_EQ(reset(1, 99999, 0), "");
+  EXPECT_EQ(p->getValues().getElementCount(1), 100000);
+  ASSERT_EQ(reset(0, 1 << 18, 0), "");
+  EXPECT_EQ(p->getValues().getElementCount(0), 4);
 }
 
 TEST_F(CParamInterfaceBaseTest, UnlisteningStopsTheAnswers) {

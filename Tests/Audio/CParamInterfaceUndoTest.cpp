@@ -7,6 +7,7 @@
 
 #include "Audio/CAudioParamUndoHistory.h"
 #include "Audio/ParamInterfaceTestSupport.h"
+#include "Platform/CThreadRole.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -184,6 +185,24 @@ TEST_F(CParamInterfaceUndoTest, GesturesOfHighGroupsDoNotCollide) {
   ASSERT_EQ(submit(10), "");
   EXPECT_THAT(provider.calls, ElementsAre("begin plugin.gain 0 0", "begin plugin.gain 256 0", "begin plugin.gain 512 1",
                                           "end plugin.gain 0 0", "end plugin.gain 256 0", "end plugin.gain 512 1"));
+}
+
+} // namespace
+
+namespace {
+
+// A history change on the audio thread (a program change from the host)
+// becomes a flag; the editors hear it at their next poll.
+TEST_F(CParamInterfaceUndoTest, AHistoryChangeOnTheAudioThreadWaitsForThePoll) {
+  {
+    plat::CAudioThreadScope scope;
+    base->onUndoHistoryChanged();
+    base->onUndoHistoryChanged();
+  }
+  EXPECT_EQ(connector->getQueuedCount(0), 0);
+  EXPECT_THAT(histories(0), ElementsAre(std::make_pair(0, std::vector<std::string>{"Undo history start"})));
+  EXPECT_THAT(histories(1), ElementsAre(std::make_pair(0, std::vector<std::string>{"Undo history start"})));
+  EXPECT_THAT(histories(0), IsEmpty());
 }
 
 } // namespace
