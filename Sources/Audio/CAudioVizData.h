@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Core/CCheckedObject.h"
+#include "Core/COrvMemAllocator.h"
+
+namespace orv {
+
+class CError;
+class CInputStream;
+class COutputStream;
+
+// One visualisation record (a meter reading, a text item, a spectrum, a
+// vector-scope image) made on the audio side for an editor. Its stream form
+// is the base fields (channel, group, element, time, slot: 24 bytes) and
+// then the kind's own; wherever records travel each is wrapped in an
+// envelope: int32 kind, int32 size, the stream form.
+//
+// Readers of records from a stream are bounded: an envelope is read whole
+// first (its size checked against the bytes left and a cap), the record is
+// read from those bytes only, every array length is checked against them,
+// and a failure keeps the caller's record.
+//
+// Records and their arrays live in the pool. A shared record is counted:
+// refCount holders, each added under the lock of the slot that holds it.
+class CAudioVizData : public CCheckedObject {
+public:
+  enum Kind : int32_t { kMeter = 0, kInfo = 1, kPlain = 2, kSpectrum = 3, kVScope = 4 };
+  static constexpr int32_t kBaseBytes = 24;
+  static constexpr int32_t kEnvelopeBytes = 8;
+  // Largest record an envelope may hold.
+  static constexpr int32_t kMaxRecordBytes = 1 << 24;
+
+  CAudioVizData() noexcept : CAudioVizData(kPlain) {}
+  virtual ~CAudioVizData() = default;
+  CAudioVizData(const CAudioVizData&) = delete;
+  CAudioVizData& operator=(const CAudioVizData&) = delete;
+
+  static void* operator new(std::size_t n) { return COrvMemAllocator::allocate(n); }
+  static void operator delete(void* p) noexcept {
+    if (p)
+      COrvMemAllocator::free(p);
+  }
+
+  // The record's stream form, without kind and size.
+  virtual CError* write(COutputStream& out) const noexcept;
+  // Replaces the contents from the stream form. The stream is the
+  // envelope's bytes: lengths are checked against what is left in it.
+  virtual CError* read(CInputStream& in) noexcept;
+  // The bytes of the stream form.
+  virtual int32_t streamSize() const noexcept { return kBaseBytes; }
+
+  // kind, size and the stream form.
+  CError* writeEnvelope(COutputStream& out) const noexcept;
+  // Reads one envelope. Known kinds (0, 1, 3, 4) replace the caller's record
+  // (which is deleted); any other kind is skipped and leaves no record. A
+  // failure returns the error and leaves the caller's record as it was.
+  static CError* createFromStream(CInputStream& in, CAudioVizData*& record) noexcept;
+  // A deep copy with refCount 1; unknown kinds copy as plain records.
+  static CAudioVizData* clone(const CAudioVizData& record);
+  // A new record of the kind, or null for kinds that carry nothing.
+  static CAudioVizData* createKind(int32_t kind);
+
+  // One more holder.
+  void addRef() noexcept { ++refCount; }
+  // One holder less; the last one deletes the record.
+  static void release(CAudioVizData* record) noexcept;
+
+  int32_t kind;
+  int32_t channel = 0;
+  int32_t group = 0;
+  int32_t element = 0;
+  double time = 0.0;
+  int32_t slot = -1;
+  int32_t refCount = 1;
+  CAudioVizData* next = nullptr;
+
+protected:
+  explicit CAudioVizData(int32_t k) noexcept : kind(k) {}
+  // The base fields of other.
+  void copyBase(const CAudioVizData& other) noexcept;
+  // An array length read from in: at least 0 and, as itemBytes-byte items,
+  // within the bytes left.
+  static CError* readLength(CInputStream& in, int32_t itemBytes, int32_t& n) noexcept;
+};
+
+} // namespace orv
