@@ -18,10 +18,9 @@ class COutputStream;
 // then the kind's own; wherever records travel each is wrapped in an
 // envelope: int32 kind, int32 size, the stream form.
 //
-// Readers of records from a stream are bounded: an envelope is read whole
-// first (its size checked against the bytes left and a cap), the record is
-// read from those bytes only, every array length is checked against them,
-// and a failure keeps the caller's record.
+// Readers are bounded: CAudioVizDataFactory reads an envelope whole first
+// (its size checked against the bytes left and a cap) and the record from
+// those bytes only; every array length is checked against them.
 //
 // Records and their arrays live in the pool. A shared record is counted:
 // refCount holders, each added under the lock of the slot that holds it.
@@ -52,16 +51,8 @@ public:
   // The bytes of the stream form.
   virtual int32_t streamSize() const noexcept { return kBaseBytes; }
 
-  // kind, size and the stream form.
+  // kind, size and the stream form. CAudioVizDataFactory reads envelopes.
   CError* writeEnvelope(COutputStream& out) const noexcept;
-  // Reads one envelope. Known kinds (0, 1, 3, 4) replace the caller's record
-  // (which is deleted); any other kind is skipped and leaves no record. A
-  // failure returns the error and leaves the caller's record as it was.
-  static CError* createFromStream(CInputStream& in, CAudioVizData*& record) noexcept;
-  // A deep copy with refCount 1; unknown kinds copy as plain records.
-  static CAudioVizData* clone(const CAudioVizData& record);
-  // A new record of the kind, or null for kinds that carry nothing.
-  static CAudioVizData* createKind(int32_t kind);
 
   // One more holder.
   void addRef() noexcept { ++refCount; }
@@ -77,10 +68,11 @@ public:
   int32_t refCount = 1;
   CAudioVizData* next = nullptr;
 
-protected:
-  explicit CAudioVizData(int32_t k) noexcept : kind(k) {}
   // The base fields of other.
   void copyBase(const CAudioVizData& other) noexcept;
+
+protected:
+  explicit CAudioVizData(int32_t k) noexcept : kind(k) {}
   // An array length read from in: at least 0 and, as itemBytes-byte items,
   // within the bytes left.
   static CError* readLength(CInputStream& in, int32_t itemBytes, int32_t& n) noexcept;

@@ -1,6 +1,7 @@
 #include "Audio/CAudioVizDataPayload.h"
 
 #include "Audio/CAudioVizData.h"
+#include "Audio/CAudioVizDataFactory.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
@@ -47,7 +48,7 @@ CError* CAudioVizDataPayload::read(CInputStream& in, double& headTime, CVisitor&
       return ORV_ERROR(error);
     for (int32_t i = 0; i < count; ++i) {
       CAudioVizData* record = nullptr;
-      if (CError* error = CAudioVizData::createFromStream(in, record))
+      if (CError* error = CAudioVizDataFactory::createFromStream(in, record))
         return ORV_ERROR(error);
       if (record != nullptr)
         visitor.onRecord(source, record);

@@ -215,7 +215,7 @@ void CParamInterfaceBase::sendUndoHistory(int32_t channel) {
 
 // --- marked changes
 
-void CParamInterfaceBase::flushParamUpdates(int32_t channel) {
+void CParamInterfaceBase::flushUpdates(int32_t channel) {
   ORV_ASSERT_NOT_AUDIO_THREAD();
   if (!changesPending.exchange(false, std::memory_order_acq_rel))
     return;

@@ -5,6 +5,7 @@
 
 #include "Audio/CAudioParamUndo.h"
 #include "Audio/CParamInterfaceMessageReader.h"
+#include "Audio/CParamInterfaceReceiver.h"
 #include "Core/CClassInfo.h"
 #include "Core/CMap.h"
 #include "Core/CUpdateListener.h"
@@ -40,7 +41,7 @@ class CAudioParamStorage;
 // Lock order inside a message: the connector's dispatch mutex, the message
 // mutex, the undo mutex, then parameter locks. Main thread only, except
 // CParamListener::update.
-class CParamInterfaceBase : public CAudioParamUndo {
+class CParamInterfaceBase : public CAudioParamUndo, public CParamInterfaceReceiver {
 public:
   // One "listen-param": reports the changes of one parameter to one
   // listener id. It lives in the base's table.
@@ -138,20 +139,21 @@ public:
   // Turns the marked changes of the channel's listeners into messages with
   // the current values, and sends a history or registry change marked on
   // the audio thread (the connector calls it before an editor polls).
-  void flushParamUpdates(int32_t channel);
+  void flushUpdates(int32_t channel) override;
   // A listener marked a change.
   ORV_REALTIME void noteChange() noexcept { changesPending.store(true, std::memory_order_release); }
   bool hasPendingChanges() const noexcept { return changesPending.load(std::memory_order_acquire); }
   // An editor's connector left: its open undo entries end their gestures
   // and go, and its listeners stop.
-  virtual void endClient(int32_t channel);
+  void endClient(int32_t channel) override;
 
   // Ends every gesture the entry began: by parameter name, then element,
   // then group.
   void endUndoDataEdits(CAudioParamUndoData& record);
 
-  plat::CRecursiveMutex& getMessageMutex() noexcept { return messageMutex; }
-  CParamInterfaceMessageReader& getMessageReader() noexcept { return messageReader; }
+  plat::CRecursiveMutex& getMessageMutex() noexcept override { return messageMutex; }
+  CParamInterfaceMessageReader& getMessageReader() noexcept override { return messageReader; }
+  CError* runMessage(const CString& name) override { return runEvent(name); }
   CParamInterfaceBaseConnector* getBaseConnector() const noexcept { return baseConnector; }
   const CPendingMap& getPendingUndoData() const noexcept { return pendingUndo; }
   const CParamListenerMap& getParamListeners() const noexcept { return paramListeners; }

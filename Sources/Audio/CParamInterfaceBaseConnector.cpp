@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "Audio/CParamInterfaceBase.h"
 #include "Audio/CParamInterfaceMessage.h"
 #include "Audio/CParamInterfaceMessageReader.h"
+#include "Audio/CParamInterfaceReceiver.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
@@ -25,12 +25,12 @@ CParamInterfaceBaseConnector::~CParamInterfaceBaseConnector() {
   queues.clear();
 }
 
-void CParamInterfaceBaseConnector::setBase(CParamInterfaceBase* newBase) noexcept {
+void CParamInterfaceBaseConnector::setBase(CParamInterfaceReceiver* newBase) noexcept {
   CDispatchGuard guard(dispatchMutex);
   base = newBase;
 }
 
-CParamInterfaceBase* CParamInterfaceBaseConnector::getBase() noexcept {
+CParamInterfaceReceiver* CParamInterfaceBaseConnector::getBase() noexcept {
   CDispatchGuard guard(dispatchMutex);
   return base;
 }
@@ -48,7 +48,7 @@ CError* CParamInterfaceBaseConnector::processClientData(const uint8_t* data, int
   CError* error = reader.readString(name);
   if (error != nullptr) {
     error = ORV_ERROR(error, getFullName());
-  } else if ((error = base->runEvent(name)) != nullptr) {
+  } else if ((error = base->runMessage(name)) != nullptr) {
     error = ORV_ERROR(error, getFullName());
   }
   reader.clear();
@@ -81,7 +81,7 @@ void CParamInterfaceBaseConnector::flushClientUpdates(int32_t channel) {
   ORV_ASSERT_NOT_AUDIO_THREAD();
   CDispatchGuard guard(dispatchMutex);
   if (base != nullptr)
-    base->flushParamUpdates(channel);
+    base->flushUpdates(channel);
 }
 
 int32_t CParamInterfaceBaseConnector::getQueuedCount(int32_t channel) {

@@ -13,7 +13,7 @@ namespace orv {
 
 class CByteArray;
 class CError;
-class CParamInterfaceBase;
+class CParamInterfaceReceiver;
 
 // The audio side's end of the parameter-interface transport. Messages from
 // an editor run at once, on the sending thread, on the base that registered
@@ -36,8 +36,8 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // The base calls it with itself from its init and with null from its deinit.
-  void setBase(CParamInterfaceBase* base) noexcept;
-  CParamInterfaceBase* getBase() noexcept;
+  void setBase(CParamInterfaceReceiver* base) noexcept;
+  CParamInterfaceReceiver* getBase() noexcept;
 
   // Queues one message (moved) for a channel or for every channel.
   virtual void sendToClient(int32_t channel, CByteArray& block) = 0;
@@ -75,7 +75,7 @@ protected:
   plat::CRecursiveMutex dispatchMutex;
 
 private:
-  CParamInterfaceBase* base = nullptr;
+  CParamInterfaceReceiver* base = nullptr;
   int64_t queueLimit = CParamInterfaceQueue::kDefaultMaxBytes;
 };
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Audio/CParamInterfaceBase.h"
+#include "Audio/CParamInterfaceReceiver.h"
 #include "Core/CByteArray.h"
 #include "Platform/CSpinLockGuard.h"
 #include "Platform/CThreadRole.h"
@@ -29,7 +29,7 @@ void CParamInterfaceBaseConnectorUni::unregisterClient(int32_t channel) {
     deleteQueue(channel);
   }
   std::lock_guard<plat::CRecursiveMutex> dispatch(dispatchMutex);
-  if (CParamInterfaceBase* base = getBase())
+  if (CParamInterfaceReceiver* base = getBase())
     base->endClient(channel);
 }
 

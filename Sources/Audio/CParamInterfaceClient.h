@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Audio/CParamInterfaceMessageReader.h"
+#include "Audio/CParamInterfaceReceiver.h"
 #include "Core/CClassInfo.h"
 #include "Core/CMap.h"
 #include "Core/CObject.h"
@@ -28,7 +29,7 @@ class CParamInterfaceRegistryListener;
 // counter, plus 1, plus its channel times 65,536, so the audio side routes
 // answers back to this editor. It never touches audio-side objects.
 // Main thread only; sending takes no lock.
-class CParamInterfaceClient : public CObject {
+class CParamInterfaceClient : public CObject, public CParamInterfaceReceiver {
 public:
   struct CParamEntry {
     CString name;
@@ -100,8 +101,9 @@ public:
   // Entry 0 is "Undo history start"; read by the undo history panel.
   const CStringArray& getUndoHistory() const noexcept { return undoHistory; }
   int32_t getUndoHistoryPos() const noexcept { return undoHistoryPos; }
-  plat::CRecursiveMutex& getMessageMutex() noexcept { return messageMutex; }
-  CParamInterfaceMessageReader& getMessageReader() noexcept { return messageReader; }
+  plat::CRecursiveMutex& getMessageMutex() noexcept override { return messageMutex; }
+  CParamInterfaceMessageReader& getMessageReader() noexcept override { return messageReader; }
+  CError* runMessage(const CString& name) override { return runEvent(name); }
   const CMap<int32_t, CParamEntry>& getParamListeners() const noexcept { return paramListeners; }
   const CMap<int32_t, CRegistryEntry>& getRegistryListeners() const noexcept { return registryListeners; }
 

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "Audio/CParamInterfaceClient.h"
 #include "Audio/CParamInterfaceMessageReader.h"
+#include "Audio/CParamInterfaceReceiver.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/COrvMemAllocator.h"
@@ -43,7 +43,7 @@ CError* CParamInterfaceClientConnector::init() {
   return nullptr;
 }
 
-int32_t CParamInterfaceClientConnector::setClient(CParamInterfaceClient* newClient) noexcept {
+int32_t CParamInterfaceClientConnector::setClient(CParamInterfaceReceiver* newClient) noexcept {
   CDispatchGuard guard(dispatchMutex);
   client = newClient;
   return channel;
@@ -54,7 +54,7 @@ void CParamInterfaceClientConnector::clearClient() noexcept {
   client = nullptr;
 }
 
-CParamInterfaceClient* CParamInterfaceClientConnector::getClient() noexcept {
+CParamInterfaceReceiver* CParamInterfaceClientConnector::getClient() noexcept {
   CDispatchGuard guard(dispatchMutex);
   return client;
 }
@@ -117,7 +117,7 @@ CError* CParamInterfaceClientConnector::onProcessBaseData() {
   return error;
 }
 
-CError* CParamInterfaceClientConnector::runBlocks(CParamInterfaceClient& target, const CBlockList& blocks) {
+CError* CParamInterfaceClientConnector::runBlocks(CParamInterfaceReceiver& target, const CBlockList& blocks) {
   CParamInterfaceMessageReader& reader = target.getMessageReader();
   CError* error = nullptr;
   for (const CByteArray* block : blocks) {
@@ -127,7 +127,7 @@ CError* CParamInterfaceClientConnector::runBlocks(CParamInterfaceClient& target,
       error = ORV_ERROR(error, getFullName());
       break;
     }
-    if ((error = target.runEvent(name)) != nullptr) {
+    if ((error = target.runMessage(name)) != nullptr) {
       error = ORV_ERROR(error, getFullName());
       break;
     }

@@ -12,7 +12,7 @@ namespace orv {
 
 class CByteArray;
 class CError;
-class CParamInterfaceClient;
+class CParamInterfaceReceiver;
 
 // The editor side's end of the parameter-interface transport. It sends a
 // message to the audio side and learns only whether it failed; it takes the
@@ -38,9 +38,9 @@ public:
   CError* init() override;
 
   // The client's init attaches it and learns the channel; its deinit clears it.
-  int32_t setClient(CParamInterfaceClient* client) noexcept;
+  int32_t setClient(CParamInterfaceReceiver* client) noexcept;
   void clearClient() noexcept;
-  CParamInterfaceClient* getClient() noexcept;
+  CParamInterfaceReceiver* getClient() noexcept;
   int32_t getChannel() const noexcept { return channel; }
 
   // Runs the message on the audio side at once; true when it reported no error.
@@ -62,14 +62,14 @@ protected:
   // Sends "process-base-data-proxy"; an error that comes back is logged.
   void raiseProxy();
   // Runs the taken blocks on the client, with both mutexes held.
-  CError* runBlocks(CParamInterfaceClient& target, const CBlockList& blocks);
+  CError* runBlocks(CParamInterfaceReceiver& target, const CBlockList& blocks);
   static void deleteList(CBlockList* list) noexcept;
 
   int32_t channel = 0;
 
 private:
   plat::CRecursiveMutex dispatchMutex;
-  CParamInterfaceClient* client = nullptr;
+  CParamInterfaceReceiver* client = nullptr;
   plat::CSpinLock pendingLock;
   CBlockList* pending = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Audio/CAudioVizDataFactory.h"
 #include "Audio/CAudioVizDataInfo.h"
 #include "Audio/CAudioVizDataMeter.h"
 #include "Audio/CAudioVizDataPayload.h"
@@ -34,7 +35,7 @@ Bytes envelope(const CAudioVizData& record) {
 // Reads one envelope into held; the error text.
 std::string readOne(const Bytes& bytes, CAudioVizData*& held) {
   CMemoryReader in(bytes.data(), int32_t(bytes.size()));
-  return takeMessage(CAudioVizData::createFromStream(in, held));
+  return takeMessage(CAudioVizDataFactory::createFromStream(in, held));
 }
 
 void setBase(CAudioVizData& r) {
@@ -138,10 +139,10 @@ TEST(CAudioVizDataTest, KindsWithoutARecordAreSkipped) {
   CAudioVizData* record = held;
   for (int32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_EQ(takeMessage(CAudioVizData::createFromStream(in, record)), "");
+    ASSERT_EQ(takeMessage(CAudioVizDataFactory::createFromStream(in, record)), "");
     EXPECT_EQ(record, nullptr);
   }
-  ASSERT_EQ(takeMessage(CAudioVizData::createFromStream(in, record)), "");
+  ASSERT_EQ(takeMessage(CAudioVizDataFactory::createFromStream(in, record)), "");
   ASSERT_NE(record, nullptr);
   expectBase(*record);
   delete record;
@@ -191,7 +192,7 @@ TEST(CAudioVizDataTest, BadRecordsFailAndKeepTheCallersRecord) {
     CError* read(void* dest, int32_t count) noexcept override { return r.read(dest, count); }
   } plain(inner);
   CAudioVizData* none = nullptr;
-  EXPECT_NE(takeMessage(CAudioVizData::createFromStream(plain, none)), "");
+  EXPECT_NE(takeMessage(CAudioVizDataFactory::createFromStream(plain, none)), "");
   EXPECT_LT(watch.largestBytes(), kSmallAllocation);
 }
 
@@ -202,7 +203,7 @@ TEST(CAudioVizDataTest, ClonesAreDeepAndUnknownKindsBecomePlain) {
   scope.gridSizes.add(2);
   scope.rebuildGrids(true);
   scope.refCount = 3;
-  std::unique_ptr<CAudioVizData> copy(CAudioVizData::clone(scope));
+  std::unique_ptr<CAudioVizData> copy(CAudioVizDataFactory::clone(scope));
   auto* s = dynamic_cast<CAudioVizDataVScope*>(copy.get());
   ASSERT_NE(s, nullptr);
   expectBase(*s);
@@ -213,7 +214,7 @@ TEST(CAudioVizDataTest, ClonesAreDeepAndUnknownKindsBecomePlain) {
   CAudioVizData odd;
   setBase(odd);
   odd.kind = 42;
-  std::unique_ptr<CAudioVizData> plain(CAudioVizData::clone(odd));
+  std::unique_ptr<CAudioVizData> plain(CAudioVizDataFactory::clone(odd));
   EXPECT_EQ(plain->kind, CAudioVizData::kPlain);
   expectBase(*plain);
 }

@@ -81,7 +81,7 @@ TEST_F(CParamInterfaceBoundsTest, MarkingChangesAllocatesNothingOnTheAudioThread
     GTEST_SKIP() << "needs the sanitizer's allocation hooks";
   // Warm: the first notifications may fill pool blocks.
   automate(0);
-  int64_t largest = -1;
+  int64_t allocations = -1;
   std::thread audio([&] {
     plat::CAudioThreadScope scope;
     const std::vector<double> v{0.5};
@@ -100,10 +100,10 @@ TEST_F(CParamInterfaceBoundsTest, MarkingChangesAllocatesNothingOnTheAudioThread
         collector->notify(record);
       }
     }
-    largest = watch.largestBytes();
+    allocations = watch.count();
   });
   audio.join();
-  EXPECT_EQ(largest, 0);
+  EXPECT_EQ(allocations, 0);
   EXPECT_TRUE(base->hasPendingChanges());
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Audio/CAudioVizData.h"
+#include "Audio/CAudioVizDataFactory.h"
 #include "Audio/CAudioVizDataInfo.h"
 #include "Audio/CAudioVizDataPayload.h"
 #include "Audio/CAudioVizSlotManager.h"
@@ -41,7 +42,7 @@ void envelope(CInputStream& in) {
   auto* held = new CAudioVizDataInfo();
   held->text = "held";
   CAudioVizData* record = held;
-  if (CError* err = CAudioVizData::createFromStream(in, record)) {
+  if (CError* err = CAudioVizDataFactory::createFromStream(in, record)) {
     CError::release(err);
     check(record == held && held->text == "held", "failed read changed the record");
     CAudioVizData::release(record);
@@ -52,14 +53,14 @@ void envelope(CInputStream& in) {
   const CByteArray first = envelopeOf(*record);
   CMemoryReader r(first.data(), first.length());
   CAudioVizData* back = nullptr;
-  check(CAudioVizData::createFromStream(r, back) == nullptr && back != nullptr, "written record did not read");
+  check(CAudioVizDataFactory::createFromStream(r, back) == nullptr && back != nullptr, "written record did not read");
   const CByteArray second = envelopeOf(*back);
   // Text that is not valid UTF-8 may change on its first write only.
   CMemoryReader r2(second.data(), second.length());
   CAudioVizData* again = nullptr;
-  check(CAudioVizData::createFromStream(r2, again) == nullptr && again != nullptr, "written record did not read");
+  check(CAudioVizDataFactory::createFromStream(r2, again) == nullptr && again != nullptr, "written record did not read");
   check(same(envelopeOf(*again), second), "record changed in a round trip");
-  CAudioVizData* copy = CAudioVizData::clone(*again);
+  CAudioVizData* copy = CAudioVizDataFactory::clone(*again);
   check(same(envelopeOf(*copy), second), "clone differs");
   for (CAudioVizData* r : {record, back, again, copy})
     CAudioVizData::release(r);
