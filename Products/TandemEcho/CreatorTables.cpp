@@ -37,7 +37,13 @@
 #include "Core/CStandInClasses.h"
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
+#include "UI/CColorSwatch.h"
+#include "UI/CDynamicColor.h"
+#include "UI/CDynamicPalette.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/CStyle.h"
+#include "UI/CValueList.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 

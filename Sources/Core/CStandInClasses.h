@@ -19,8 +19,6 @@ namespace orv {
   X(CView) \
   X(CWindowOpener) \
   X(CModFeedbackReaderDef) \
-  X(CColorSwatch) \
-  X(CGlobalSettings) \
   X(CLevelMeter) \
   X(CParamGroupController) \
   X(CRuler) \
@@ -39,7 +37,6 @@ namespace orv {
   X(CViewCommand) \
   X(CWindowSharedData) \
   X(CAudioVizCollector) \
-  X(CDynamicColor) \
   X(CHistory) \
   X(CMinMax) \
   X(CPicture) \
@@ -50,12 +47,10 @@ namespace orv {
   X(CAudioInterfaceClient) \
   X(CModGainDef) \
   X(CButtonAB) \
-  X(CDynamicPalette) \
   X(CInstancePresetSelector) \
   X(CMouseMoveNotifier) \
   X(CPluginControl) \
   X(CSelectorFPS) \
-  X(CStyle) \
   X(CUpdateTimerGroup) \
   X(CVizExchange) \
   X(CModInterpDelayDef) \
@@ -85,7 +80,6 @@ namespace orv {
   X(CParamBridge) \
   X(CQuickPresetSelector) \
   X(CSimpleSlider) \
-  X(CValueList) \
   X(CWinDrag)
 
 #define ORV_DECLARE_STAND_IN(Name)                                              \

@@ -19,7 +19,13 @@
 #include "Core/CreatorTable.h"
 #include "Support/CLogCapture.h"
 #include "TandemEcho/CreatorTables.h"
+#include "UI/CColorSwatch.h"
+#include "UI/CDynamicColor.h"
+#include "UI/CDynamicPalette.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/CStyle.h"
+#include "UI/CValueList.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "Support/TestText.h"
@@ -133,6 +139,11 @@ TEST_F(CCreatorRegistryTest, TagsCreateTheirClasses) {
       {"core:timer", typeid(CTimerQueued)},
       {"font", typeid(CFontObject)},
       {"imageset", typeid(CImageSetObject)},
+      {"ui:dynamic-palette", typeid(CDynamicPalette)},
+      {"ui:dynamic-color", typeid(CDynamicColor)},
+      {"ui:color-swatch", typeid(CColorSwatch)},
+      {"ui:global-settings", typeid(CGlobalSettings)},
+      {"ui:style", typeid(CStyle)},
   };
   for (const Case& c : cases) {
     CObject* object = make(c.tag);

@@ -37,6 +37,8 @@
 #include "Support/CScratchStores.h"
 #include "Support/TestText.h"
 #include "TandemEcho/CreatorTables.h"
+#include "UI/CDynamicPalette.h"
+#include "UI/CPaletteRecord.h"
 
 namespace orv {
 namespace {
@@ -104,6 +106,7 @@ struct Blob {
   std::vector<std::vector<double>> values;
   std::vector<std::vector<std::string>> texts;
   std::vector<std::vector<int32_t>> rawLengths;
+  std::vector<std::string> raws;
 };
 
 std::string takeText(CError* err) {
@@ -139,7 +142,9 @@ std::string takeText(CError* err) {
       if (dataType == CAudioParamFormat::kRaw) {
         if (!storage.items.hasItem(id))
           return ::testing::AssertionFailure() << "no raw item " << id;
-        blob.rawLengths.back().push_back(storage.items.getRaw(id).length());
+        const CByteArray& raw = storage.items.getRaw(id);
+        blob.rawLengths.back().push_back(raw.length());
+        blob.raws.emplace_back(raw.data(), raw.data() + raw.length());
       }
     }
   }
@@ -294,15 +299,17 @@ TEST_F(ProductPresetListsTest, OnlyMidSideAndSideChainPresetsNeedThoseFeatures) 
   }
 }
 
-TEST_F(ProductPresetListsTest, ColourPresetsCarryTheirNameAndAnEmptyPalette) {
+TEST_F(ProductPresetListsTest, ColourPresetsCarryTheirNameAndAPaletteThatApplies) {
   CAudioPresetBank bank;
   ASSERT_NO_FATAL_FAILURE(loadList("uicolor-presets", bank));
   EXPECT_EQ(str(bank.name), "");
   ASSERT_EQ(bank.presets.count(), int32_t(std::size(kColorNames)));
   EXPECT_TRUE(bank.isCompatibleWith(CString("KTUS")));
   const CAudioParamInfo* modeName = info("audio.modMain.uicolor-params.mode-name");
-  const CAudioParamInfo* palette = info("audio.modMain.uicolor-params.palette");
+  const CAudioParamInfo* paletteInfo = info("audio.modMain.uicolor-params.palette");
   ASSERT_NE(modeName, nullptr);
+  ASSERT_NE(paletteInfo, nullptr);
+  auto* palette = dynamic_cast<CDynamicPalette*>(CObject::getSharedRoot()->findObject(CString("shared::ui.palette")));
   ASSERT_NE(palette, nullptr);
   for (size_t p = 0; p < std::size(kColorNames); ++p) {
     const CAudioPreset& preset = *bank.presets[int32_t(p)];
@@ -313,9 +320,25 @@ TEST_F(ProductPresetListsTest, ColourPresetsCarryTheirNameAndAnEmptyPalette) {
     ASSERT_TRUE(readBlob(*preset.findEntry(CString("mode-name")), modeName->dataType, name));
     EXPECT_EQ(name.definition, "audio.modMain.uicolor-params.mode-name");
     EXPECT_EQ(name.texts, (std::vector<std::vector<std::string>>{{kColorNames[p]}}));
-    ASSERT_TRUE(readBlob(*preset.findEntry(CString("palette")), palette->dataType, colors));
+    ASSERT_TRUE(readBlob(*preset.findEntry(CString("palette")), paletteInfo->dataType, colors));
     EXPECT_EQ(colors.definition, "audio.modMain.uicolor-params.palette");
-    EXPECT_EQ(colors.rawLengths, (std::vector<std::vector<int32_t>>{{0}}));
+    ASSERT_EQ(colors.raws.size(), 1u);
+    EXPECT_GT(colors.raws[0].size(), 8u) << "no preset stays empty";
+    // Every colour it names is a colour of the palette.
+    CByteArray record;
+    record.assign(colors.raws[0].data(), int32_t(colors.raws[0].size()));
+    CPaletteRecord decoded;
+    ASSERT_EQ(errorLines(decoded.decode(record)), std::vector<std::string>{});
+    for (const CPaletteRecord::CEntry* e : decoded.entries)
+      EXPECT_NE(palette->lookup(e->name), nullptr) << str(e->name);
+    capture.take();
+    EXPECT_EQ(errorLines(palette->apply(record)), std::vector<std::string>{});
+    EXPECT_EQ(capture.take(), std::vector<std::string>{}) << "no error or \"Color not found\" line";
+    for (const CPaletteRecord::CEntry* e : decoded.entries)
+      if (const CDynamicColor* c = palette->lookup(e->name)) {
+        EXPECT_EQ(c->tone, e->tone) << str(e->name);
+        EXPECT_EQ(c->opacity, e->opacity) << str(e->name);
+      }
   }
 }
 

@@ -10,9 +10,11 @@
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
 #include "Audio/CAudioPresetBankList.h"
+#include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Tools/OrvtoolTestSupport.h"
+#include "UI/CPaletteRecord.h"
 
 namespace {
 
@@ -228,7 +230,7 @@ TEST_F(OrvtoolBankTest, MissingInputAndBadCommandLines) {
   EXPECT_EQ(noOutput.status, 2);
   const ToolRun help = orvtool({"bank", "--help"});
   EXPECT_EQ(help.status, 2);
-  EXPECT_THAT(help.out, HasSubstr("Usage: orvtool bank <IN.xml> <OUT>\n"));
+  EXPECT_THAT(help.out, HasSubstr("Usage: orvtool bank <IN.xml> <OUT> [options]\n"));
   EXPECT_THAT(orvtool({"--help"}).out, HasSubstr("orvtool bank IN.xml OUT"));
 }
 
@@ -341,5 +343,65 @@ TEST_F(OrvtoolBankTest, BadBankListSourcesGiveOneLineAndLeaveTheOldOutput) {
     EXPECT_THAT(run.err, HasSubstr(c.message));
     EXPECT_EQ(contentOf(path("out.cbf")), "old");
     EXPECT_THAT(files(), testing::UnorderedElementsAre("in.xml", "out.cbf"));
+  }
+}
+
+TEST_F(OrvtoolBankTest, PaletteEntriesHoldThePaletteRecord) {
+  const std::string source = R"(<banklist def-prefix="audio.list.">
+  <bank name="">
+    <preset name="KTUS:Gray">
+      <palette key="palette">
+        <color name="Knob" tone="ff8000" brightness="1.5" contrast="0.5" opacity="1"/>
+        <color name="Shadow" brightness="0" contrast="0.25" opacity="0.5"/>
+      </palette>
+    </preset>
+  </bank>
+</banklist>
+)";
+  const ToolRun run = compile(source);
+  ASSERT_EQ(run.status, 0) << run.err;
+  CAudioPresetBankList list;
+  ASSERT_EQ(messageOf(list.loadFile(CString(path("out.cbf").c_str()))), "");
+  std::string definition;
+  const auto items = rawItems(entryOf(*list.banks[0]->presets[0], "palette"), definition);
+  EXPECT_EQ(definition, "audio.list.palette");
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].size(), 1u);
+  CByteArray bytes;
+  bytes.assign(items[0][0].data(), int32_t(items[0][0].size()));
+  CPaletteRecord record;
+  ASSERT_EQ(messageOf(record.decode(bytes)), "");
+  ASSERT_EQ(record.entries.count(), 2);
+  EXPECT_EQ(narrowText(record.entries[0]->name), "Knob");
+  EXPECT_EQ(record.entries[0]->tone, 0xff8000);
+  EXPECT_EQ(record.entries[0]->brightness, 1.5);
+  EXPECT_EQ(record.entries[1]->tone, -1) << "no tone: keep";
+  EXPECT_EQ(record.entries[1]->contrast, 0.25);
+  EXPECT_EQ(record.entries[1]->opacity, 0.5);
+
+  // --palette-of writes the record itself.
+  const ToolRun of = orvtool({"bank", "--palette-of", "KTUS:Gray", "in.xml", "gray.plt"});
+  ASSERT_EQ(of.status, 0) << of.err;
+  EXPECT_EQ(contentOf(path("gray.plt")), items[0][0]);
+  expectOneLine(orvtool({"bank", "--palette-of", "KTUS:None", "in.xml", "none.plt"}), "orvtool bank: no preset");
+
+  struct Case {
+    const char* color;
+    const char* message;
+  } const cases[] = {
+      {R"(<color name="A" tone="fff" brightness="0" contrast="0.5" opacity="1"/>)", "is not six hexadecimal"},
+      {R"(<color name="A" brightness="x" contrast="0.5" opacity="1"/>)", "is not a finite number"},
+      {R"(<color name="A" brightness="0" contrast="nan" opacity="1"/>)", "is not a finite number"},
+      {R"(<color name="A" brightness="0" contrast="0.5"/>)", "has no opacity attribute"},
+      {R"(<colour name="A"/>)", "is not a <color>"},
+      {R"(<color name="A" brightness="0" contrast="0.5" opacity="1"/><color name="A" brightness="0" contrast="0.5" opacity="1"/>)",
+       "appears twice"},
+      {"", "holds no <color>"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun bad = compile(std::string("<bank name=\"B\"><preset name=\"p\"><palette key=\"palette\">") +
+                                c.color + "</palette></preset></bank>");
+    EXPECT_NE(bad.status, 0) << c.color;
+    EXPECT_THAT(bad.err, HasSubstr(c.message)) << c.color;
   }
 }

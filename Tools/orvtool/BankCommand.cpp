@@ -23,12 +23,19 @@
 // between bytes allowed; empty for no bytes). A key appears once per preset,
 // shared entries included. Presets keep their order; entries are written in
 // key order.
+//
+// <palette key="K" [def="D"]> holds <color name="N" [tone="RRGGBB"]
+// brightness="B" contrast="C" opacity="O"/> children and stores one raw
+// element: the palette record of those colours in their order (a colour
+// without a tone keeps its own). --palette-of NAME writes the named preset's
+// palette record as it is, instead of the block.
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +50,7 @@
 #include "Core/CInputStream.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "ToolCommand.h"
+#include "UI/CPaletteRecord.h"
 #include "ToolSupport.h"
 
 namespace orv::tool {
@@ -101,6 +109,8 @@ public:
   bool compile(const std::string& source, const std::string& fileName, CAudioPresetBankList& banks,
                bool& isList);
   const std::string& error() const { return mError; }
+  // The palette record of each preset (by name) that has a <palette> entry.
+  const std::map<std::string, CByteArray>& palettes() const { return mPalettes; }
 
 private:
   bool fail(std::ptrdiff_t offset, const std::string& message);
@@ -115,6 +125,8 @@ private:
                     CAudioParamStorage& storage);
   bool stringValues(const pugi::xml_node& entry, const std::string& values, CAudioParamStorage& storage);
   bool bytesValues(const pugi::xml_node& entry, const std::string& values, CAudioParamStorage& storage);
+  bool paletteValues(const pugi::xml_node& entry, CAudioParamStorage& storage);
+  bool paletteNumber(const pugi::xml_node& color, const char* name, double& out);
   // A <bank> element; defPrefix stands when it has no def-prefix.
   bool compileBank(const pugi::xml_node& root, const std::string& defPrefix, CAudioPresetBank& bank);
 
@@ -122,6 +134,8 @@ private:
   std::string mError;
   std::string mDefPrefix;
   std::vector<size_t> mLineStarts;
+  std::map<std::string, CByteArray> mPalettes;
+  CByteArray mLastPalette;
 };
 
 bool CBankCompiler::fail(std::ptrdiff_t offset, const std::string& message) {
@@ -242,10 +256,56 @@ bool CBankCompiler::bytesValues(const pugi::xml_node& entry, const std::string& 
   return true;
 }
 
+bool CBankCompiler::paletteNumber(const pugi::xml_node& color, const char* name, double& out) {
+  bool ok = false;
+  out = CString(color.attribute(name).value()).toDouble(&ok);
+  if (!ok || !std::isfinite(out))
+    return fail(color, std::string(name) + " '" + color.attribute(name).value() + "' is not a finite number");
+  return true;
+}
+
+bool CBankCompiler::paletteValues(const pugi::xml_node& entry, CAudioParamStorage& storage) {
+  CPaletteRecord record;
+  for (pugi::xml_node color = entry.first_child(); color; color = color.next_sibling()) {
+    if (color.type() != pugi::node_element)
+      continue;
+    if (std::strcmp(color.name(), "color") != 0)
+      return fail(color, std::string("<") + color.name() + "> is not a <color>");
+    if (!checkAttributes(color, {"name", "tone", "brightness", "contrast", "opacity"},
+                         {"name", "brightness", "contrast", "opacity"}) ||
+        !checkText(color, color.attribute("name").value(), "the colour name"))
+      return false;
+    const CString name = fromUTF8(color.attribute("name").value());
+    if (record.find(name) != nullptr)
+      return fail(color, std::string("the colour '") + color.attribute("name").value() + "' appears twice");
+    CPaletteRecord::CEntry* e = record.add(name);
+    if (const pugi::xml_attribute tone = color.attribute("tone")) {
+      const std::string text = tone.value();
+      bool hex = text.size() == 6;
+      for (const char c : text)
+        hex = hex && hexValue(c) >= 0;
+      if (!hex)
+        return fail(color, "tone '" + text + "' is not six hexadecimal digits");
+      e->tone = int32_t(std::stol(text, nullptr, 16));
+    }
+    if (!paletteNumber(color, "brightness", e->brightness) || !paletteNumber(color, "contrast", e->contrast) ||
+        !paletteNumber(color, "opacity", e->opacity))
+      return false;
+  }
+  if (record.entries.isEmpty())
+    return fail(entry, "a <palette> holds no <color>");
+  record.encode(mLastPalette);
+  storage.setGroupCount(1);
+  storage.resizeGroup(0, 1);
+  storage.getGroup(0)[0] = storage.items.addRawCopy(mLastPalette);
+  return true;
+}
+
 bool CBankCompiler::makeBlob(const pugi::xml_node& entry, CByteArray& blob) {
   const bool isNumber = std::strcmp(entry.name(), "number") == 0;
-  const bool isBytes = std::strcmp(entry.name(), "bytes") == 0;
-  if (isNumber ? !checkAttributes(entry, {"key", "values", "element-size", "def"}, {"key", "values"})
+  const bool isPalette = std::strcmp(entry.name(), "palette") == 0;
+  const bool isBytes = isPalette || std::strcmp(entry.name(), "bytes") == 0;
+  if (isPalette ? !checkAttributes(entry, {"key", "def"}, {"key"}) : isNumber ? !checkAttributes(entry, {"key", "values", "element-size", "def"}, {"key", "values"})
                : !checkAttributes(entry, {"key", "values", "def"}, {"key", "values"}))
     return false;
   const std::string key = entry.attribute("key").value();
@@ -267,7 +327,8 @@ bool CBankCompiler::makeBlob(const pugi::xml_node& entry, CByteArray& blob) {
       isNumber ? CAudioParamFormat::kFloat : isBytes ? CAudioParamFormat::kRaw : CAudioParamFormat::kString;
   storage.setFormat({elementSize, dataType, false, false});
   const std::string values = entry.attribute("values").value();
-  const bool filled = isNumber  ? numberValues(entry, values, elementSize, storage)
+  const bool filled = isPalette ? paletteValues(entry, storage)
+                      : isNumber  ? numberValues(entry, values, elementSize, storage)
                       : isBytes ? bytesValues(entry, values, storage)
                                 : stringValues(entry, values, storage);
   if (!filled)
@@ -293,11 +354,13 @@ bool CBankCompiler::readEntries(const pugi::xml_node& parent, CAudioPreset& pres
     if (entry.type() != pugi::node_element)
       continue;
     if (std::strcmp(entry.name(), "number") != 0 && std::strcmp(entry.name(), "string") != 0 &&
-        std::strcmp(entry.name(), "bytes") != 0)
-      return fail(entry, std::string("<") + entry.name() + "> is not an entry (number, string or bytes)");
+        std::strcmp(entry.name(), "bytes") != 0 && std::strcmp(entry.name(), "palette") != 0)
+      return fail(entry, std::string("<") + entry.name() + "> is not an entry (number, string, bytes or palette)");
     CByteArray blob;
     if (!makeBlob(entry, blob))
       return false;
+    if (std::strcmp(entry.name(), "palette") == 0 && std::strcmp(parent.name(), "preset") == 0)
+      mPalettes[parent.attribute("name").value()] = mLastPalette;
     const CString key = fromUTF8(entry.attribute("key").value());
     if (key.isEmpty())
       return fail(entry, "an entry has an empty key");
@@ -400,6 +463,8 @@ int runBank(int argc, char** argv) {
                           "record of a bank list source (root <banklist>).";
   arguments.addRequired("IN.xml", CArguments::kFileName, "<IN.xml>: the bank or bank list source.");
   arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the file to write.");
+  arguments.addOption(0, "palette-of", CArguments::kText, "",
+                      "--palette-of NAME: write the palette record of the preset NAME instead.");
   if (const int status = checkCommandLine(arguments, kWho, argc, argv))
     return status;
   const CString& inPath = arguments.getText("IN.xml");
@@ -412,6 +477,18 @@ int runBank(int argc, char** argv) {
   if (!compiler.compile(source, toUTF8(inPath), banks, isList)) {
     printError(kWho, fromUTF8(compiler.error()));
     return kFailureStatus;
+  }
+  const CString& paletteOf = arguments.getText("palette-of");
+  if (!paletteOf.isEmpty()) {
+    const auto found = compiler.palettes().find(toUTF8(paletteOf));
+    if (found == compiler.palettes().end()) {
+      printError(kWho, CString("no preset '", paletteOf) + "' with a <palette>");
+      return kFailureStatus;
+    }
+    if (CError* error = writeFileReplacing(arguments.getText("OUT"), found->second.data(),
+                                           size_t(found->second.length())))
+      return failWith(kWho, error);
+    return 0;
   }
   CWriteSeqBuffer block;
   if (CError* error = isList ? banks.saveBlock(block) : banks.banks[0]->saveBlock(block))

@@ -18,7 +18,7 @@ const ToolCommand kCommands[] = {
     {"unqraz", "orvtool unqraz IN OUT [--block]", &orv::tool::runUnqraz},
     {"dsc", "orvtool dsc IN.xml OUT", &orv::tool::runDsc},
     {"dump", "orvtool dump IN (a data set, or an .is or .fnt file)", &orv::tool::runDump},
-    {"bank", "orvtool bank IN.xml OUT", &orv::tool::runBank},
+    {"bank", "orvtool bank IN.xml OUT [--palette-of NAME]", &orv::tool::runBank},
     {"is", "orvtool is DIR OUT", &orv::tool::runIs},
     {"fnt", "orvtool fnt FONT SIZE OUT", &orv::tool::runFnt},
 };

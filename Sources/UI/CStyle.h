@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Core/CObject.h"
+
+namespace orv {
+
+class CAttrValue;
+class CClassInfo;
+class CError;
+
+// "ui:style" (object "ui.style"): drawing switches that follow the global
+// interface settings. "ui-shadows" and "ui-spotlight" (given by expansion
+// from "ui.global-data") set "is-shadow-hidden" and "is-global-light-hidden"
+// to their negation; "ui-flat-meters" is read as it is. Views read the
+// attributes or the fields.
+class CStyle : public CObject {
+public:
+  virtual CError* onAttrOverlayGradientOpacity(CAttrValue& value);
+  virtual CError* onAttrIsShadowHidden(CAttrValue& value);
+  virtual CError* onAttrIsGlobalLightHidden(CAttrValue& value);
+  virtual CError* onAttrUiFlatMeters(CAttrValue& value);
+  virtual CError* onAttrUiShadows(CAttrValue& value);
+  virtual CError* onAttrUiSpotlight(CAttrValue& value);
+
+  static CObject* create();
+  static void registerEvents(CClassInfo* info);
+
+  double overlayGradientOpacity = 0.0;
+  bool isShadowHidden = false;
+  bool isGlobalLightHidden = false;
+  bool isFlatMeters = false;
+
+private:
+  // Stores the negation of value in the attribute name (handler run at once).
+  CError* setNegated(const char* name, CAttrValue& value);
+};
+
+} // namespace orv

@@ -1,0 +1,118 @@
+// The product's interface objects in the shared tree: the palette with the
+// colours the controls use, starting in the "Gray" colours; the global
+// settings and the style at the stored defaults.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/CAppData.h"
+#include "Core/CAppDataLocal.h"
+#include "Core/CApplication.h"
+#include "Core/CByteArray.h"
+#include "Core/CCreatorRegistry.h"
+#include "Core/CObject.h"
+#include "Core/CResourceRegistry.h"
+#include "Core/EmbeddedResourceRow.h"
+#include "Support/CLogCapture.h"
+#include "Support/CScratchStores.h"
+#include "Support/TestText.h"
+#include "TandemEcho/CreatorTables.h"
+#include "UI/CDynamicPalette.h"
+#include "UI/CGlobalSettings.h"
+#include "UI/CPaletteRecord.h"
+#include "UI/CStyle.h"
+#include "UI/CValueList.h"
+
+namespace orv {
+namespace {
+
+using test::errorLines;
+using test::str;
+
+const auto* const gStores = ::testing::AddGlobalTestEnvironment(new test::CScratchStoresEnvironment("palette"));
+
+const char* const kControlColors[] = {
+    "Action", "Text", "HIDIcon", "Selection", "ButtonAB", "RulerLabelText", "KnobHoverGlow", "ListItemMarker",
+    "CSSliderBar", "CSSliderBarPit", "Shadow", "ScrollerBar", "ScrollerBarEdge", "ScrollerBar_Hilite",
+    "ScrollerBarEdge_Hilite", "KnobLabels", "HintPanel", "SpotlightColor", "RulerLabel", "LevelMeter",
+    "LevelMeterPeak", "LevelMeterPeakRed", "LevelMeterThreshold", "Disabled", "DisabledText", "Frame", "Knob",
+    "Caption", "Background"};
+
+class ProductPaletteTest : public testing::Test {
+protected:
+  void SetUp() override {
+    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
+    ASSERT_EQ(createApplication(), nullptr);
+    const std::vector<std::string> lines = capture.take();
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    palette = dynamic_cast<CDynamicPalette*>(CObject::getSharedRoot()->findObject(CString("shared::ui.palette")));
+    ASSERT_NE(palette, nullptr);
+  }
+  void TearDown() override {
+    finalizeApplication();
+    if (CObject* root = CObject::getSharedRoot()) {
+      CObject::setSharedRoot(nullptr);
+      root->destroy();
+    }
+    CResourceRegistry::clear();
+    CCreatorRegistry::instance().clear();
+  }
+
+  test::CLogCapture capture;
+  CDynamicPalette* palette = nullptr;
+};
+
+TEST_F(ProductPaletteTest, HoldsEveryColourTheControlsUse) {
+  for (const char* name : kControlColors) {
+    CDynamicColor* c = palette->lookup(CString(name));
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_TRUE(c->ramp.hasTable()) << name;
+  }
+  EXPECT_EQ(capture.count(), 0u);
+  CValueList* list = dynamic_cast<CValueList*>(palette->findChild(CString("color-list")));
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->values.count(), 3);
+  EXPECT_EQ(str(*list->values[0]), "Main");
+  EXPECT_EQ(str(*list->values[1]), "[IMG=is.button#Color:Background] Background;Background");
+}
+
+TEST_F(ProductPaletteTest, StartsInTheGrayColoursWithoutACache) {
+  // The embedded cache default is the "Gray" record, and the data set holds
+  // the same values.
+  CByteArray gray;
+  ASSERT_EQ(errorLines(CAppDataLocal::instance().load(CString(CDynamicPalette::kCacheName), gray,
+                                                      CAppData::kDataBlockId, true)),
+            std::vector<std::string>{});
+  CPaletteRecord record;
+  ASSERT_EQ(errorLines(record.decode(gray)), std::vector<std::string>{});
+  CByteArray now;
+  palette->encode(now);
+  EXPECT_EQ(std::string(now.data(), now.data() + now.length()),
+            std::string(gray.data(), gray.data() + gray.length()));
+  EXPECT_EQ(palette->lookup(CString("Background"))->tone, record.find(CString("Background"))->tone);
+}
+
+TEST_F(ProductPaletteTest, SettingsAndStyleFollowTheGlobalData) {
+  auto* settings =
+      dynamic_cast<CGlobalSettings*>(CObject::getSharedRoot()->findObject(CString("shared::ui.global-settings")));
+  ASSERT_NE(settings, nullptr);
+  EXPECT_NEAR(settings->dragPrecision, 0.002187, 1e-6);
+  EXPECT_NEAR(settings->wheelPrecision, 0.031623, 1e-6);
+  EXPECT_NEAR(settings->shiftPrecision, 0.258199, 1e-6);
+  EXPECT_TRUE(settings->showKnobLabels);
+  EXPECT_FALSE(settings->radialKnobMode);
+  EXPECT_FALSE(settings->tabletMode);
+  EXPECT_FALSE(settings->isMouseWheelOnLists);
+  EXPECT_FALSE(settings->showVirtualKeyboard);
+  auto* style = dynamic_cast<CStyle*>(CObject::getSharedRoot()->findObject(CString("shared::ui.style")));
+  ASSERT_NE(style, nullptr);
+  EXPECT_FALSE(style->isShadowHidden) << "ui-shadows true";
+  EXPECT_FALSE(style->isGlobalLightHidden) << "ui-spotlight true";
+  EXPECT_FALSE(style->isFlatMeters);
+  EXPECT_EQ(style->overlayGradientOpacity, 0.5);
+}
+
+} // namespace
+} // namespace orv
