@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Core/CArray.h"
+#include "Core/CString.h"
+#include "Core/CStringArray.h"
+
+namespace orv {
+
+class CColor;
+class CDynamicPalette;
+
+// A view's indexed colours. Each slot has a name: "/Name" names a palette
+// colour absolutely, "RAW" takes the ramp the control stored for the slot,
+// any other name (slot 0 usually empty) is appended to the main name (the
+// view's "color"). In a view state s a slot first tries name + "_" + s and
+// falls back to the name silently. Entries are resolved against the palette
+// before drawing, again whenever a name, the state or the palette's stamp
+// changed. The disabled look uses main + "_Disabled", else "Disabled" for
+// images and "DisabledText" for text.
+class CColorTable {
+public:
+  void setMainName(const CString& name);
+  const CString& getMainName() const noexcept { return mainName; }
+  // Grows the table as needed.
+  void setSlotName(int32_t index, const CString& name);
+  // Slot index takes ramp (not owned) and the name "RAW".
+  void setRawColorSlot(int32_t index, CColor* ramp);
+  void setState(const CString& state);
+  int32_t count() const noexcept { return names.count(); }
+  const CString& slotName(int32_t index) const noexcept;
+
+  // The palette colour name slot index stands for, without state.
+  CString colorName(int32_t index) const;
+  // Resolves what changed; null palette: every entry is null.
+  void resolve(CDynamicPalette* palette);
+  // The slot's ramp after resolve; an index outside the table logs
+  // "WRONG COLOR INDEX %i" and gives the palette's placeholder.
+  CColor* get(int32_t index);
+  // The name a resolved slot came from (with the state when it exists).
+  const CString& resolvedName(int32_t index) const noexcept;
+  CColor* disabledImageColor() const noexcept { return disabledImage; }
+  CColor* disabledTextColor() const noexcept { return disabledText; }
+  bool isChanged() const noexcept { return changed; }
+
+private:
+  CColor* resolveSlot(int32_t index, CString& fromName);
+  CColor* resolveDisabled(const char* fallback);
+
+  CString mainName;
+  CString state;
+  CStringArray names;
+  CArray<CColor*> raw;
+  CArray<CColor*> colors;
+  CStringArray fromNames;
+  CColor* disabledImage = nullptr;
+  CColor* disabledText = nullptr;
+  CDynamicPalette* palette = nullptr;
+  int64_t paletteStamp = -1;
+  bool changed = true;
+};
+
+} // namespace orv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Other/CIntRect.h"
+
+namespace orv {
+
+class CAttrMap;
+class CColor;
+class CError;
+class CImageLayerData;
+class CObject;
+class CSpriteBlit;
+class CString;
+
+// Everything a view needs of the window that shows it: the sector map
+// (rectangles that changed, views that left), sprite preparation, the clock,
+// the pointer, the cursor and popups. The window layer implements it; tests
+// use a recording fake, so views are tested before windows exist.
+class IViewWindowSink {
+public:
+  // The view's pixel rectangle moved from oldRect to newRect.
+  virtual void updateViewRect(CObject* view, const CIntRect& oldRect, const CIntRect& newRect) = 0;
+  // The view is detached: its last rectangle.
+  virtual void removeView(CObject* view, const CIntRect& rect) = 0;
+  // A hidden view's rectangle is dropped from the sectors (view may be null).
+  virtual void dropView(CObject* view, const CIntRect& rect) = 0;
+  // A prepared sprite of the layer at the display scale, tinted with color
+  // (null: untinted) at opacity; usable once the window's preparation pass
+  // ran (at once when nothing needs preparing). Owned by the window.
+  virtual const CSpriteBlit* requestSprite(const CImageLayerData* layer, const CColor* color,
+                                           bool ignoreColorOpacity, double opacity, double displayScale) = 0;
+  // The window's clock in seconds.
+  virtual double getClock() const = 0;
+  // The pointer in window pixels; false when the window is not open.
+  virtual bool getPointer(double& x, double& y) const = 0;
+  // Hides (false) or shows (true) the cursor; returns false for a show
+  // without a hide.
+  virtual bool showCursor(bool show) = 0;
+  // Opens the popup made from the run-time template tag for opener, with
+  // params as its attributes; name receives the popup window's name.
+  virtual CError* openPopup(CObject* opener, const CString& tag, const CAttrMap& params, CString& name) = 0;
+  virtual CError* closePopup(const CString& name) = 0;
+
+protected:
+  ~IViewWindowSink() = default;
+};
+
+} // namespace orv
