@@ -67,8 +67,8 @@ void syncFolder(const CString& folder) noexcept {
 }
 
 // One block of that id from the bytes of a file or resource.
-CError* decodeBlock(const uint8_t* data, int64_t size, CByteArray& out, uint32_t blockId,
-                    const CString& source) noexcept {
+[[nodiscard]] CError* decodeBlock(const uint8_t* data, int64_t size, CByteArray& out, uint32_t blockId,
+                                  const CString& source) noexcept {
   if (size >= 8 && int64_t(getU32(data + 4)) > CAppData::kMaxStoredBytes)
     return ORV_ERROR(nullptr, emptyString,
                      "@orvstr_CAppData_load_ItemTooLarge Application data '%1' holds %2 bytes, more than "

@@ -63,16 +63,16 @@ public:
   // another block id. A file that cannot be read as a block of that id is
   // an error; out then receives the cached bytes when reloading, else
   // nothing, and the file stays as it is. An invalid name is an error.
-  CError* load(const CString& name, CByteArray& out, uint32_t blockId, bool reload) noexcept;
+  [[nodiscard]] CError* load(const CString& name, CByteArray& out, uint32_t blockId, bool reload) noexcept;
   // Writes data as one block of that id and caches it, then notifies the
   // listeners of the name with sender as the record's origin. On failure
   // the error is logged and returned; nothing changed and nobody is told.
-  CError* save(const CString& name, const CByteArray& data, const void* sender,
-               uint32_t blockId) noexcept;
+  [[nodiscard]] CError* save(const CString& name, const CByteArray& data, const void* sender,
+                             uint32_t blockId) noexcept;
 
   // One stream string in a "dstr" block; a value longer than a stream
   // string may be (CInputStream::kMaxStringBytes of UTF-8) is refused.
-  CError* saveString(const CString& name, const CString& value, const void* sender) noexcept;
+  [[nodiscard]] CError* saveString(const CString& name, const CString& value, const void* sender) noexcept;
   // The stored string (cached); defaultValue when there are no bytes; the
   // empty string when the bytes are no string. Errors are logged.
   CString loadString(const CString& name, const CString& defaultValue) noexcept;
@@ -104,8 +104,8 @@ private:
   bool resolveFolders() noexcept;
   bool ensureFolder() noexcept;
   int64_t dataIdLocked(const CString& name) noexcept;
-  CError* readItem(const CString& name, CByteArray& out, uint32_t blockId, bool& found) noexcept;
-  CError* writeItem(const CString& name, const CByteArray& data, uint32_t blockId) noexcept;
+  [[nodiscard]] CError* readItem(const CString& name, CByteArray& out, uint32_t blockId, bool& found) noexcept;
+  [[nodiscard]] CError* writeItem(const CString& name, const CByteArray& data, uint32_t blockId) noexcept;
 
   CString relFolder;
   CString moduleSubfolder;

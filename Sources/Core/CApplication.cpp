@@ -48,7 +48,7 @@ public:
 };
 
 // Loads a data set into a new root, or runs the root's lifecycle alone.
-CError* loadRoot(CObject* root, const CString& name) {
+[[nodiscard]] CError* loadRoot(CObject* root, const CString& name) {
   if (!name.isEmpty())
     return root->loadXMLData(name, true);
   if (CError* error = root->init())
@@ -154,7 +154,7 @@ bool CApplication::startFailed() noexcept {
   return gStartFailed;
 }
 
-CError* createApplication() {
+[[nodiscard]] CError* createApplication() {
   CSystem::initBundlePaths();
   gApplication = new CApplication();
   if (CError* error = gApplication->init()) {

@@ -48,16 +48,16 @@ public:
   // Logs "Initializing application...", registers the creator tables and
   // the resource table given to setModuleTables and loads the shared root.
   // The errors of these steps are logged and deleted; returns null.
-  CError* init();
+  [[nodiscard]] CError* init();
   // Creates the shared root (without an event host) and loads the named
   // data set into it with its lifecycle; an empty name runs init, postInit
   // and initChilds. Fails, changing nothing, when a shared root exists. On
   // a later error the shared root stays as far as it was built.
-  CError* initSharedObject(const CString& name);
+  [[nodiscard]] CError* initSharedObject(const CString& name);
   // A new root with its own event host, loaded like the shared root. Fails
   // when there is no shared root. out is set only on success; the caller
   // destroys the root with CObject::destroy.
-  CError* initRootObject(CObject*& out, const CString& name);
+  [[nodiscard]] CError* initRootObject(CObject*& out, const CString& name);
   // Logs "Finalizing application..." and frees the application. The shared
   // root is left as it is.
   void finish();
@@ -86,7 +86,7 @@ public:
 // Runs the system services' start-up step, creates and initialises the
 // application. On an error the application is finished again and the error
 // returned.
-CError* createApplication();
+[[nodiscard]] CError* createApplication();
 // Finishes the application when there is one and clears the pointer.
 void finalizeApplication() noexcept;
 

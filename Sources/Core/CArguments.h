@@ -101,11 +101,11 @@ public:
   // Runs once per command line: options leave args as they are found.
   // An error with an empty message line means the usage has been printed
   // and the caller should stop without a message of its own.
-  CError* check();
+  [[nodiscard]] CError* check();
   // Checks and converts one value in place (file names and folders are
   // normalised in text) into value, which is cleared first.
-  CError* parseArgValue(CValue& value, CString& text, uint32_t type, const CString& name,
-                        int32_t position) const;
+  [[nodiscard]] CError* parseArgValue(CValue& value, CString& text, uint32_t type, const CString& name,
+                                      int32_t position) const;
 
   // Writes the usage text (with the argument help when detailed).
   void printUsage(bool detailed) const;

@@ -28,12 +28,12 @@ public:
 
   // Resolves "target" and reads "attr". Fails when the list is empty or an
   // entry finds no object.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   // Sets the value on every target, handlers run at once; stops at the
   // first error. A set of "value" caused by the copy itself (a target that
   // feeds back into "value") copies nothing more.
-  virtual CError* onAttrValue(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrValue(CAttrValue& value);
 
   const CArray<CObject*>& getTargets() const noexcept { return targets; }
   const CString& getTargetAttr() const noexcept { return targetAttr; }

@@ -24,7 +24,7 @@ std::atomic<uint32_t> gTemporaryCounter{0};
 // Writes the content through a 32 KiB buffer and flushes the buffer. The
 // buffer is gone before this returns, so every byte has reached the writer.
 // The caller adds the location.
-CError* writeBuffered(const CDataSet& data, CFileWriter& writer) noexcept {
+[[nodiscard]] CError* writeBuffered(const CDataSet& data, CFileWriter& writer) noexcept {
   COutputBufStream buffered;
   if (CError* err = buffered.open(&writer))
     return err;

@@ -31,23 +31,23 @@ public:
   // The kind of data, for tools.
   virtual uint32_t typeId() const noexcept = 0;
   // Replaces the content by what the stream holds.
-  virtual CError* read(CInputStream& in) noexcept = 0;
+  [[nodiscard]] virtual CError* read(CInputStream& in) noexcept = 0;
   // Writes the whole content.
-  virtual CError* write(COutputStream& out) const noexcept = 0;
+  [[nodiscard]] virtual CError* write(COutputStream& out) const noexcept = 0;
 
   // Reads the embedded resource of that name, or the file of that name when
   // no resource has it.
-  CError* loadResource(const CString& name) noexcept;
+  [[nodiscard]] CError* loadResource(const CString& name) noexcept;
   // Reads the array's bytes; the array must outlive the call.
-  CError* loadMemory(const CByteArray& bytes) noexcept;
+  [[nodiscard]] CError* loadMemory(const CByteArray& bytes) noexcept;
   // Replaces the file by the content: written to a temporary file beside it,
   // forced to the disk and renamed over it. On failure the old file is left
   // as it was and the temporary file is removed. The standard stream names
   // of the tools ("*", "*e") are written directly.
-  CError* saveFile(const CString& path) const noexcept;
+  [[nodiscard]] CError* saveFile(const CString& path) const noexcept;
   // Replaces out by exactly the bytes write produces; out is unchanged on
   // failure.
-  CError* saveMemory(CByteArray& out) const noexcept;
+  [[nodiscard]] CError* saveMemory(CByteArray& out) const noexcept;
 };
 
 static_assert(CDataSet::kImageSetTypeId == CDataSet::makeTypeId('i', 'm', 'g', 's'));

@@ -55,18 +55,18 @@ public:
   // The errors of the node reader: the data ends early, a string index is
   // not below stringCount, nesting is too deep, a template does not hold an
   // element.
-  CError* truncated() const;
-  CError* badString(uint32_t index, int32_t stringCount) const;
-  CError* tooDeep() const;
-  CError* badTemplate() const;
+  [[nodiscard]] CError* truncated() const;
+  [[nodiscard]] CError* badString(uint32_t index, int32_t stringCount) const;
+  [[nodiscard]] CError* tooDeep() const;
+  [[nodiscard]] CError* badTemplate() const;
 
   // Walks one node (after a u32 root tag when withRootTag) and every node
   // below it, template data included, checking lengths, counts and string
   // indices; creates nothing. On success the cursor is past the node.
-  CError* checkNode(int32_t stringCount, bool withRootTag, int32_t depth);
+  [[nodiscard]] CError* checkNode(int32_t stringCount, bool withRootTag, int32_t depth);
 
 private:
-  CError* checkString(int32_t stringCount);
+  [[nodiscard]] CError* checkString(int32_t stringCount);
 
   const uint8_t* mBegin;
   const uint8_t* mPos;

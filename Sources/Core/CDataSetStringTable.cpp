@@ -13,7 +13,7 @@ uint32_t readU32(const uint8_t* p) noexcept {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-CError* sizeError(uint32_t count, uint32_t blockSize, int64_t available) {
+[[nodiscard]] CError* sizeError(uint32_t count, uint32_t blockSize, int64_t available) {
   return ORV_ERROR(nullptr, emptyString,
                    "@orvstr_CDataSetStringTable_BadSize Data set string table of %1 strings and %2 bytes does not "
                    "fit the %3 bytes available.",

@@ -20,9 +20,9 @@ class CDataSetStringTable {
 public:
   // The table at the start of a data set of size bytes held in memory that
   // outlives the table (the block is borrowed).
-  static CError* createInPlace(const uint8_t* data, int32_t size, CDataSetStringTable*& out);
+  [[nodiscard]] static CError* createInPlace(const uint8_t* data, int32_t size, CDataSetStringTable*& out);
   // A table over a block read into block (taken over; block is left empty).
-  static CError* createOwned(uint32_t count, CByteArray& block, CDataSetStringTable*& out);
+  [[nodiscard]] static CError* createOwned(uint32_t count, CByteArray& block, CDataSetStringTable*& out);
 
   CDataSetStringTable(const CDataSetStringTable&) = delete;
   CDataSetStringTable& operator=(const CDataSetStringTable&) = delete;
@@ -42,7 +42,7 @@ public:
 private:
   CDataSetStringTable() noexcept;
   ~CDataSetStringTable() = default;
-  CError* decode();
+  [[nodiscard]] CError* decode();
   template <class T, class... Args>
   friend T* orvNew(Args&&... args);
   template <class T>

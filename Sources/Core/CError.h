@@ -25,11 +25,11 @@ public:
   // __FILE__ (a trailing ".cpp", ".h" or ".hpp" is dropped) or any text such
   // as "Sources/Core/CApplication". A message "@orvstr_<id> text" loses its
   // identifier up to the first blank; "%1".."%5" take a1..a5.
-  static CError* add(CError* error, const char* file, int32_t line,
-                     const CString& context = emptyString, const CString& message = emptyString,
-                     const CString& a1 = emptyString, const CString& a2 = emptyString,
-                     const CString& a3 = emptyString, const CString& a4 = emptyString,
-                     const CString& a5 = emptyString) noexcept;
+  [[nodiscard]] static CError* add(CError* error, const char* file, int32_t line,
+                                   const CString& context = emptyString, const CString& message = emptyString,
+                                   const CString& a1 = emptyString, const CString& a2 = emptyString,
+                                   const CString& a3 = emptyString, const CString& a4 = emptyString,
+                                   const CString& a5 = emptyString) noexcept;
 
   // Destroys the error; null is ignored.
   static void release(CError* error) noexcept;

@@ -24,28 +24,28 @@ public:
   CFileBase(const CFileBase&) = delete;
   CFileBase& operator=(const CFileBase&) = delete;
 
-  CError* getPosition(int64_t* position) noexcept override;
+  [[nodiscard]] CError* getPosition(int64_t* position) noexcept override;
   // An absolute offset; it may lie beyond the end.
-  CError* setPosition(int64_t position) noexcept override;
+  [[nodiscard]] CError* setPosition(int64_t position) noexcept override;
   // The length; the position stays.
-  CError* getSize(int64_t* size) noexcept override;
+  [[nodiscard]] CError* getSize(int64_t* size) noexcept override;
 
   // Takes the whole-file lock. timeoutMs 0: one attempt; negative: until it
   // is taken; positive: until then, failing with a time-out error. Between
   // attempts sleeps sleepMs, or yields when sleepMs <= 0. *locked tells
   // whether the lock was taken.
-  CError* lock(bool* locked, int32_t timeoutMs, int32_t sleepMs) noexcept;
+  [[nodiscard]] CError* lock(bool* locked, int32_t timeoutMs, int32_t sleepMs) noexcept;
   // One attempt; another process holding the lock is no error. The position
   // is the same afterwards.
-  CError* tryLock(bool* locked) noexcept;
+  [[nodiscard]] CError* tryLock(bool* locked) noexcept;
   // Cuts the file at the current position; needs a writable descriptor.
-  CError* truncate() noexcept;
+  [[nodiscard]] CError* truncate() noexcept;
   // Takes over giver's descriptor, name and lock and moves to position 0;
   // giver is left closed. An open file held here is closed first.
-  CError* inherit(CFileBase& giver) noexcept;
+  [[nodiscard]] CError* inherit(CFileBase& giver) noexcept;
   // Releases the lock, closes the descriptor and empties the name. The
   // standard streams are let go without closing them.
-  CError* close() noexcept;
+  [[nodiscard]] CError* close() noexcept;
 
   int32_t descriptor() const noexcept { return mDescriptor; }
   bool isOpen() const noexcept { return mDescriptor >= 0; }

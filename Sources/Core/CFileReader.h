@@ -22,15 +22,15 @@ public:
   // for reading and writing and creates it when missing (mode 0644). "*" is
   // the standard input ("stdin") while standard stream names are enabled.
   // A failed open leaves the file closed but keeps the name.
-  CError* open(const CString& fileName, bool forUpdate) noexcept;
+  [[nodiscard]] CError* open(const CString& fileName, bool forUpdate) noexcept;
 
   // Moves by count bytes (backwards when negative); past the end is no error.
-  CError* skip(int32_t count) noexcept override;
+  [[nodiscard]] CError* skip(int32_t count) noexcept override;
   // Exactly count bytes; fewer at the end of the file is an error (the bytes
   // that arrived are in dest).
-  CError* read(void* dest, int32_t count) noexcept override;
+  [[nodiscard]] CError* read(void* dest, int32_t count) noexcept override;
   // Up to *count bytes; *count becomes the number read, 0 at the end.
-  CError* readAvail(void* dest, int32_t* count) noexcept override;
+  [[nodiscard]] CError* readAvail(void* dest, int32_t* count) noexcept override;
 
 private:
   // Reads until count bytes or the end; -1 (errno set) on a read error.

@@ -23,13 +23,13 @@ public:
   // missing (mode 0644): append writes after the existing content, otherwise
   // the file is emptied. "*" is the standard output ("stdout") and "*e" the
   // standard error ("stderr") while standard stream names are enabled.
-  CError* open(const CString& fileName, bool append) noexcept;
+  [[nodiscard]] CError* open(const CString& fileName, bool append) noexcept;
 
   // All count bytes, or an error.
-  CError* write(const void* src, int32_t count) noexcept override;
+  [[nodiscard]] CError* write(const void* src, int32_t count) noexcept override;
   // Forces the written data to the storage device. Descriptors that cannot
   // be synchronised (pipes, terminals) have nothing to force and succeed.
-  CError* flush() noexcept;
+  [[nodiscard]] CError* flush() noexcept;
 };
 
 } // namespace orv

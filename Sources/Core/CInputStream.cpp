@@ -129,7 +129,8 @@ CError* CInputStream::readBlob(CByteArray& a) noexcept {
       const int32_t chunk = std::min(rest, kSkipChunk);
       if (CError* err = read(scratch.get(), chunk))
         return ORV_ERROR(err);
-      collected.write(scratch.get(), chunk);
+      if (CError* err = collected.write(scratch.get(), chunk))
+        return ORV_ERROR(err);
       rest -= chunk;
     }
     collected.getData(data);

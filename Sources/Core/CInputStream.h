@@ -28,29 +28,29 @@ public:
   // (callers may use the bytes in place), else null.
   virtual const uint8_t* getMemoryPtr() noexcept;
   // Moves past count bytes; 0 or less does nothing.
-  virtual CError* skip(int32_t count) noexcept;
+  [[nodiscard]] virtual CError* skip(int32_t count) noexcept;
   // Exactly count bytes, or an error.
-  virtual CError* read(void* dest, int32_t count) noexcept = 0;
+  [[nodiscard]] virtual CError* read(void* dest, int32_t count) noexcept = 0;
   // Up to *count bytes; *count becomes the number read, smaller only at the
   // end of the data. Default: read() of the full count.
-  virtual CError* readAvail(void* dest, int32_t* count) noexcept;
+  [[nodiscard]] virtual CError* readAvail(void* dest, int32_t* count) noexcept;
 
   // An int32 byte count, then that many bytes of UTF-8. A count of 0 or less
   // gives the empty string; one above kMaxStringBytes fails after consuming
   // only the count.
-  CError* readString(CString& s) noexcept;
+  [[nodiscard]] CError* readString(CString& s) noexcept;
   // An int32 byte count, then the bytes. The array changes only on success.
-  CError* readBlob(CByteArray& a) noexcept;
+  [[nodiscard]] CError* readBlob(CByteArray& a) noexcept;
   // Skips one blob.
-  CError* skipBlob() noexcept;
+  [[nodiscard]] CError* skipBlob() noexcept;
   // A zlib block with the given id; the content replaces out, which changes
   // only on success. The whole zlib stream is checked, its check value
   // included. The stream is read ahead by up to 32 KiB: a block is the last
   // thing read from its source.
-  CError* readCompressedData(CByteArray& out, uint32_t expectedId) noexcept;
+  [[nodiscard]] CError* readCompressedData(CByteArray& out, uint32_t expectedId) noexcept;
   // A QRAZ block with the given id; the content replaces out, which changes
   // only on success. Raw sizes above kMaxQrazRawSize are refused.
-  CError* readCompressedDataQRAZ(CByteArray& out, uint32_t expectedId) noexcept;
+  [[nodiscard]] CError* readCompressedDataQRAZ(CByteArray& out, uint32_t expectedId) noexcept;
 };
 
 } // namespace orv

@@ -62,7 +62,7 @@ int64_t qrazMaxOutput(int version, uint32_t c) noexcept {
   return n < 20 ? n : INT64_MAX;
 }
 
-CError* inflateAll(CInputZipStream& zip, CByteArray& data, int32_t n, bool direct) noexcept {
+[[nodiscard]] CError* inflateAll(CInputZipStream& zip, CByteArray& data, int32_t n, bool direct) noexcept {
   if (direct) {
     data.setLength(n);
     return zip.read(data.data(), n);
@@ -74,7 +74,8 @@ CError* inflateAll(CInputZipStream& zip, CByteArray& data, int32_t n, bool direc
     const int32_t piece = rest < kZipChunk ? rest : kZipChunk;
     if (CError* err = zip.read(chunk.data(), piece))
       return err;
-    collected.write(chunk.data(), piece);
+    if (CError* err = collected.write(chunk.data(), piece))
+      return err;
     rest -= piece;
   }
   collected.getData(data);

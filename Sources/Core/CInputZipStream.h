@@ -20,22 +20,22 @@ public:
   ~CInputZipStream() override;
 
   // Closes any previous use, then starts inflating from source (not owned).
-  CError* open(CInputStream& source) noexcept;
+  [[nodiscard]] CError* open(CInputStream& source) noexcept;
   // Exactly count inflated bytes; the end of the zlib stream before that is
   // an error.
-  CError* read(void* dest, int32_t count) noexcept override;
+  [[nodiscard]] CError* read(void* dest, int32_t count) noexcept override;
   // Inflates the rest of the zlib stream, which must hold no more data; zlib
   // verifies the stream's check value on the way.
-  CError* readEnd() noexcept;
+  [[nodiscard]] CError* readEnd() noexcept;
   // Harmless when closed.
-  CError* close() noexcept;
+  [[nodiscard]] CError* close() noexcept;
 
   bool isOpen() const noexcept { return source != nullptr; }
 
 private:
   // Refills zlib's input with what the source has, up to kBufferBytes.
-  CError* fill() noexcept;
-  CError* inflateError(int result) noexcept;
+  [[nodiscard]] CError* fill() noexcept;
+  [[nodiscard]] CError* inflateError(int result) noexcept;
 
   CByteArray buffer;
   CInputStream* source = nullptr;

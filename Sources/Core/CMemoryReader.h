@@ -14,12 +14,12 @@ public:
   CMemoryReader(const void* data, int32_t size) noexcept;
   ~CMemoryReader() override = default;
 
-  CError* skip(int32_t count) noexcept override;
-  CError* read(void* dest, int32_t count) noexcept override;
-  CError* readAvail(void* dest, int32_t* count) noexcept override;
-  CError* getPosition(int64_t* position) noexcept override;
-  CError* setPosition(int64_t position) noexcept override;
-  CError* getSize(int64_t* size) noexcept override;
+  [[nodiscard]] CError* skip(int32_t count) noexcept override;
+  [[nodiscard]] CError* read(void* dest, int32_t count) noexcept override;
+  [[nodiscard]] CError* readAvail(void* dest, int32_t* count) noexcept override;
+  [[nodiscard]] CError* getPosition(int64_t* position) noexcept override;
+  [[nodiscard]] CError* setPosition(int64_t position) noexcept override;
+  [[nodiscard]] CError* getSize(int64_t* size) noexcept override;
 
 protected:
   const uint8_t* data;

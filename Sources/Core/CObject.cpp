@@ -523,7 +523,7 @@ CError* CObject::loadXMLData(const CString& name, bool runLifecycle) {
 namespace {
 
 // The bytes from the stream's position to its end.
-CError* remainingBytes(CPosInputStream& stream, int64_t& remaining) {
+[[nodiscard]] CError* remainingBytes(CPosInputStream& stream, int64_t& remaining) {
   int64_t position = 0;
   int64_t size = 0;
   if (CError* error = stream.getPosition(&position))

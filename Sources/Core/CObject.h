@@ -49,13 +49,13 @@ public:
   virtual ~CObject();
   // Applies the template's own attributes (for an object made from a
   // run-time template), then the init attribute list, handlers queued; state 1.
-  virtual CError* init();
+  [[nodiscard]] virtual CError* init();
   // Runs the pending attribute handlers; state 2; then creates the
   // template's children.
-  virtual CError* postInit();
+  [[nodiscard]] virtual CError* postInit();
   // State 3; the object becomes read-only when no shared root exists.
-  virtual CError* initChilds();
-  virtual CError* onChildAdded(CObject* child);
+  [[nodiscard]] virtual CError* initChilds();
+  [[nodiscard]] virtual CError* onChildAdded(CObject* child);
   // Unlinks a child: children array, child-name map, run-time templates.
   virtual void removeChild(CObject* child);
   // Drops listenings and scheme links in both directions.
@@ -63,9 +63,9 @@ public:
   // The parent's removeChild(this).
   virtual void detach();
   // Sets a copy of value with its handler run at once.
-  virtual CError* setAttr(CObject* source, const CString& name, const CAttrValue& value);
+  [[nodiscard]] virtual CError* setAttr(CObject* source, const CString& name, const CAttrValue& value);
   // Destroys the direct child whose full name is the data's "sender".
-  virtual CError* onReleaseChildBridged(CAttrMap& data);
+  [[nodiscard]] virtual CError* onReleaseChildBridged(CAttrMap& data);
 
   // Objects live in the pool.
   static void* operator new(std::size_t n) { return COrvMemAllocator::allocate(n); }
@@ -80,10 +80,10 @@ public:
   static void registerEvents(CClassInfo* info);
   // Registers every row up to the one whose create is null; stops at the
   // first failing row.
-  static CError* registerCreators(const CreatorTable* table);
+  [[nodiscard]] static CError* registerCreators(const CreatorTable* table);
   static CClassInfo* newClassInfo();
   // Fails when the tag is already registered.
-  static CError* registerCreator(const CString& tag, CreateFunction create, CClassInfo* info);
+  [[nodiscard]] static CError* registerCreator(const CString& tag, CreateFunction create, CClassInfo* info);
   // Points the object at a class record's attribute and event tables.
   void setClassTables(CClassInfo* info) noexcept;
 
@@ -92,7 +92,7 @@ public:
   void initRoot(CObjectEventHost* host);
   // Creates a child by tag, links it, names it and tells onChildAdded. On
   // success child holds the new object (attributes not set, init not run).
-  CError* addChild(CObject*& child, const CString& tag, const CString& name, bool useTemplates);
+  [[nodiscard]] CError* addChild(CObject*& child, const CString& tag, const CString& name, bool useTemplates);
   // deinit, destroy the children last first, detach, delete.
   void destroy();
   void setEventHost(CObjectEventHost* host);
@@ -110,45 +110,45 @@ public:
   // its whole lifecycle. runLifecycle also runs this object's init, postInit
   // and initChilds and sets state 4. The whole data set is checked before
   // anything is created. Logs the time it took.
-  CError* loadXMLData(const CString& name, bool runLifecycle);
+  [[nodiscard]] CError* loadXMLData(const CString& name, bool runLifecycle);
   // The same from the stream's position to its end. Bytes the stream holds
   // in memory (getMemoryPtr) are used in place and must outlive every
   // template made from them.
-  CError* loadDataSet(CPosInputStream& stream, bool runLifecycle);
+  [[nodiscard]] CError* loadDataSet(CPosInputStream& stream, bool runLifecycle);
   // Reads u32 N, u32 S and the S-byte block into a new table (one reference).
-  static CError* readStringTable(CDataSetStringTable*& table, CPosInputStream& stream);
+  [[nodiscard]] static CError* readStringTable(CDataSetStringTable*& table, CPosInputStream& stream);
   // Applies one node to an existing object and moves the cursor past it.
   // An element sets its attributes ("" and "false" values are skipped),
   // optionally runs init and postInit, loads its children (a failed child is
   // destroyed), optionally runs initChilds and sets state 4. A data node
   // becomes the object's template record and runs postInit and initChilds.
   // borrowed: the cursor's bytes outlive the templates made from them.
-  static CError* loadNode(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
-                          bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren);
+  [[nodiscard]] static CError* loadNode(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
+                                        bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren);
   // The template record of an object loaded from a data node, else null.
   CTemplateData* getTemplateData() const noexcept { return mTemplateData; }
 
   // --- attributes
   // Sets every entry in name order with handlers queued; then optionally runs
   // the pending handlers. A read-only object ignores the call.
-  CError* applyAttributes(const CAttrMap& attributes, bool runPending);
+  [[nodiscard]] CError* applyAttributes(const CAttrMap& attributes, bool runPending);
   // Nothing happens on a read-only object or with an empty name. These store
   // texts as they are: use them for texts from outside (typed, read from
   // files, preset names) and for values made by code.
-  CError* setAttrValue(const CString& name, const CAttrValue& value, bool immediate);
+  [[nodiscard]] CError* setAttrValue(const CString& name, const CAttrValue& value, bool immediate);
   // The text classified into its kind (CAttrValue::setFromString).
-  CError* setAttrString(const CString& name, const CString& text, bool immediate);
+  [[nodiscard]] CError* setAttrString(const CString& name, const CString& text, bool immediate);
   // The same for texts taken from a data set: "{...}" references are
   // expanded first. A text whose expansion replaced something is classified
   // again (a reference to "12" stores an int).
-  CError* setAttrValueFromDataSet(const CString& name, const CAttrValue& value, bool immediate);
-  CError* setAttrStringFromDataSet(const CString& name, const CString& text, bool immediate);
+  [[nodiscard]] CError* setAttrValueFromDataSet(const CString& name, const CAttrValue& value, bool immediate);
+  [[nodiscard]] CError* setAttrStringFromDataSet(const CString& name, const CString& text, bool immediate);
   // Resolves the entry's handler once, then runs it (immediate) or queues it.
-  CError* callAttrHandler(const CString& name, CAttrValue& value, bool immediate);
+  [[nodiscard]] CError* callAttrHandler(const CString& name, CAttrValue& value, bool immediate);
   // Runs the queued handlers, most recently queued first; stops at an error.
-  CError* runPendingAttrHandlers();
+  [[nodiscard]] CError* runPendingAttrHandlers();
   // Passes a change on to the objects that follow this object's attributes.
-  CError* notifySchemeDependents(const CString& name, const CAttrValue& value);
+  [[nodiscard]] CError* notifySchemeDependents(const CString& name, const CAttrValue& value);
 
   // --- brace references
   // Expands the references of text in place, right to left, inner first,
@@ -167,7 +167,7 @@ public:
   CString lookupSchemeRef(const CString& attrName, const CString& refText);
   // Attaches to the scheme named by the first word of text and copies its
   // attributes (all, or the listed "attr" / "attr=own" ones).
-  CError* processSchemeAttribute(const CString& text, bool immediate);
+  [[nodiscard]] CError* processSchemeAttribute(const CString& text, bool immediate);
   bool isSchemeDependent(const CObject* dependent) const noexcept {
     return schemeDependents.find(const_cast<CObject*>(dependent)) != nullptr;
   }
@@ -196,7 +196,7 @@ public:
   // findObject with an error when the object is missing or not a T. out is
   // left unchanged on a missing object and null on a wrong class.
   template <class T>
-  CError* findObjectChecked(T*& out, const CString& path) const {
+  [[nodiscard]] CError* findObjectChecked(T*& out, const CString& path) const {
     CObject* object = findObject(path);
     if (object == nullptr)
       return makeLookupError(kCheckedFindError, emptyString, path);
@@ -212,7 +212,7 @@ public:
   // The object named by the attribute attrName. An empty attribute gives
   // out = null, and an error only when required.
   template <class T>
-  CError* findObjectByAttr(T*& out, const CString& attrName, bool required) const {
+  [[nodiscard]] CError* findObjectByAttr(T*& out, const CString& attrName, bool required) const {
     const CString path(getAttrString(attrName));
     if (path.isEmpty()) {
       out = nullptr;
@@ -235,8 +235,8 @@ public:
   // and runs its init, postInit and initChilds. initAttrs is applied by its
   // init; attrs, when given, is set first with handlers queued. A child whose
   // initialisation failed stays in the tree and in out.
-  CError* createChild(CObject*& out, const CString& tag, const CString& name, bool requireTemplate,
-                      CAttrMap* initAttrs, const CAttrMap* attrs);
+  [[nodiscard]] CError* createChild(CObject*& out, const CString& tag, const CString& name, bool requireTemplate,
+                                    CAttrMap* initAttrs, const CAttrMap* attrs);
   // The run-time template of that name here, in an ancestor or in the shared
   // root; null when none.
   CObject* findRuntimeTemplate(const CString& name) const;
@@ -254,9 +254,9 @@ public:
   const CString& getAttrString(const CString& name) const noexcept;
   // Store the kind as it is (nothing is expanded); handler and dependents as
   // for setAttrValue.
-  CError* setAttrInt(const CString& name, int32_t value, bool immediate);
-  CError* setAttrDouble(const CString& name, double value, bool immediate);
-  CError* setAttrPtr(const CString& name, void* value, bool immediate);
+  [[nodiscard]] CError* setAttrInt(const CString& name, int32_t value, bool immediate);
+  [[nodiscard]] CError* setAttrDouble(const CString& name, double value, bool immediate);
+  [[nodiscard]] CError* setAttrPtr(const CString& name, void* value, bool immediate);
 
   // "full-name" as text, or the empty text.
   const CString& getFullName() const noexcept;
@@ -266,12 +266,12 @@ public:
   // --- events
   // Runs this object's own class handler of that name; a data handler of a
   // call without data gets an empty map.
-  CError* runEvent(const CString& name, CAttrMap& data);
-  CError* runEvent(const CString& name);
+  [[nodiscard]] CError* runEvent(const CString& name, CAttrMap& data);
+  [[nodiscard]] CError* runEvent(const CString& name);
   // Sends under this object's full name to the listeners of the tree's event
   // host. forceBridge posts every delivery, also on the owner's own thread.
-  CError* sendEvent(const CString& name, bool forceBridge);
-  CError* sendEventWithData(const CString& name, CAttrMap& data, bool forceBridge);
+  [[nodiscard]] CError* sendEvent(const CString& name, bool forceBridge);
+  [[nodiscard]] CError* sendEventWithData(const CString& name, CAttrMap& data, bool forceBridge);
   // Subscribes handlerName of this object's class to the sender's event; the
   // first subscription to a sender and event stays.
   void listenObject(const CString& sender, const CString& event, const CString& handlerName);
@@ -351,22 +351,22 @@ protected:
 
 private:
   enum LookupError { kAttrEmpty, kAttrFindError, kAttrCastError, kCheckedFindError, kCheckedCastError };
-  CError* makeLookupError(LookupError which, const CString& attrName, const CString& path) const;
+  [[nodiscard]] CError* makeLookupError(LookupError which, const CString& attrName, const CString& path) const;
   template <class Store>
-  CError* setTyped(const CString& name, bool immediate, Store store);
-  CError* storeAttrValue(const CString& name, const CAttrValue& value, bool immediate, bool expand);
-  CError* storeAttrString(const CString& name, const CString& text, bool immediate, bool expand);
-  CError* finishSet(const CString& name, CAttrValue& entry, bool immediate);
+  [[nodiscard]] CError* setTyped(const CString& name, bool immediate, Store store);
+  [[nodiscard]] CError* storeAttrValue(const CString& name, const CAttrValue& value, bool immediate, bool expand);
+  [[nodiscard]] CError* storeAttrString(const CString& name, const CString& text, bool immediate, bool expand);
+  [[nodiscard]] CError* finishSet(const CString& name, CAttrValue& entry, bool immediate);
   // A scheme object by name: "/path", or a child name searched here and then
   // in each ancestor.
   CObject* findSchemeObject(const CString& name) const;
   CObject* linkNewChild(const CString& tag, const CString& name, bool useTemplates);
-  static CError* loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
-                            bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren,
-                            int32_t depth);
+  [[nodiscard]] static CError* loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
+                                          bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren,
+                                          int32_t depth);
   // Loads the attributes or the children of the template object's data.
-  CError* instantiateTemplate(bool attributes);
-  static CError* handleReleaseChildBridged(CObject* object, CAttrMap& data);
+  [[nodiscard]] CError* instantiateTemplate(bool attributes);
+  [[nodiscard]] static CError* handleReleaseChildBridged(CObject* object, CAttrMap& data);
 
   static constinit CObject* sSharedRoot;
 

@@ -18,7 +18,7 @@ public:
   CObjectEventBridge& operator=(const CObjectEventBridge&) = delete;
   virtual ~CObjectEventBridge();
 
-  virtual CError* post(const CAttrMap& data) = 0;
+  [[nodiscard]] virtual CError* post(const CAttrMap& data) = 0;
 
   static void* operator new(std::size_t n) { return COrvMemAllocator::allocate(n); }
   static void operator delete(void* p) noexcept {

@@ -9,7 +9,7 @@ class CObjectEventBridgeHandler : public CObject {
 public:
   // Runs "listener-proc" on the object at "listener" when it still carries
   // "listener-id"; a listener that is gone or was replaced is skipped.
-  virtual CError* onBridgedEvent(CAttrMap& data);
+  [[nodiscard]] virtual CError* onBridgedEvent(CAttrMap& data);
 };
 
 } // namespace orv

@@ -52,10 +52,10 @@ public:
   void removeListener(CObject* listener, const CString& sender, const CString& event);
   // Fills "sender" and "event-name" when the sender has listeners; a
   // handler's or a bridge's error ends the send.
-  CError* sendEvent(const CString& sender, const CString& event, CAttrMap& data, bool forceBridge);
+  [[nodiscard]] CError* sendEvent(const CString& sender, const CString& event, CAttrMap& data, bool forceBridge);
   // Sends through the host of that id, bridged, while the registry holds it;
   // nothing happens when no such host exists.
-  static CError* sendEventToHost(int32_t hostId, const CString& sender, const CString& event, CAttrMap& data);
+  [[nodiscard]] static CError* sendEventToHost(int32_t hostId, const CString& sender, const CString& event, CAttrMap& data);
 
   // Listeners of sender and event (tests).
   int32_t listenerCount(const CString& sender, const CString& event);
@@ -97,7 +97,7 @@ private:
 
   CSenderEntry* acquire(const CString& sender, bool create);
   void release(const CString& sender, CSenderEntry* entry);
-  static CError* runDeliveries(CSenderEntry* entry);
+  [[nodiscard]] static CError* runDeliveries(CSenderEntry* entry);
 
   int32_t mId;
   plat::CSpinLock mListenerIdLock;

@@ -9,7 +9,7 @@ namespace orv {
 
 namespace {
 
-CError* notOpen() noexcept {
+[[nodiscard]] CError* notOpen() noexcept {
   return ORV_ERROR(nullptr, emptyString, "@orvstr_COutputBufStream_NotOpen The buffered stream has no target.");
 }
 

@@ -20,18 +20,18 @@ public:
   COutputBufStream& operator=(const COutputBufStream&) = delete;
 
   // Attaches the stream to t (not owned). Fails while bytes are pending.
-  CError* open(COutputStream* t) noexcept;
+  [[nodiscard]] CError* open(COutputStream* t) noexcept;
   // Writes the pending bytes to the target.
-  CError* flush() noexcept;
+  [[nodiscard]] CError* flush() noexcept;
 
-  CError* write(const void* src, int32_t count) noexcept override;
-  CError* writeNarrowUTF8(const char* text, bool withNul) noexcept override;
-  CError* writeWideUTF8(const uint32_t* text, bool withNul) noexcept override;
+  [[nodiscard]] CError* write(const void* src, int32_t count) noexcept override;
+  [[nodiscard]] CError* writeNarrowUTF8(const char* text, bool withNul) noexcept override;
+  [[nodiscard]] CError* writeWideUTF8(const uint32_t* text, bool withNul) noexcept override;
 
   int32_t pending() const noexcept { return fill; }
 
 private:
-  CError* writeBuffer() noexcept;
+  [[nodiscard]] CError* writeBuffer() noexcept;
 
   COutputStream* target;
   CByteArray buffer;

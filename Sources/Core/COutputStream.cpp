@@ -14,7 +14,7 @@ constexpr int32_t kChunkBytes = 512;
 // Encodes text into a stack chunk that goes to write() whenever it cannot take
 // the next character; multi-byte characters need `room` free bytes.
 template <class Unit>
-CError* writeChunked(COutputStream& out, const Unit* text, bool withNul, int32_t room) noexcept {
+[[nodiscard]] CError* writeChunked(COutputStream& out, const Unit* text, bool withNul, int32_t room) noexcept {
   uint8_t chunk[kChunkBytes];
   int32_t fill = 0;
   for (;; ++text) {
@@ -60,10 +60,9 @@ CError* COutputStream::writeWideUTF8(const uint32_t* text, bool withNul) noexcep
 
 CError* COutputStream::writeString(const CString& s) noexcept {
   CWriteSeqBuffer encoded;
-  if (s.isWide())
-    encoded.writeWideUTF8(s.wideData(), false);
-  else
-    encoded.writeNarrowUTF8(s.narrowData(), false);
+  if (CError* err = s.isWide() ? encoded.writeWideUTF8(s.wideData(), false)
+                               : encoded.writeNarrowUTF8(s.narrowData(), false))
+    return ORV_ERROR(err);
   const int32_t n = encoded.getSize();
   if (CError* err = write(&n, 4))
     return ORV_ERROR(err);

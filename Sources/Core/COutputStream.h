@@ -16,24 +16,24 @@ public:
   virtual ~COutputStream() = default;
 
   // All count bytes, or an error.
-  virtual CError* write(const void* src, int32_t count) noexcept = 0;
+  [[nodiscard]] virtual CError* write(const void* src, int32_t count) noexcept = 0;
   // Writes NUL-terminated 8-bit text (each byte a code point 0..255) as
   // UTF-8, plus one 0 byte when withNul. Default: through write() in chunks
   // of up to 512 bytes.
-  virtual CError* writeNarrowUTF8(const char* text, bool withNul) noexcept;
+  [[nodiscard]] virtual CError* writeNarrowUTF8(const char* text, bool withNul) noexcept;
   // The same for 0-terminated 32-bit code points; surrogates and values
   // above U+10FFFF are dropped.
-  virtual CError* writeWideUTF8(const uint32_t* text, bool withNul) noexcept;
+  [[nodiscard]] virtual CError* writeWideUTF8(const uint32_t* text, bool withNul) noexcept;
 
   // An int32 byte count, then the text as UTF-8.
-  CError* writeString(const CString& s) noexcept;
+  [[nodiscard]] CError* writeString(const CString& s) noexcept;
   // An int32 byte count, then the bytes.
-  CError* writeBlob(const CByteArray& a) noexcept;
+  [[nodiscard]] CError* writeBlob(const CByteArray& a) noexcept;
   // A zlib block of the given id holding a, compressed at level 5.
-  CError* writeCompressedData(const CByteArray& a, uint32_t id) noexcept;
+  [[nodiscard]] CError* writeCompressedData(const CByteArray& a, uint32_t id) noexcept;
   // A QRAZ block of the given id holding a; more than
   // CInputStream::kMaxQrazRawSize bytes are refused before anything is written.
-  CError* writeCompressedDataQRAZ(const CByteArray& a, uint32_t id) noexcept;
+  [[nodiscard]] CError* writeCompressedDataQRAZ(const CByteArray& a, uint32_t id) noexcept;
 
   // Encodes c as UTF-8 into out (room for 4 bytes); returns the byte count,
   // 0 for 0, surrogates and values above U+10FFFF.

@@ -20,12 +20,12 @@ public:
 
   // Closes any previous use, then starts a zlib stream of the given
   // compression level (0..9, or -1 for zlib's default) on target (not owned).
-  CError* open(COutputStream& target, int level) noexcept;
+  [[nodiscard]] CError* open(COutputStream& target, int level) noexcept;
   // Compresses count bytes. A failure abandons the stream: nothing more
   // reaches the target, and closing does nothing.
-  CError* write(const void* src, int32_t count) noexcept override;
+  [[nodiscard]] CError* write(const void* src, int32_t count) noexcept override;
   // Finishes the zlib stream and writes the rest of it; harmless when closed.
-  CError* close() noexcept;
+  [[nodiscard]] CError* close() noexcept;
 
   bool isOpen() const noexcept { return target != nullptr; }
 

@@ -28,7 +28,7 @@ public:
   CWorkerThread* getJob() const noexcept { return mJob; }
 
 protected:
-  CError* run() noexcept override;
+  [[nodiscard]] CError* run() noexcept override;
 
 private:
   friend class CWorkerThreadPool;

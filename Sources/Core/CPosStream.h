@@ -11,13 +11,13 @@ class CPosStream {
 public:
   virtual ~CPosStream() = default;
 
-  virtual CError* getPosition(int64_t* position) noexcept = 0;
-  virtual CError* setPosition(int64_t position) noexcept = 0;
-  virtual CError* getSize(int64_t* size) noexcept = 0;
+  [[nodiscard]] virtual CError* getPosition(int64_t* position) noexcept = 0;
+  [[nodiscard]] virtual CError* setPosition(int64_t position) noexcept = 0;
+  [[nodiscard]] virtual CError* getSize(int64_t* size) noexcept = 0;
 
   // The same as an int; values outside 0..INT32_MAX fail.
-  CError* getPositionInt(int32_t* position) noexcept;
-  CError* getSizeInt(int32_t* size) noexcept;
+  [[nodiscard]] CError* getPositionInt(int32_t* position) noexcept;
+  [[nodiscard]] CError* getSizeInt(int32_t* size) noexcept;
 };
 
 } // namespace orv

@@ -31,11 +31,11 @@ public:
   // reads it. timeoutMs 0: one attempt; negative: waits, reads and lets the
   // file go at once; positive: waits up to then. Otherwise the lock is held
   // until save().
-  CError* open(int32_t timeoutMs) noexcept;
+  [[nodiscard]] CError* open(int32_t timeoutMs) noexcept;
   // Writes the table back in ascending order of numbers, replacing the
   // content, and releases the lock. Without a preceding open() the file is
   // written by name, unlocked.
-  CError* save() noexcept;
+  [[nodiscard]] CError* save() noexcept;
   // The name's number; a new name gets the next number.
   int32_t getId(const CString& name) noexcept;
 
@@ -45,11 +45,11 @@ public:
   bool holdsFile() const noexcept { return file != nullptr; }
 
 private:
-  CError* checkPath() const noexcept;
+  [[nodiscard]] CError* checkPath() const noexcept;
   void enter(const CString& name, int32_t id) noexcept;
   // The smallest number from 0 up that no entry has.
   int32_t freeId() const noexcept;
-  CError* closeFile() noexcept;
+  [[nodiscard]] CError* closeFile() noexcept;
 
   int32_t maxId = -1;
   CFileReader* file = nullptr;

@@ -21,20 +21,20 @@ public:
 
   // Drops the previous item, then opens the registered resource of exactly
   // that name, else the file of that name for reading (without a lock).
-  CError* open(const CString& name) noexcept;
+  [[nodiscard]] CError* open(const CString& name) noexcept;
 
   // Before a successful open there is nothing to read: null, and every other
   // operation fails.
   const uint8_t* getMemoryPtr() noexcept override;
-  CError* skip(int32_t count) noexcept override;
-  CError* read(void* dest, int32_t count) noexcept override;
-  CError* readAvail(void* dest, int32_t* count) noexcept override;
-  CError* getPosition(int64_t* position) noexcept override;
-  CError* setPosition(int64_t position) noexcept override;
-  CError* getSize(int64_t* size) noexcept override;
+  [[nodiscard]] CError* skip(int32_t count) noexcept override;
+  [[nodiscard]] CError* read(void* dest, int32_t count) noexcept override;
+  [[nodiscard]] CError* readAvail(void* dest, int32_t* count) noexcept override;
+  [[nodiscard]] CError* getPosition(int64_t* position) noexcept override;
+  [[nodiscard]] CError* setPosition(int64_t position) noexcept override;
+  [[nodiscard]] CError* getSize(int64_t* size) noexcept override;
 
 private:
-  CError* notOpen() const noexcept;
+  [[nodiscard]] CError* notOpen() const noexcept;
 
   CPosInputStream* inner = nullptr;
 };

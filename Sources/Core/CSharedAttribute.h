@@ -37,17 +37,17 @@ public:
   // Reads the four attributes, subscribes to the data name and loads the
   // value. Fails on an unknown storage type or a missing attribute name;
   // the object then follows no store.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Ends the subscription, then the base deinit.
   void deinit() override;
   // Sets the attribute from the store (cached value, else the default),
   // handlers and scheme dependents at once. Nothing before init.
-  virtual CError* update();
+  [[nodiscard]] virtual CError* update();
 
   // Stores value under the data name with this object as sender. The
   // attribute itself changes when "update" arrives. A failed save (no
   // folder, invalid name) is returned and nobody is told.
-  CError* setSharedValue(const CString& value);
+  [[nodiscard]] CError* setSharedValue(const CString& value);
 
   CAppData* getStore() const noexcept { return store; }
   const CString& getAttrName() const noexcept { return attrName; }

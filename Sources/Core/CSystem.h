@@ -81,9 +81,9 @@ public:
   // by folder + name. Names that begin with "." and symbolic links are
   // passed over. With recursive the subfolders are listed too (and entered
   // themselves with includeFolders). Fails when a folder cannot be opened.
-  static CError* collectFiles(const CString& folder, bool recursive, bool includeFolders,
-                              CFileMap& files, const CStringArray& includes,
-                              const CStringArray& excludes) noexcept;
+  [[nodiscard]] static CError* collectFiles(const CString& folder, bool recursive, bool includeFolders,
+                                            CFileMap& files, const CStringArray& includes,
+                                            const CStringArray& excludes) noexcept;
   // The lower-cased name matches no exclude pattern, and some include
   // pattern unless there are none.
   static bool matchesFileFilters(const CString& name, const CStringArray& includes,

@@ -52,10 +52,10 @@ public:
   // Reads the whole file, which must be at its start, into memory; the file
   // may be closed or handed over afterwards. encoding: kUTF8, k16Bit
   // (little-endian units, also any unknown value), k32Bit or k8Bit.
-  CError* open(CFileReader& file, bool noComments, int32_t encoding) noexcept;
+  [[nodiscard]] CError* open(CFileReader& file, bool noComments, int32_t encoding) noexcept;
   // The same over a copy of count bytes, under the given name.
-  CError* openBytes(const void* bytes, int32_t count, const CString& name, bool noComments,
-                    int32_t encoding) noexcept;
+  [[nodiscard]] CError* openBytes(const void* bytes, int32_t count, const CString& name, bool noComments,
+                                  int32_t encoding) noexcept;
 
   // Next character of the raw level; 0 at the end, every time.
   uint32_t readRawChar() noexcept;
@@ -64,26 +64,26 @@ public:
   void unreadChar(uint32_t c, bool escaped = false) noexcept;
 
   // Next character with comments removed and escapes decoded; 0 at the end.
-  CError* readChar(uint32_t* c) noexcept;
+  [[nodiscard]] CError* readChar(uint32_t* c) noexcept;
   // Reads up to and including "*/"; start is the comment's "/".
-  CError* skipCommentBlock(const CTextLocation& start) noexcept;
+  [[nodiscard]] CError* skipCommentBlock(const CTextLocation& start) noexcept;
   // count digits (4 or 8), or -1 for as many as follow; start is the escape's
   // backslash.
-  CError* readHex(int32_t count, uint32_t* value, const CTextLocation& start) noexcept;
+  [[nodiscard]] CError* readHex(int32_t count, uint32_t* value, const CTextLocation& start) noexcept;
   // Letters, "_" and the two extra characters, then digits as well. Blanks
   // before it are skipped; place (may be null) gets its first character.
-  CError* parseId(CString& out, CTextLocation* place, uint32_t extraChar1,
-                  uint32_t extraChar2) noexcept;
+  [[nodiscard]] CError* parseId(CString& out, CTextLocation* place, uint32_t extraChar1,
+                                uint32_t extraChar2) noexcept;
   // Pieces in single or double quotes, joined; with allowUnquoted also a
   // value of letters, digits, "-" and "_". place (may be null) gets the
   // first quote. Escaped characters inside quotes are text, a line feed or
   // a zero among them.
-  CError* parseStr(CString& out, CTextLocation* place, bool allowUnquoted) noexcept;
-  CError* parseUnquoted(CString& out, CTextLocation* place) noexcept;
+  [[nodiscard]] CError* parseStr(CString& out, CTextLocation* place, bool allowUnquoted) noexcept;
+  [[nodiscard]] CError* parseUnquoted(CString& out, CTextLocation* place) noexcept;
 
   // Runs for a "//$" line while "/" starts no comment; this one skips the
   // rest of the line.
-  virtual CError* skipLine() noexcept;
+  [[nodiscard]] virtual CError* skipLine() noexcept;
 
   int32_t currentLine() const noexcept { return line; }
   int32_t currentPos() const noexcept { return pos; }

@@ -22,21 +22,21 @@ public:
   CTextWriter& operator=(const CTextWriter&) = delete;
 
   // Creates the file, or empties it when it exists.
-  CError* open(const CString& fileName) noexcept;
+  [[nodiscard]] CError* open(const CString& fileName) noexcept;
   // Takes over the descriptor, name and lock of a file open for update and
   // writes from its start; giver is left closed.
-  CError* inherit(CFileBase& giver) noexcept;
+  [[nodiscard]] CError* inherit(CFileBase& giver) noexcept;
   // The text up to its first zero character, then a line end when asked.
-  CError* writeString(const CString& text, bool addLineEnd) noexcept;
-  CError* flush() noexcept;
+  [[nodiscard]] CError* writeString(const CString& text, bool addLineEnd) noexcept;
+  [[nodiscard]] CError* flush() noexcept;
   // Writes what is buffered, cuts the file after it when truncate is set,
   // and closes the file, which releases a lock it holds.
-  CError* close(bool truncate) noexcept;
+  [[nodiscard]] CError* close(bool truncate) noexcept;
 
   const CFileWriter& fileWriter() const noexcept { return file; }
 
 private:
-  CError* writeText(const CString& text) noexcept;
+  [[nodiscard]] CError* writeText(const CString& text) noexcept;
 
   CString lineEnd;
   CFileWriter file;

@@ -32,7 +32,7 @@ public:
   // Starts the thread. High priority asks for round-robin scheduling at the
   // highest priority; where the system refuses it (no privileges), the
   // highest priority RLIMIT_RTPRIO allows is tried, then the defaults.
-  CError* runThread(bool isHighPriority) noexcept;
+  [[nodiscard]] CError* runThread(bool isHighPriority) noexcept;
   // Asks the body to stop, wakes it and joins it. Nothing when not running.
   // A pending wake-up is dropped, so the thread can be started again cleanly.
   void stopThread() noexcept;
@@ -58,7 +58,7 @@ public:
 
 protected:
   // The body.
-  virtual CError* run() noexcept = 0;
+  [[nodiscard]] virtual CError* run() noexcept = 0;
 
   // Sleeps until signalled, clears the signal and returns true; false once a
   // stop was requested (at once, without sleeping, from then on).

@@ -28,14 +28,14 @@ public:
   void deinit() override;
 
   // period = 1 / clamp(fps, 0.001, 1000); a value that is no number counts as 0.
-  virtual CError* onAttrFps(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrFps(CAttrValue& value);
   // period = max(interval, 0.001); a value that is no number counts as 0.
-  virtual CError* onAttrInterval(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrInterval(CAttrValue& value);
   // Accepted; the timer is the same either way.
-  virtual CError* onAttrIsHighPrecision(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrIsHighPrecision(CAttrValue& value);
 
   // (Re)installs the timer for the current period; none while it is 0.
-  CError* initTimer();
+  [[nodiscard]] CError* initTimer();
 
   double getPeriod() const noexcept { return period; }
   bool isInstalled() const noexcept { return installed != 0; }
@@ -48,7 +48,7 @@ public:
   static void registerEvents(CClassInfo* info);
 
 private:
-  CError* changePeriod(double newPeriod);
+  [[nodiscard]] CError* changePeriod(double newPeriod);
   void removeTimer() noexcept;
   static void timerProc(void* timer, int64_t arg);
 

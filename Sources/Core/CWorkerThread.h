@@ -22,7 +22,7 @@ public:
   CWorkerThread& operator=(const CWorkerThread&) = delete;
 
   // Runs the job once on its pool thread.
-  virtual CError* process() noexcept = 0;
+  [[nodiscard]] virtual CError* process() noexcept = 0;
 
   // The thread the job is bound to; null before it is added to a pool.
   CPersistentThread* getThread() const noexcept { return mThread; }

@@ -17,7 +17,7 @@ CPersistentThread* sFreeList = nullptr;
 } // namespace
 
 CWorkerThreadPool::~CWorkerThreadPool() {
-  wait(false);
+  logAndRelease(wait(false));
   for (CPersistentThread* thread : mThreads) {
     delete thread->mJob;
     thread->mJob = nullptr;

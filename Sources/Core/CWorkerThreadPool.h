@@ -38,7 +38,7 @@ public:
   // Binds job (not null) to a thread from the free list or to a new one; the
   // thread owns the job. On an error the pool is unchanged and the job is
   // deleted.
-  CError* addThread(CWorkerThread* job) noexcept;
+  [[nodiscard]] CError* addThread(CWorkerThread* job) noexcept;
 
   int32_t threadCount() const noexcept { return mThreads.count(); }
   CPersistentThread* getThread(int32_t index) const noexcept { return mThreads[index]; }
@@ -48,7 +48,7 @@ public:
   // Blocks until every thread is idle. Job errors found on idle threads are
   // returned one at a time (returnError: the first one ends the wait, even
   // while other threads are busy) or written to the log.
-  CError* wait(bool returnError) noexcept;
+  [[nodiscard]] CError* wait(bool returnError) noexcept;
 
   // Detaches the whole free list and deletes it, stopping its threads. For
   // the teardowns that must leave no pool thread behind.

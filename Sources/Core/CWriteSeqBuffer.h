@@ -32,16 +32,16 @@ public:
   CWriteSeqBuffer& operator=(const CWriteSeqBuffer&) = delete;
 
   // Appends count bytes (nothing for count <= 0); returns null.
-  CError* write(const void* src, int32_t count) noexcept override;
-  CError* writeNarrowUTF8(const char* text, bool withNul) noexcept override;
-  CError* writeWideUTF8(const uint32_t* text, bool withNul) noexcept override;
+  [[nodiscard]] CError* write(const void* src, int32_t count) noexcept override;
+  [[nodiscard]] CError* writeNarrowUTF8(const char* text, bool withNul) noexcept override;
+  [[nodiscard]] CError* writeWideUTF8(const uint32_t* text, bool withNul) noexcept override;
 
   // Bytes written since construction or the last reset.
   int32_t getSize() const noexcept;
   // Moves the content into target as one run and empties the buffer.
   void getData(CByteArray& target) noexcept;
   // Writes the content block by block to target; the buffer is unchanged.
-  CError* writeTo(COutputStream& target) const noexcept;
+  [[nodiscard]] CError* writeTo(COutputStream& target) const noexcept;
   // Empties the buffer; the record array keeps its capacity.
   void reset() noexcept;
   // Copies the content to dest, which holds getSize() bytes.

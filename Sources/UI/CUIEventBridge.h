@@ -18,9 +18,9 @@ public:
   ~CUIEventBridge() override;
 
   // Any thread; always succeeds.
-  CError* post(const CAttrMap& data) override;
+  [[nodiscard]] CError* post(const CAttrMap& data) override;
   // Main thread: runs the event posted under id, when still pending.
-  CError* runPostedEvent(int32_t id);
+  [[nodiscard]] CError* runPostedEvent(int32_t id);
   // Withdraws the bridge: pending events are freed, later posts dropped.
   void dropPending();
   int32_t pendingCount() const;

@@ -148,7 +148,7 @@ TEST_F(CAttrDoublerTest, CopiesToEveryTargetInListOrder) {
   EXPECT_EQ(copied->kind(), CAttrValue::kInt);
 
   // Texts are copied as they are, never expanded a second time.
-  top->setAttrString(CString("secret"), CString("leak"), true);
+  ASSERT_EQ(top->setAttrString(CString("secret"), CString("leak"), true), nullptr);
   ASSERT_EQ(doubler->setAttrString(CString("value"), CString("{secret}"), true), nullptr);
   EXPECT_EQ(str(mid->getAttrString("mirror")), "{secret}");
 }

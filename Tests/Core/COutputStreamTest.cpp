@@ -164,6 +164,6 @@ TEST(COutputStreamTest, RoundTripThroughMemory) {
   ASSERT_EQ(r.read(&gotD, 8), nullptr);
   EXPECT_EQ(gotD, d);
   int64_t pos = 0;
-  r.getPosition(&pos);
+  ASSERT_EQ(r.getPosition(&pos), nullptr);
   EXPECT_EQ(pos, all.length());
 }

@@ -128,7 +128,7 @@ protected:
     EXPECT_EQ(parent->addChild(child, CString(tag), CString(name), false), nullptr);
     return child;
   }
-  void link(const char* path) { owner->setAttrString(CString("link"), CString(path), true); }
+  void link(const char* path) { ASSERT_EQ(owner->setAttrString(CString("link"), CString(path), true), nullptr); }
   void send(CObject* sender, const char* event) { ASSERT_EQ(sender->sendEvent(CString(event), false), nullptr); }
   bool listens(const char* sender, const char* event) { return owner->isListening(CString(sender), CString(event)); }
 

@@ -139,7 +139,7 @@ bool parseBlockId(const CString& text, uint32_t& id) {
   return true;
 }
 
-CError* readWholeFile(const CString& path, std::string& out) {
+[[nodiscard]] CError* readWholeFile(const CString& path, std::string& out) {
   // Folders and devices have no size to read.
   struct stat info;
   if (stat(CUTF8String(path).data(), &info) == 0 && !S_ISREG(info.st_mode))
@@ -186,7 +186,7 @@ CError* readWholeFile(const CString& path, std::string& out) {
 
 namespace {
 
-CError* writeAll(CFileWriter& writer, const char* bytes, size_t count) {
+[[nodiscard]] CError* writeAll(CFileWriter& writer, const char* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
     const size_t piece = count - done < (size_t(1) << 30) ? count - done : size_t(1) << 30;
@@ -199,11 +199,11 @@ CError* writeAll(CFileWriter& writer, const char* bytes, size_t count) {
 
 } // namespace
 
-CError* writeFileReplacing(const CString& path, const std::string& bytes) {
+[[nodiscard]] CError* writeFileReplacing(const CString& path, const std::string& bytes) {
   return writeFileReplacing(path, bytes.data(), bytes.size());
 }
 
-CError* writeFileReplacing(const CString& givenPath, const void* data, size_t count) {
+[[nodiscard]] CError* writeFileReplacing(const CString& givenPath, const void* data, size_t count) {
   const char* bytes = static_cast<const char*>(data);
   // The same name the file classes open.
   CString path = givenPath;

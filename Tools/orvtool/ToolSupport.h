@@ -44,11 +44,11 @@ int checkCommandLine(CArguments& arguments, const char* who, int argc, const cha
 bool parseBlockId(const CString& text, uint32_t& id);
 
 // The whole content of a file ("*": the standard input).
-CError* readWholeFile(const CString& path, std::string& out);
+[[nodiscard]] CError* readWholeFile(const CString& path, std::string& out);
 // Replaces the file by bytes: written to a temporary file beside it, forced
 // to disk, then renamed over it, so a failure leaves the old file as it was.
 // "*" writes to the standard output.
-CError* writeFileReplacing(const CString& path, const std::string& bytes);
-CError* writeFileReplacing(const CString& path, const void* bytes, size_t count);
+[[nodiscard]] CError* writeFileReplacing(const CString& path, const std::string& bytes);
+[[nodiscard]] CError* writeFileReplacing(const CString& path, const void* bytes, size_t count);
 
 } // namespace orv::tool
