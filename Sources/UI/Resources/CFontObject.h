@@ -27,11 +27,11 @@ public:
   // The font that measures text: the regular style.
   CFont* measuringFont() const noexcept { return style[kRegular]; }
 
-  virtual CError* onAttrBold(CAttrValue& value);
-  virtual CError* onAttrBoldItalic(CAttrValue& value);
-  virtual CError* onAttrItalic(CAttrValue& value);
-  virtual CError* onAttrRegular(CAttrValue& value);
-  virtual CError* onAttrSuperscript(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrBold(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrBoldItalic(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrItalic(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrRegular(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrSuperscript(CAttrValue& value);
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);
@@ -40,7 +40,7 @@ public:
 
 private:
   // Loads the named resource into the style; on error the style keeps its font.
-  CError* loadStyle(int32_t s, CAttrValue& value);
+  [[nodiscard]] CError* loadStyle(int32_t s, CAttrValue& value);
 };
 
 } // namespace orv

@@ -25,7 +25,7 @@ public:
   const CImageSet& getImageSet() const noexcept { return set; }
 
   // Loads the resource; on error the set keeps what it held.
-  virtual CError* onAttrSrc(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrSrc(CAttrValue& value);
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);
