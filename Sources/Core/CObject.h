@@ -37,6 +37,12 @@ struct CreatorTable;
 //
 // States: 0 constructed, 1 after init, 2 after postInit, 3 after initChilds,
 // 4 fully loaded (set by the loader).
+//
+// The source is split by concern: CObject.cpp (lifecycle, class records),
+// CObjectTree.cpp (children, names, run-time templates), CObjectLoad.cpp
+// (data sets), CObjectAttributes.cpp (setting, handlers, typed access),
+// CObjectReferences.cpp (brace references, schemes), CObjectLookup.cpp
+// (paths) and CObjectEvents.cpp (events, listeners, bridges).
 class CObject : public CCheckedObject {
 public:
   using CreateFunction = CObject* (*)();
@@ -350,6 +356,8 @@ protected:
   CMap<CObject*, int32_t> schemes;
 
 private:
+  // The attribute that holds the dotted full name.
+  static constexpr char kFullNameAttribute[] = "full-name";
   enum LookupError { kAttrEmpty, kAttrFindError, kAttrCastError, kCheckedFindError, kCheckedCastError };
   [[nodiscard]] CError* makeLookupError(LookupError which, const CString& attrName, const CString& path) const;
   template <class Store>

@@ -217,7 +217,7 @@ TEST_F(CObjectEventTest, HandlerErrorsEndTheSendAndRunEventErrors) {
   lines = errorLines(l1->runEvent(CString("nope")));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Unknown event 'nope'.");
-  EXPECT_EQ(lines[1].rfind("Sources/Core/CObject( ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind("Sources/Core/CObjectEvents( ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[1].substr(lines[1].size() - 11), " ) // ui.l1");
 
   // A tree without a host: running works, sending reaches nobody.

@@ -367,7 +367,7 @@ TEST_F(CObjectLoadTest, LoadsNamedResourcesAndLogsTheTime) {
   const std::vector<std::string> error = errorLines(root->loadXMLData(CString("/nonexistent/Missing.xml"), true));
   ASSERT_GE(error.size(), 2u);
   EXPECT_THAT(error[0], testing::HasSubstr("Missing.xml"));
-  EXPECT_THAT(error.back(), testing::StartsWith("Sources/Core/CObject("));
+  EXPECT_THAT(error.back(), testing::StartsWith("Sources/Core/CObjectLoad("));
 }
 
 TEST_F(CObjectLoadTest, FailedChildIsDestroyedEarlierChildrenStay) {
@@ -380,7 +380,7 @@ TEST_F(CObjectLoadTest, FailedChildIsDestroyedEarlierChildrenStay) {
   const std::vector<std::string> lines = errorLines(load(root, bytes, true));
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Bad value.");
-  EXPECT_THAT(lines.back(), testing::StartsWith("Sources/Core/CObject("));
+  EXPECT_THAT(lines.back(), testing::StartsWith("Sources/Core/CObjectLoad("));
   EXPECT_THAT(lines, testing::Contains(testing::EndsWith(" // bad")));
   EXPECT_EQ(root->getChildCount(), 1);
   EXPECT_NE(root->findChild(CString("good")), nullptr);
@@ -463,7 +463,7 @@ TEST_F(CObjectLoadTest, RefusesCorruptDataSets) {
       const std::vector<std::string> lines = errorLines(load(target, c.bytes, true, inPlace));
       ASSERT_GE(lines.size(), 2u);
       EXPECT_THAT(lines[0], testing::StartsWith(c.message));
-      EXPECT_THAT(lines.back(), testing::StartsWith("Sources/Core/CObject("));
+      EXPECT_THAT(lines.back(), testing::StartsWith("Sources/Core/CObjectLoad("));
       EXPECT_EQ(target->getChildCount(), 0);
       EXPECT_EQ(target->getAttributes().findValue("r"), nullptr);
       EXPECT_EQ(target->getState(), 0);

@@ -217,7 +217,7 @@ TEST_F(CObjectTest, ReadOnlyParentRefusesChildren) {
   const std::vector<std::string> lines = errorLines(error);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Error adding child to read-only object.");
-  EXPECT_EQ(lines[1].rfind("Sources/Core/CObject( ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind("Sources/Core/CObjectTree( ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[1].substr(lines[1].size() - 7), " ) // a") << lines[1];
   EXPECT_EQ(child, nullptr);
   EXPECT_EQ(a->getChildCount(), 1);
@@ -732,7 +732,7 @@ TEST_F(CLookupTest, CheckedFindersReportExactErrors) {
   std::vector<std::string> lines = errorLines(modMain->findObjectChecked(out, CString("^missing.x")));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Unable to find object '^missing.x' ('plugin.missing.x') at plugin.modMain.");
-  EXPECT_EQ(lines[1].rfind("Sources/Core/CObject( ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind("Sources/Core/CObjectLookup( ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[1].substr(lines[1].size() - 20), " ) // plugin.modMain");
   EXPECT_EQ(out, unchanged);
 
