@@ -364,6 +364,8 @@ private:
   [[nodiscard]] CError* setTyped(const CString& name, bool immediate, Store store);
   [[nodiscard]] CError* storeAttrValue(const CString& name, const CAttrValue& value, bool immediate, bool expand);
   [[nodiscard]] CError* storeAttrString(const CString& name, const CString& text, bool immediate, bool expand);
+  // The handler, then the dependents. It adds no location line: the setter
+  // that called it adds the one line of the set operation.
   [[nodiscard]] CError* finishSet(const CString& name, CAttrValue& entry, bool immediate);
   // A scheme object by name: "/path", or a child name searched here and then
   // in each ancestor.

@@ -85,10 +85,8 @@ CError* CObject::storeAttrString(const CString& name, const CString& text, bool 
 
 CError* CObject::finishSet(const CString& name, CAttrValue& entry, bool immediate) {
   if (CError* error = callAttrHandler(name, entry, immediate))
-    return ORV_ERROR(error, getFullName());
-  if (CError* error = notifySchemeDependents(name, entry))
-    return ORV_ERROR(error, getFullName());
-  return nullptr;
+    return error;
+  return notifySchemeDependents(name, entry);
 }
 
 CError* CObject::callAttrHandler(const CString& name, CAttrValue& value, bool immediate) {

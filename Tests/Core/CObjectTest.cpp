@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -59,7 +60,22 @@ public:
     scheme->schemeDependents[this];
   }
   bool isFollowedBy(CProbe* dependent) const { return schemeDependents.find(dependent) != nullptr; }
+  // Follows the scheme's attribute schemeAttr under the name ownAttr.
+  void followAs(CProbe* scheme, const char* schemeAttr, const char* ownAttr) {
+    schemes[scheme] = 0;
+    scheme->schemeDependents[this][CString(schemeAttr)] = CString(ownAttr);
+  }
 };
+
+// line is "<file><digits> )", then " // <context>" when context is not empty.
+void expectLocation(const std::string& line, const std::string& file, const char* context) {
+  const std::string tail = *context ? std::string(" ) // ") + context : std::string(" )");
+  ASSERT_GT(line.size(), file.size() + tail.size()) << line;
+  EXPECT_EQ(line.substr(0, file.size()), file) << line;
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  const std::string number = line.substr(file.size(), line.size() - file.size() - tail.size());
+  EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << line;
+}
 
 class CObjectTest : public ::testing::Test {
 protected:
@@ -344,6 +360,69 @@ TEST_F(CObjectTest, FailingHandlerStopsTheRunAndCanBeQueuedAgain) {
   ASSERT_GE(immediate.size(), 3u);
   EXPECT_EQ(immediate[0], "Bad value.");
   EXPECT_EQ(immediate.back().substr(immediate.back().size() - 7), " ) // o");
+}
+
+// A handler's failure comes back with one location line per level: the
+// handler's own, its binding, callAttrHandler, the set operation (with the
+// object's name), and setAttr's or a scheme's levels above that.
+TEST_F(CObjectTest, SetterErrorTraceHasOneLinePerLevel) {
+  const std::string test = "Tests/Core/CObjectTest( ";
+  const std::string attrs = "Sources/Core/CObjectAttributes( ";
+  // Each expected line is a file prefix and the context after " ) ".
+  struct Line {
+    std::string file;
+    const char* context;
+  };
+  const std::vector<Line> handler = {{test, ""}, {test, ""}, {attrs, ""}};
+  auto withSetter = [&](std::vector<Line> levels, const char* object) {
+    levels.push_back({attrs, object});
+    return levels;
+  };
+  struct Case {
+    const char* title;
+    std::function<CError*(CObject*)> set;
+    std::vector<Line> expected;
+  };
+  CAttrValue one;
+  one.setInt(1);
+  const CString fail("fail");
+  const Case cases[] = {
+      {"setAttrValue", [&](CObject* o) { return o->setAttrValue(fail, one, true); }, withSetter(handler, "o")},
+      {"setAttrString", [&](CObject* o) { return o->setAttrString(fail, CString("1"), true); },
+       withSetter(handler, "o")},
+      {"setAttrValueFromDataSet", [&](CObject* o) { return o->setAttrValueFromDataSet(fail, one, true); },
+       withSetter(handler, "o")},
+      {"setAttrStringFromDataSet",
+       [&](CObject* o) { return o->setAttrStringFromDataSet(fail, CString("{x?1}"), true); },
+       withSetter(handler, "o")},
+      {"setAttrInt", [&](CObject* o) { return o->setAttrInt(fail, 1, true); }, withSetter(handler, "o")},
+      {"setAttrDouble", [&](CObject* o) { return o->setAttrDouble(fail, 1.0, true); }, withSetter(handler, "o")},
+      {"setAttrPtr", [&](CObject* o) { return o->setAttrPtr(fail, o, true); }, withSetter(handler, "o")},
+      {"setAttr", [&](CObject* o) { return o->setAttr(nullptr, fail, one); },
+       withSetter(withSetter(handler, "o"), "o")},
+  };
+  CObject* o = add(root, "o");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::vector<std::string> lines = errorLines(c.set(o));
+    ASSERT_EQ(lines.size(), c.expected.size() + 1);
+    EXPECT_EQ(lines[0], "Bad value.");
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      expectLocation(lines[i + 1], c.expected[i].file, c.expected[i].context);
+  }
+
+  // Through a scheme: the dependent's setAttr levels, then the scheme's
+  // notifySchemeDependents and its set operation.
+  CProbe* scheme = static_cast<CProbe*>(add(root, "scheme"));
+  CProbe* follower = static_cast<CProbe*>(add(root, "follower"));
+  follower->followAs(scheme, "w", "fail");
+  const std::vector<std::string> lines = errorLines(scheme->setAttrString(CString("w"), CString("1"), true));
+  const std::vector<Line> expected =
+      withSetter(withSetter(withSetter(withSetter(handler, "follower"), "follower"), "scheme"), "scheme");
+  ASSERT_EQ(lines.size(), expected.size() + 1);
+  EXPECT_EQ(lines[0], "Bad value.");
+  for (size_t i = 0; i < expected.size(); ++i)
+    expectLocation(lines[i + 1], expected[i].file, expected[i].context);
 }
 
 TEST_F(CObjectTest, ApplyAttributesAndInitList) {
@@ -809,13 +888,13 @@ TEST_F(CLookupTest, TypedGettersAndSetters) {
   ASSERT_EQ(panel->setAttrInt(CString(""), 1, true), nullptr);
   EXPECT_EQ(panel->getAttributes().findValue(""), nullptr);
 
-  // Errors carry the store and the setter lines.
+  // Errors carry one line per level.
   std::vector<std::string> lines = errorLines(panel->setAttrInt(CString("fail"), 1, true));
-  // Message and handler lines, then callAttrHandler, the store and the setter.
-  ASSERT_EQ(lines.size(), 6u);
+  // Message and handler lines, then callAttrHandler and the setter.
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "Bad value.");
   const std::string context = " ) // plugin.modMain.panel";
-  EXPECT_EQ(lines[5].substr(lines[5].size() - context.size()), context);
+  EXPECT_EQ(lines[4].substr(lines[4].size() - context.size()), context);
 
   // A read-only object stores nothing.
   ASSERT_EQ(panel->initChilds(), nullptr);
