@@ -303,7 +303,7 @@ CError* CAppData::writeItem(const CString& name, const CByteArray& data, uint32_
     if (err == nullptr)
       err = closeErr;
     else
-      CError::release(closeErr);
+      CError::release(closeErr); // the first failure is the one returned
   }
   if (err == nullptr && ::rename(CUTF8Path(temp), CUTF8Path(target)) != 0) {
     const CString code = CString::fromInt(errno);
@@ -383,16 +383,14 @@ CError* CAppData::saveString(const CString& name, const CString& value, const vo
 
 CString CAppData::loadString(const CString& name, const CString& defaultValue) noexcept {
   CByteArray bytes;
-  if (CError* err = load(name, bytes, kStringBlockId, false)) {
-    err->log();
-    CError::release(err);
-  }
+  if (CError* err = load(name, bytes, kStringBlockId, false))
+    logAndRelease(err);
   if (bytes.isEmpty())
     return defaultValue;
   CMemoryReader reader(bytes.data(), bytes.length());
   CString value;
   if (CError* err = reader.readString(value)) {
-    CError::release(err);
+    logAndRelease(ORV_ERROR(err, name));
     return CString();
   }
   return value;

@@ -65,18 +65,14 @@ CError* CApplication::init() {
   CObject::registerEvents(CCreatorRegistry::instance().defaultClassInfo());
   if (gCreatorTables != nullptr) {
     for (const CreatorTable* const* table = gCreatorTables; *table != nullptr; ++table) {
-      if (CError* error = CObject::registerCreators(*table)) {
-        error->log();
-        CError::release(error);
-      }
+      if (CError* error = CObject::registerCreators(*table))
+        logAndRelease(error);
     }
   }
   if (gResourceTable != nullptr)
     CResourceRegistry::registerTable(gResourceTable);
-  if (CError* error = initSharedObject(CString(kSharedDataName))) {
-    error->log();
-    CError::release(error);
-  }
+  if (CError* error = initSharedObject(CString(kSharedDataName)))
+    logAndRelease(error);
   return nullptr;
 }
 

@@ -33,7 +33,8 @@ std::atomic<uint32_t> gTemporaryCounter{0};
   return buffered.flush();
 }
 
-// Keeps the first error, releases a later one.
+// Keeps the first error, releases a later one: a close or flush failing
+// after a failed write says nothing new.
 void keepFirst(CError*& err, CError* next) noexcept {
   if (!next)
     return;

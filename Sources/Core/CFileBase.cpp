@@ -42,10 +42,7 @@ bool CFileBase::standardStreamNames() noexcept {
 }
 
 CFileBase::~CFileBase() {
-  if (CError* err = close()) {
-    err->log();
-    CError::release(err);
-  }
+  logAndRelease(close());
 }
 
 void CFileBase::prepareOpen(const CString& fileName, bool writable) noexcept {

@@ -46,6 +46,7 @@ int64_t CInputStream::bytesLeft(CInputStream& stream) noexcept {
   if (pos == nullptr)
     return -1;
   int64_t position = 0, size = 0;
+  // A stream that cannot tell its position or size has no known rest: -1.
   if (CError* err = pos->getPosition(&position)) {
     CError::release(err);
     return -1;

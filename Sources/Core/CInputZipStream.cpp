@@ -9,10 +9,7 @@ CInputZipStream::CInputZipStream() noexcept {
 }
 
 CInputZipStream::~CInputZipStream() {
-  if (CError* err = close()) {
-    err->log();
-    CError::release(err);
-  }
+  logAndRelease(close());
 }
 
 CError* CInputZipStream::open(CInputStream& s) noexcept {

@@ -105,11 +105,8 @@ void CObject::sendBridgedEvent(CObject* listener, const CString& sender, const C
   data.setFromString(CString("listener"), listener->getFullName());
   data.entry(CString("listener-id")).setInt(listener->listenerId);
   data.setFromString(CString("listener-proc"), handlerName);
-  if (CError* error = owner->mEventBridge->post(data)) {
-    error = ORV_ERROR(error, getFullName());
-    error->log();
-    CError::release(error);
-  }
+  if (CError* error = owner->mEventBridge->post(data))
+    logAndRelease(ORV_ERROR(error, getFullName()));
 }
 
 void CObject::releaseBridged() {

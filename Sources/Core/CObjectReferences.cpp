@@ -19,12 +19,10 @@ bool CObject::expandReferences(const CString& attrName, CString& text) {
       return replaced;
     if (round == kMaxExpansionRounds || text.length() > kMaxExpandedLength) {
       // A value that feeds itself; keep the text as it was given.
-      CError* error = ORV_ERROR(nullptr, getFullName(),
-                                "@orvstr_CObject_expandReferences_TooManyRounds Expansion of attribute '%1' "
-                                "stopped after %2 rounds.",
-                                attrName, CString::fromInt(round));
-      error->log();
-      CError::release(error);
+      logAndRelease(ORV_ERROR(nullptr, getFullName(),
+                              "@orvstr_CObject_expandReferences_TooManyRounds Expansion of attribute '%1' "
+                              "stopped after %2 rounds.",
+                              attrName, CString::fromInt(round)));
       text = given;
       return false;
     }

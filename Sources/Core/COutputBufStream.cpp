@@ -16,10 +16,7 @@ namespace {
 } // namespace
 
 COutputBufStream::~COutputBufStream() {
-  if (CError* err = flush()) {
-    err->log();
-    CError::release(err);
-  }
+  logAndRelease(flush());
 }
 
 CError* COutputBufStream::open(COutputStream* t) noexcept {

@@ -9,10 +9,7 @@ COutputZipStream::COutputZipStream() noexcept {
 }
 
 COutputZipStream::~COutputZipStream() {
-  if (CError* err = close()) {
-    err->log();
-    CError::release(err);
-  }
+  logAndRelease(close());
 }
 
 CError* COutputZipStream::open(COutputStream& t, int level) noexcept {

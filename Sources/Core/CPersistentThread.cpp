@@ -53,6 +53,7 @@ CError* CPersistentThread::run() noexcept {
         mPoolWake->raise();
       }
       mPool->unlock();
+      // The job ran again before wait() looked: its newest result stands.
       CError::release(replaced);
     } while (more);
   }

@@ -102,11 +102,8 @@ void CSharedAttribute::postUpdate() noexcept {
   data.setFromString(CString("listener"), postName);
   data.entry(CString("listener-id")).setInt(postListenerId);
   data.setFromString(CString("listener-proc"), CString("update"));
-  if (CError* error = postBridge->post(data)) {
-    error = ORV_ERROR(error, postName);
-    error->log();
-    CError::release(error);
-  }
+  if (CError* error = postBridge->post(data))
+    logAndRelease(ORV_ERROR(error, postName));
 }
 
 } // namespace orv

@@ -476,10 +476,7 @@ bool CSystem::showConfirmation(const CString& title, const CString& text,
 void CSystem::showErrorMessage(CError* error) noexcept {
   // No report window is shown here: the texts it would hold ("Application
   // Message" and the error's lines) reach the user only through the log.
-  if (error == nullptr)
-    return;
-  error->log();
-  CError::release(error);
+  logAndRelease(error);
 }
 
 void CSystem::printError(CError* error) noexcept {
@@ -487,7 +484,7 @@ void CSystem::printError(CError* error) noexcept {
     return;
   if (error->lineCount() > 0 && !error->line(0).isEmpty())
     error->print();
-  CError::release(error);
+  CError::release(error); // printed: the user has seen it
 }
 
 CString CSystem::getErrorText(CError* error) noexcept {

@@ -8,10 +8,7 @@ namespace orv {
 CTextWriter::CTextWriter() noexcept : lineEnd("\n") {}
 
 CTextWriter::~CTextWriter() {
-  if (CError* err = flush()) {
-    err->log();
-    CError::release(err);
-  }
+  logAndRelease(flush());
 }
 
 CError* CTextWriter::open(const CString& fileName) noexcept {

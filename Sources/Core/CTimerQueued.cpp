@@ -106,11 +106,8 @@ CError* CTimerQueued::initTimer() {
 void CTimerQueued::timerProc(void* timer, int64_t arg) {
   (void)arg;
   CTimerQueued* self = static_cast<CTimerQueued*>(timer);
-  if (CError* error = self->sendEvent(CString("tick"), true)) {
-    error = ORV_ERROR(error, self->getFullName());
-    error->log();
-    CError::release(error);
-  }
+  if (CError* error = self->sendEvent(CString("tick"), true))
+    logAndRelease(ORV_ERROR(error, self->getFullName()));
 }
 
 CObject* CTimerQueued::create() {

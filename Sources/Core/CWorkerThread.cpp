@@ -5,7 +5,8 @@
 namespace orv {
 
 CWorkerThread::~CWorkerThread() {
-  CError::release(mLastError);
+  // A pool logs or hands out its jobs' errors before it deletes them.
+  logAndRelease(mLastError);
 }
 
 } // namespace orv

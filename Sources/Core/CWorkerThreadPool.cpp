@@ -90,8 +90,7 @@ CError* CWorkerThreadPool::wait(bool returnError) noexcept {
       if (returnError)
         return ORV_ERROR(err);
       // Logged outside the lock, then the threads are looked at again.
-      err->log();
-      CError::release(err);
+      logAndRelease(err);
       continue;
     }
     if (!busy) {

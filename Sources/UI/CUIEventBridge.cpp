@@ -81,11 +81,8 @@ void CUIEventBridge::runPosted(void* bridge, int64_t id) {
   r.lock.unlock();
   if (data == nullptr)
     return;
-  if (CError* error = handler->onBridgedEvent(*data)) {
-    error = ORV_ERROR(error);
-    error->log();
-    CError::release(error);
-  }
+  if (CError* error = handler->onBridgedEvent(*data))
+    logAndRelease(ORV_ERROR(error));
   orvDelete(data);
 }
 

@@ -340,7 +340,7 @@ bool CBankCompiler::makeBlob(const pugi::xml_node& entry, CByteArray& blob) {
     err = storage.save(out);
   if (err) {
     const std::string message = toUTF8(err->line(0));
-    CError::release(err);
+    CError::release(err); // its message is printed below
     return fail(entry, message);
   }
   out.getData(blob);

@@ -133,7 +133,7 @@ int runEmbed(int argc, char** argv) {
     if (CError* err = readWholeFile(fromUTF8(row.path), bytes)) {
       const CString where = fromUTF8(manifestPath + ":" + std::to_string(row.line) + ": ");
       CString message = err->line(0);
-      CError::release(err);
+      CError::release(err); // its message is printed below
       printError(kWho, where + message);
       return kFailureStatus;
     }

@@ -44,13 +44,13 @@ void printError(const char* who, const CString& message) {
 
 int failWith(const char* who, CError* error) {
   printError(who, error && error->lineCount() > 0 ? error->line(0) : CString("failed"));
-  CError::release(error);
+  CError::release(error); // printed
   return kFailureStatus;
 }
 
 int failWithFile(const char* who, const CString& path, CError* error) {
   const CString message = error && error->lineCount() > 0 ? error->line(0) : CString("failed");
-  CError::release(error);
+  CError::release(error); // its message is printed below
   printError(who, path + ": " + message);
   return kFailureStatus;
 }
@@ -97,14 +97,14 @@ int checkCommandLine(CArguments& arguments, const char* who, int argc, const cha
   if (!err)
     return 0;
   if (CArguments::isQuietError(err)) {
-    CError::release(err);
+    CError::release(err); // the usage has been printed
     std::FILE* to = arguments.helpRequested() ? stdout : stderr;
     std::fwrite(usage.data(), 1, usage.size(), to);
     std::fflush(to);
     return kUsageStatus;
   }
   printError(who, err->line(0));
-  CError::release(err);
+  CError::release(err); // printed
   return kUsageStatus;
 }
 
@@ -224,7 +224,7 @@ namespace {
     err = writer.flush();
   if (CError* closeErr = writer.close()) {
     if (err)
-      CError::release(closeErr);
+      CError::release(closeErr); // the first failure is the one returned
     else
       err = closeErr;
   }
