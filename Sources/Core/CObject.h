@@ -123,14 +123,24 @@ public:
   [[nodiscard]] CError* loadDataSet(CPosInputStream& stream, bool runLifecycle);
   // Reads u32 N, u32 S and the S-byte block into a new table (one reference).
   [[nodiscard]] static CError* readStringTable(CDataSetStringTable*& table, CPosInputStream& stream);
+  // How loadNode applies a node.
+  struct CLoadOptions {
+    // The cursor's bytes outlive the templates made from them.
+    bool borrowed = false;
+    // init and postInit before the children, initChilds and state 4 after.
+    bool runLifecycle = false;
+    // The node starts with the u32 root tag of a data set or template.
+    bool skipRootTag = false;
+    bool skipAttributes = false;
+    bool skipChildren = false;
+  };
   // Applies one node to an existing object and moves the cursor past it.
   // An element sets its attributes ("" and "false" values are skipped),
-  // optionally runs init and postInit, loads its children (a failed child is
-  // destroyed), optionally runs initChilds and sets state 4. A data node
-  // becomes the object's template record and runs postInit and initChilds.
-  // borrowed: the cursor's bytes outlive the templates made from them.
-  [[nodiscard]] static CError* loadNode(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
-                                        bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren);
+  // runs the lifecycle as options say, and loads its children, each with
+  // its whole lifecycle (a failed child is destroyed). A data node becomes
+  // the object's template record and runs postInit and initChilds.
+  [[nodiscard]] static CError* loadNode(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table,
+                                        const CLoadOptions& options);
   // The template record of an object loaded from a data node, else null.
   CTemplateData* getTemplateData() const noexcept { return mTemplateData; }
 
@@ -371,9 +381,8 @@ private:
   // in each ancestor.
   CObject* findSchemeObject(const CString& name) const;
   CObject* linkNewChild(const CString& tag, const CString& name, bool useTemplates);
-  [[nodiscard]] static CError* loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
-                                          bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren,
-                                          int32_t depth);
+  [[nodiscard]] static CError* loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table,
+                                          const CLoadOptions& options, int32_t depth);
   // Loads the attributes or the children of the template object's data.
   [[nodiscard]] CError* instantiateTemplate(bool attributes);
   [[nodiscard]] static CError* handleReleaseChildBridged(CObject* object, CAttrMap& data);

@@ -92,7 +92,7 @@ CError* CObject::loadDataSet(CPosInputStream& stream, bool runLifecycle) {
   CDataSetCursor check(cursor);
   CError* error = check.checkNode(table->count(), true, 0);
   if (error == nullptr)
-    error = loadNode(this, cursor, table, borrowed, runLifecycle, true, false, false);
+    error = loadNode(this, cursor, table, {.borrowed = borrowed, .runLifecycle = runLifecycle, .skipRootTag = true});
   table->release();
   if (error != nullptr)
     return ORV_ERROR(error, getFullName());
@@ -127,14 +127,13 @@ CError* CObject::readStringTable(CDataSetStringTable*& table, CPosInputStream& s
   return nullptr;
 }
 
-CError* CObject::loadNode(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
-                          bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren) {
-  return loadNodeAt(object, cursor, table, borrowed, runLifecycle, skipRootTag, skipAttributes, skipChildren, 0);
+CError* CObject::loadNode(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table,
+                          const CLoadOptions& options) {
+  return loadNodeAt(object, cursor, table, options, 0);
 }
 
-CError* CObject::loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table, bool borrowed,
-                            bool runLifecycle, bool skipRootTag, bool skipAttributes, bool skipChildren,
-                            int32_t depth) {
+CError* CObject::loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStringTable* table,
+                            const CLoadOptions& options, int32_t depth) {
   if (depth > CDataSetCursor::kMaxDepth)
     return ORV_ERROR(cursor.tooDeep(), object->getFullName());
   const int32_t stringCount = table->count();
@@ -151,7 +150,7 @@ CError* CObject::loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStr
     return nullptr;
   };
 
-  if (skipRootTag) {
+  if (options.skipRootTag) {
     uint32_t rootTag = 0;
     if (!cursor.readU32(rootTag))
       return ORV_ERROR(cursor.truncated(), object->getFullName());
@@ -170,7 +169,7 @@ CError* CObject::loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStr
     if (type >= stringCount)
       return ORV_ERROR(cursor.badString(type, stringCount), object->getFullName());
     CTemplateData* record =
-        orvNew<CTemplateData>(table, table->string(type), cursor.position(), int32_t(length), borrowed);
+        orvNew<CTemplateData>(table, table->string(type), cursor.position(), int32_t(length), options.borrowed);
     orvDelete(object->mTemplateData);
     object->mTemplateData = record;
     cursor.skip(length);
@@ -185,7 +184,7 @@ CError* CObject::loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStr
   uint16_t count = 0;
   if (!cursor.readU16(count))
     return ORV_ERROR(cursor.truncated(), object->getFullName());
-  if (skipAttributes) {
+  if (options.skipAttributes) {
     if (!cursor.skip(4u * count))
       return ORV_ERROR(cursor.truncated(), object->getFullName());
   } else {
@@ -200,13 +199,13 @@ CError* CObject::loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStr
         return ORV_ERROR(error, object->getFullName());
     }
   }
-  if (runLifecycle) {
+  if (options.runLifecycle) {
     if (CError* error = object->init())
       return ORV_ERROR(error, object->getFullName());
     if (CError* error = object->postInit())
       return ORV_ERROR(error, object->getFullName());
   }
-  if (!skipChildren) {
+  if (!options.skipChildren) {
     if (!cursor.readU16(count))
       return ORV_ERROR(cursor.truncated(), object->getFullName());
     for (uint16_t i = 0; i < count; ++i) {
@@ -215,7 +214,8 @@ CError* CObject::loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStr
       CObject* child = nullptr;
       if (CError* error = object->addChild(child, table->string(first), table->string(second), false))
         return ORV_ERROR(error, object->getFullName());
-      if (CError* error = loadNodeAt(child, cursor, table, borrowed, true, false, false, false, depth + 1)) {
+      const CLoadOptions childOptions{.borrowed = options.borrowed, .runLifecycle = true};
+      if (CError* error = loadNodeAt(child, cursor, table, childOptions, depth + 1)) {
         error = ORV_ERROR(error, object->getFullName());
         child->destroy();
         return error;
@@ -224,7 +224,7 @@ CError* CObject::loadNodeAt(CObject* object, CDataSetCursor& cursor, CDataSetStr
         object->addRuntimeTemplate(child, child->mTemplateData->type());
     }
   }
-  if (runLifecycle) {
+  if (options.runLifecycle) {
     if (CError* error = object->initChilds())
       return ORV_ERROR(error, object->getFullName());
     object->mState = 4;
@@ -243,7 +243,11 @@ CError* CObject::instantiateTemplate(bool attributes) {
     at.skip(4);
     return ORV_ERROR(at.badTemplate(), getFullName());
   }
-  if (CError* error = loadNode(this, cursor, data->table(), data->isBorrowed(), false, true, !attributes, attributes))
+  const CLoadOptions options{.borrowed = data->isBorrowed(),
+                             .skipRootTag = true,
+                             .skipAttributes = !attributes,
+                             .skipChildren = attributes};
+  if (CError* error = loadNode(this, cursor, data->table(), options))
     return ORV_ERROR(error, getFullName());
   return nullptr;
 }

@@ -520,12 +520,12 @@ TEST_F(CObjectLoadTest, LoadNodeChecksItsOwnReads) {
   CObject* root = newRoot();
   for (size_t length = 0; length < bytes.size() - nodes; ++length) {
     CDataSetCursor cursor(reinterpret_cast<const uint8_t*>(bytes.data()) + nodes, int32_t(length));
-    CError* error = CObject::loadNode(root, cursor, table, true, false, true, false, false);
+    CError* error = CObject::loadNode(root, cursor, table, {.borrowed = true, .skipRootTag = true});
     EXPECT_NE(error, nullptr) << length;
     CError::release(error);
   }
   CDataSetCursor cursor(reinterpret_cast<const uint8_t*>(bytes.data()) + nodes, int32_t(bytes.size() - nodes));
-  EXPECT_EQ(CObject::loadNode(root, cursor, table, true, false, true, false, false), nullptr);
+  EXPECT_EQ(CObject::loadNode(root, cursor, table, {.borrowed = true, .skipRootTag = true}), nullptr);
   EXPECT_EQ(cursor.remaining(), 0);
   EXPECT_EQ(table->references(), 1);
   table->release();

@@ -99,7 +99,7 @@ void loadNodes(const uint8_t* data, size_t size) {
   root->initRoot(nullptr);
   orv::CObject::setSharedRoot(root);
   orv::CDataSetCursor cursor(data + start, int32_t(size - start));
-  orv::CError* error = orv::CObject::loadNode(root, cursor, bigTable(), false, true, true, false, false);
+  orv::CError* error = orv::CObject::loadNode(root, cursor, bigTable(), {.runLifecycle = true, .skipRootTag = true});
   check(cursor.remaining() >= 0, "the cursor left its bytes");
   if (error == nullptr)
     instantiateTemplates(root);
