@@ -269,9 +269,8 @@ bool CSystem::renameFile(const CString& oldPath, const CString& newPath) noexcep
   return rename(CUTF8Path(oldPath), CUTF8Path(newPath)) == 0;
 }
 
-CError* CSystem::collectFiles(const CString& folder, bool recursive, bool includeFolders,
-                              CFileMap& files, const CStringArray& includes,
-                              const CStringArray& excludes) noexcept {
+CError* CSystem::collectFiles(const CString& folder, const CCollectOptions& options, CFileMap& files,
+                              const CStringArray& includes, const CStringArray& excludes) noexcept {
   CString base(folder);
   if (base.isEmpty())
     base = "./";
@@ -296,13 +295,13 @@ CError* CSystem::collectFiles(const CString& folder, bool recursive, bool includ
         file.name = name;
         file.isFolder = false;
       }
-    } else if (type == DT_DIR && recursive) {
-      if (includeFolders) {
+    } else if (type == DT_DIR && options.recursive) {
+      if (options.includeFolders) {
         CFileEntry& sub = files.findOrInsert(fullPath)->value;
         sub.name = name;
         sub.isFolder = true;
       }
-      err = collectFiles(fullPath + "/", true, includeFolders, files, includes, excludes);
+      err = collectFiles(fullPath + "/", options, files, includes, excludes);
       if (err) {
         err = ORV_ERROR(err);
         break;

@@ -77,13 +77,16 @@ public:
   static bool deleteFolder(const CString& path) noexcept;
   static bool renameFile(const CString& oldPath, const CString& newPath) noexcept;
 
+  // What collectFiles lists besides the folder's own files.
+  struct CCollectOptions {
+    bool recursive = false;      // the files of the subfolders too
+    bool includeFolders = false; // with recursive: the subfolders themselves
+  };
   // Adds the regular files of folder that pass the filters to files, keyed
   // by folder + name. Names that begin with "." and symbolic links are
-  // passed over. With recursive the subfolders are listed too (and entered
-  // themselves with includeFolders). Fails when a folder cannot be opened.
-  [[nodiscard]] static CError* collectFiles(const CString& folder, bool recursive, bool includeFolders,
-                                            CFileMap& files, const CStringArray& includes,
-                                            const CStringArray& excludes) noexcept;
+  // passed over. Fails when a folder cannot be opened.
+  [[nodiscard]] static CError* collectFiles(const CString& folder, const CCollectOptions& options, CFileMap& files,
+                                            const CStringArray& includes, const CStringArray& excludes) noexcept;
   // The lower-cased name matches no exclude pattern, and some include
   // pattern unless there are none.
   static bool matchesFileFilters(const CString& name, const CStringArray& includes,

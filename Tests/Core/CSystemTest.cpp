@@ -280,7 +280,8 @@ protected:
                                              const std::string& prefix) {
     CSystem::CFileMap files;
     orv::CError* err =
-        CSystem::collectFiles(folder, recursive, includeFolders, files, includes, excludes);
+        CSystem::collectFiles(folder, {.recursive = recursive, .includeFolders = includeFolders}, files, includes,
+                              excludes);
     EXPECT_EQ(err, nullptr) << orv::test::textOf(err);
     std::map<std::string, std::string> result;
     for (const auto& node : files) {
@@ -335,7 +336,7 @@ TEST_F(CSystemCollect, FolderForms) {
 
 TEST_F(CSystemCollect, MissingFolderIsAnError) {
   CSystem::CFileMap files;
-  orv::CError* err = CSystem::collectFiles(u8(scratch.file("none")), true, true, files, {}, {});
+  orv::CError* err = CSystem::collectFiles(u8(scratch.file("none")), {.recursive = true, .includeFolders = true}, files, {}, {});
   ASSERT_NE(err, nullptr);
   ASSERT_EQ(err->lineCount(), 2);
   EXPECT_EQ(str(err->line(0)), "Folder '" + scratch.file("none") + "/' cannot be opened");
