@@ -56,10 +56,7 @@ void logIgnoredFolder(const CString& path) noexcept {
 
 // Makes a rename in the folder durable; failures only cost durability.
 void syncFolder(const CString& folder) noexcept {
-  int fd;
-  do
-    fd = ::open(CUTF8Path(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (fd == -1 && errno == EINTR);
+  const int fd = CFileBase::openRetrying(CUTF8Path(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return;
   fsync(fd);
@@ -306,7 +303,7 @@ CError* CAppData::writeItem(const CString& name, const CByteArray& data, uint32_
       CError::release(closeErr); // the first failure is the one returned
   }
   if (err == nullptr && ::rename(CUTF8Path(temp), CUTF8Path(target)) != 0) {
-    const CString code = CString::fromInt(errno);
+    const CString code = CFileBase::errnoText();
     err = ORV_ERROR(nullptr, emptyString,
                     "@orvstr_CAppData_save_Rename Unable to rename '%1' to '%2' (error %3).", temp,
                     target, code);

@@ -96,7 +96,7 @@ CError* CDataSet::saveFile(const CString& givenPath) const noexcept {
   }
   const CUTF8String to(path);
   if (std::rename(from.data(), to.data()) != 0) {
-    const CString code = CString::fromInt(errno);
+    const CString code = CFileBase::errnoText();
     unlink(from.data());
     return ORV_ERROR(
         nullptr, emptyString,

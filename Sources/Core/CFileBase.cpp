@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -14,10 +15,6 @@ namespace orv {
 namespace {
 
 std::atomic<bool> gStandardStreamNames{false};
-
-CString errorNumber(int e) noexcept {
-  return CString::fromInt(e);
-}
 
 // The pause between two lock attempts.
 void pauseBeforeRetry(int32_t sleepMs) noexcept {
@@ -39,6 +36,18 @@ void CFileBase::setStandardStreamNames(bool enabled) noexcept {
 
 bool CFileBase::standardStreamNames() noexcept {
   return gStandardStreamNames.load(std::memory_order_relaxed);
+}
+
+CString CFileBase::errnoText() noexcept {
+  return CString::fromInt(errno);
+}
+
+int CFileBase::openRetrying(const char* path, int flags) noexcept {
+  int fd;
+  do
+    fd = ::open(path, flags, 0644);
+  while (fd == -1 && errno == EINTR);
+  return fd;
 }
 
 CFileBase::~CFileBase() {
@@ -64,7 +73,7 @@ void CFileBase::useStandardStream(int32_t fd, const char* streamName) noexcept {
 CError* CFileBase::getPosition(int64_t* position) noexcept {
   const off_t at = lseek(mDescriptor, 0, SEEK_CUR);
   if (at == -1) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileBase_getPosition_PosError Unable to get file's '%1' position (error %2).",
@@ -76,7 +85,7 @@ CError* CFileBase::getPosition(int64_t* position) noexcept {
 
 CError* CFileBase::setPosition(int64_t position) noexcept {
   if (lseek(mDescriptor, off_t(position), SEEK_SET) == -1) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileBase_setPosition_PosError Unable to set file's '%1' position to %2 (error %3).",
@@ -89,7 +98,7 @@ CError* CFileBase::getSize(int64_t* size) noexcept {
   const off_t at = lseek(mDescriptor, 0, SEEK_CUR);
   const off_t end = at == -1 ? -1 : lseek(mDescriptor, 0, SEEK_END);
   if (at == -1 || end == -1 || lseek(mDescriptor, at, SEEK_SET) == -1) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileBase_getSize_FileSizeError Unable to get file's '%1' size (error %2).", mName,
@@ -115,12 +124,13 @@ CError* CFileBase::tryLock(bool* locked) noexcept {
     const int e = errno;
     // Another process holds it; Linux reports either of these.
     if (e != EAGAIN && e != EACCES) {
+      const CString code = errnoText();
       if (position > 0)
         if (CError* err = setPosition(position))
           return ORV_ERROR(err);
       return ORV_ERROR(nullptr, emptyString,
                        "@orvstr_CFileBase_lock_LockError Unable to lock file '%1' (error %2).",
-                       mName, errorNumber(e));
+                       mName, code);
     }
   }
   if (position > 0)
@@ -164,7 +174,7 @@ CError* CFileBase::truncate() noexcept {
   if (CError* err = getPosition(&position))
     return ORV_ERROR(err);
   if (ftruncate(mDescriptor, off_t(position)) == -1) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileBase_truncate_TruncateError Unable to truncate file '%1' (error %2).", mName,
@@ -210,7 +220,7 @@ CError* CFileBase::close() noexcept {
     if (CError* err = setPosition(0))
       return ORV_ERROR(err);
     if (lockf(mDescriptor, F_ULOCK, 0) == -1) {
-      const CString code = CString::fromInt(errno);
+      const CString code = errnoText();
       return ORV_ERROR(nullptr, emptyString,
                        "@orvstr_CFileBase_close_UnlockError Unable to unlock file '%1' (error %2).",
                        mName, code);
@@ -221,7 +231,7 @@ CError* CFileBase::close() noexcept {
   // The standard streams stay open for the rest of the process: closing them
   // would let the next open file take over descriptor 0, 1 or 2.
   if (!mIsStandardStream && ::close(fd) == -1) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(nullptr, emptyString,
                      "@orvstr_CFileBase_open_CloseError Unable to close file '%1' (error %2).",
                      mName, code);

@@ -58,6 +58,13 @@ public:
   static void setStandardStreamNames(bool enabled) noexcept;
   static bool standardStreamNames() noexcept;
 
+  // errno as the "(error N)" number of the messages. Take it before anything
+  // else can change errno.
+  static CString errnoText() noexcept;
+  // open(2) of path (mode 0644 for a new file), again while interrupted: the
+  // descriptor, or -1 with errno set.
+  static int openRetrying(const char* path, int flags) noexcept;
+
   // File objects on the heap live in pool blocks.
   static void* operator new(std::size_t n) { return COrvMemAllocator::allocate(n); }
   static void operator delete(void* p) noexcept {

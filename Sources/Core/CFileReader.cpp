@@ -19,12 +19,9 @@ CError* CFileReader::open(const CString& fileName, bool forUpdate) noexcept {
   }
   const CUTF8String path(mName);
   const int flags = (forUpdate ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC;
-  int fd;
-  do
-    fd = ::open(path.data(), flags, 0644);
-  while (fd == -1 && errno == EINTR);
+  const int fd = openRetrying(path.data(), flags);
   if (fd == -1) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileReader_open_OpenError Unable to open file '%1' for reading (error %2).",
@@ -36,7 +33,7 @@ CError* CFileReader::open(const CString& fileName, bool forUpdate) noexcept {
 
 CError* CFileReader::skip(int32_t count) noexcept {
   if (lseek(mDescriptor, off_t(count), SEEK_CUR) == -1) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileReader_skip_PosError Unable to increment file's '%1' position by %2 (error %3).",
@@ -65,7 +62,7 @@ CError* CFileReader::read(void* dest, int32_t count) noexcept {
     return nullptr;
   const int64_t done = readFully(dest, count);
   if (done < 0) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileReader_read_ReadError Error reading from file '%1', required %2 bytes (error %3).",
@@ -84,7 +81,7 @@ CError* CFileReader::readAvail(void* dest, int32_t* count) noexcept {
     return nullptr;
   const int64_t done = readFully(dest, *count);
   if (done < 0) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileReader_read_ReadError Error reading from file '%1', required %2 bytes (error %3).",

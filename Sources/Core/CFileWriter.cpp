@@ -26,12 +26,9 @@ CError* CFileWriter::open(const CString& fileName, bool append) noexcept {
   const CUTF8String path(mName);
   const int flags =
       (append ? O_WRONLY | O_APPEND | O_CREAT : O_WRONLY | O_CREAT | O_TRUNC) | O_CLOEXEC;
-  int fd;
-  do
-    fd = ::open(path.data(), flags, 0644);
-  while (fd == -1 && errno == EINTR);
+  const int fd = openRetrying(path.data(), flags);
   if (fd == -1) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileWriter_open_OpenError Unable to open file '%1' for %2 (error %3).", mName,
@@ -56,13 +53,10 @@ CError* CFileWriter::write(const void* src, int32_t count) noexcept {
           "@orvstr_CFileWriter_write_WriteErrorCount Unable to write to file '%1' (required %2 bytes, written %3 bytes).",
           mName, CString::fromInt(count), CString::fromInt64(done));
     } else if (errno != EINTR) {
-      {
-        const CString code = CString::fromInt(errno);
-        return ORV_ERROR(
-            nullptr, emptyString,
-            "@orvstr_CFileWriter_write_WriteError Unable to write to file '%1' (error %2).", mName,
-            code);
-      }
+      const CString code = errnoText();
+      return ORV_ERROR(nullptr, emptyString,
+                       "@orvstr_CFileWriter_write_WriteError Unable to write to file '%1' (error %2).",
+                       mName, code);
     }
   }
   return nullptr;
@@ -74,7 +68,7 @@ CError* CFileWriter::flush() noexcept {
     result = fsync(mDescriptor);
   while (result == -1 && errno == EINTR);
   if (result == -1 && errno != EINVAL && errno != EROFS) {
-    const CString code = CString::fromInt(errno);
+    const CString code = errnoText();
     return ORV_ERROR(
         nullptr, emptyString,
         "@orvstr_CFileWriter_flush_FlushError Unable to flush data to file '%1' (error %2).", mName,

@@ -232,7 +232,7 @@ namespace {
   if (!err) {
     const CUTF8String to(path);
     if (std::rename(from.data(), to.data()) != 0) {
-      const CString code = CString::fromInt(errno);
+      const CString code = CFileBase::errnoText();
       err = ORV_ERROR(nullptr, emptyString, "Unable to rename '%1' to '%2' (error %3).", temporary,
                       path, code);
     }
