@@ -19,7 +19,7 @@ public:
   const CString& nameAt(int32_t index) const noexcept;
   int32_t count() const noexcept { return names.count(); }
 
-  virtual CError* onAttrColors(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrColors(CAttrValue& value);
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);

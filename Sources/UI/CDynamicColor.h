@@ -32,7 +32,7 @@ public:
   enum EFeature : uint8_t { kFeatureB = 1, kFeatureC = 2, kFeatureE = 4, kFeatureO = 8, kFeatureT = 16 };
   static constexpr uint8_t kListedFeatures = kFeatureB | kFeatureC | kFeatureO | kFeatureT;
 
-  CError* postInit() override;
+  [[nodiscard]] CError* postInit() override;
 
   // Letters b, c, e, o, t; "+" and "-" switch between setting and clearing,
   // setting at the start; other characters are ignored.
@@ -47,13 +47,13 @@ public:
   // A deferred rebuild, if one is pending; true when it ran.
   bool recomputeIfDirty() noexcept;
 
-  virtual CError* onAttrTone(CAttrValue& value);
-  virtual CError* onAttrBrightness(CAttrValue& value);
-  virtual CError* onAttrContrast(CAttrValue& value);
-  virtual CError* onAttrOpacity(CAttrValue& value);
-  virtual CError* onAttrEditableFeatures(CAttrValue& value);
-  virtual CError* onAttrEditableBrightnessMin(CAttrValue& value);
-  virtual CError* onAttrEditableBrightnessMax(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrTone(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrBrightness(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrContrast(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrOpacity(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrEditableFeatures(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrEditableBrightnessMin(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrEditableBrightnessMax(CAttrValue& value);
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);
@@ -72,7 +72,7 @@ public:
 private:
   // A finite number into field, then the rebuild; else an error and the
   // field keeps its value.
-  CError* setNumber(double& field, CAttrValue& value, const char* name, bool rebuild);
+  [[nodiscard]] CError* setNumber(double& field, CAttrValue& value, const char* name, bool rebuild);
   void rebuild() noexcept;
   IOwner* owner() const noexcept;
 

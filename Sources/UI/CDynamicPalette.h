@@ -27,9 +27,9 @@ class CDynamicPalette : public CObject, public CDynamicColor::IOwner {
 public:
   static constexpr const char* kCacheName = "ui-palette-cache";
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Applies the cached record, then fills the colour list.
-  CError* initChilds() override;
+  [[nodiscard]] CError* initChilds() override;
 
   // The named colour's ramp; an unknown name is logged ("Color not found")
   // and gives the placeholder, never null. The palette's colours have one
@@ -49,20 +49,20 @@ public:
   // names ignored, colours it lacks kept), rebuilding each ramp once, and
   // advances the stamp once. An empty item changes nothing. A bad record
   // is an error and changes nothing.
-  CError* apply(const CByteArray& bytes);
+  [[nodiscard]] CError* apply(const CByteArray& bytes);
 
   // The interface parameter; not owned.
   void setPaletteParam(IPaletteParam* param) noexcept { paletteParam = param; }
   // The parameter changed: applies its record, saves the cache and sends
   // "palette-updated-from-param". A change made by writeToParam is ignored.
-  CError* onPaletteParamChanged();
+  [[nodiscard]] CError* onPaletteParamChanged();
   // Writes the current colours into the parameter as one edit, then saves
   // the cache.
-  CError* writeToParam();
+  [[nodiscard]] CError* writeToParam();
 
   // "color-list": one entry per listed colour, a heading's title for a
   // "core:object" child with a "title".
-  CError* fillColorList();
+  [[nodiscard]] CError* fillColorList();
 
   void onColorChanged(CDynamicColor& color) noexcept override;
   bool isDeferringColors() const noexcept override { return isDeferring; }
@@ -71,9 +71,9 @@ public:
   static void registerEvents(CClassInfo* info);
 
 private:
-  CError* applyRecord(const CPaletteRecord& record);
+  [[nodiscard]] CError* applyRecord(const CPaletteRecord& record);
   // Saves bytes as the cache unless they are what it holds.
-  CError* saveCache(const CByteArray& bytes);
+  [[nodiscard]] CError* saveCache(const CByteArray& bytes);
 
   CColor placeholder;
   CColor untinted;

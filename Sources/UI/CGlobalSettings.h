@@ -21,14 +21,14 @@ public:
   static double wheelPrecisionOf(double v) noexcept;
   static double shiftPrecisionOf(double v) noexcept;
 
-  virtual CError* onAttrDragPrecision(CAttrValue& value);
-  virtual CError* onAttrMouseWheelPrecision(CAttrValue& value);
-  virtual CError* onAttrShiftKeyPrecision(CAttrValue& value);
-  virtual CError* onAttrRadialKnobMode(CAttrValue& value);
-  virtual CError* onAttrShowKnobLabels(CAttrValue& value);
-  virtual CError* onAttrTabletMode(CAttrValue& value);
-  virtual CError* onAttrIsMouseWheelOnLists(CAttrValue& value);
-  virtual CError* onAttrShowVirtualKeyboard(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrDragPrecision(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrMouseWheelPrecision(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrShiftKeyPrecision(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrRadialKnobMode(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrShowKnobLabels(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrTabletMode(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrIsMouseWheelOnLists(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrShowVirtualKeyboard(CAttrValue& value);
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);
@@ -44,7 +44,7 @@ public:
   bool showVirtualKeyboard = false;
 
 private:
-  CError* setPrecision(double& field, double (*rule)(double), CAttrValue& value, const char* name);
+  [[nodiscard]] CError* setPrecision(double& field, double (*rule)(double), CAttrValue& value, const char* name);
 };
 
 } // namespace orv

@@ -60,7 +60,7 @@ private:
   int32_t left;
 };
 
-CError* badRecord(const char* what) {
+[[nodiscard]] CError* badRecord(const char* what) {
   return ORV_ERROR(nullptr, emptyString, "@orvstr_CPaletteRecord_decode_Bad Invalid palette record: %1.",
                    CString(what));
 }

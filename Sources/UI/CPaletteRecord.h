@@ -41,7 +41,7 @@ public:
 
   void encode(CByteArray& out) const;
   // Replaces the entries by the record's; on error they stay unchanged.
-  CError* decode(const CByteArray& bytes);
+  [[nodiscard]] CError* decode(const CByteArray& bytes);
 
   CPtrArray<CEntry> entries;
 };

@@ -15,12 +15,12 @@ class CError;
 // attributes or the fields.
 class CStyle : public CObject {
 public:
-  virtual CError* onAttrOverlayGradientOpacity(CAttrValue& value);
-  virtual CError* onAttrIsShadowHidden(CAttrValue& value);
-  virtual CError* onAttrIsGlobalLightHidden(CAttrValue& value);
-  virtual CError* onAttrUiFlatMeters(CAttrValue& value);
-  virtual CError* onAttrUiShadows(CAttrValue& value);
-  virtual CError* onAttrUiSpotlight(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrOverlayGradientOpacity(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrIsShadowHidden(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrIsGlobalLightHidden(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrUiFlatMeters(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrUiShadows(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAttrUiSpotlight(CAttrValue& value);
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);
@@ -32,7 +32,7 @@ public:
 
 private:
   // Stores the negation of value in the attribute name (handler run at once).
-  CError* setNegated(const char* name, CAttrValue& value);
+  [[nodiscard]] CError* setNegated(const char* name, CAttrValue& value);
 };
 
 } // namespace orv

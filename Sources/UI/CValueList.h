@@ -14,7 +14,7 @@ class CError;
 class CValueList : public CObject {
 public:
   // titles and values both become a copy of list; then "values-changed".
-  CError* setValues(const CStringArray& list);
+  [[nodiscard]] CError* setValues(const CStringArray& list);
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);

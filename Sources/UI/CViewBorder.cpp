@@ -10,7 +10,7 @@ namespace {
 
 enum ESide : unsigned { kL = 1, kT = 2, kR = 4, kB = 8, kAll = 15 };
 
-CError* syntaxError(const CString& token, const char* kind, const CString& context) {
+[[nodiscard]] CError* syntaxError(const CString& token, const char* kind, const CString& context) {
   CString message("@orvstr_CViewBorder_parse_Syntax Invalid border syntax: '%1' (");
   message.append(kind);
   message.append(")");

@@ -20,7 +20,7 @@ struct CViewBorder {
   // half away from zero. A malformed token gives "Invalid border syntax:
   // '%s' (1)" (a character that is no side letter) or "(2)" (no number or a
   // bad one) with context, and out is left as it was.
-  static CError* parse(const CString& text, bool round, double scale, const CString& context, CViewBorder& out);
+  [[nodiscard]] static CError* parse(const CString& text, bool round, double scale, const CString& context, CViewBorder& out);
 
   friend bool operator==(const CViewBorder&, const CViewBorder&) = default;
 };

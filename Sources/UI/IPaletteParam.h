@@ -15,9 +15,9 @@ public:
   // Undo flag of the palette's own edits.
   static constexpr int32_t kUndoFlag = 1;
 
-  virtual CError* getRawValue(CByteArray& out) = 0;
+  [[nodiscard]] virtual CError* getRawValue(CByteArray& out) = 0;
   // The new bytes inside one edit (begin, set, end) with the undo flag.
-  virtual CError* setRawValue(const CByteArray& bytes, int32_t undoFlag) = 0;
+  [[nodiscard]] virtual CError* setRawValue(const CByteArray& bytes, int32_t undoFlag) = 0;
 
 protected:
   ~IPaletteParam() = default;

@@ -40,8 +40,8 @@ public:
   virtual bool showCursor(bool show) = 0;
   // Opens the popup made from the run-time template tag for opener, with
   // params as its attributes; name receives the popup window's name.
-  virtual CError* openPopup(CObject* opener, const CString& tag, const CAttrMap& params, CString& name) = 0;
-  virtual CError* closePopup(const CString& name) = 0;
+  [[nodiscard]] virtual CError* openPopup(CObject* opener, const CString& tag, const CAttrMap& params, CString& name) = 0;
+  [[nodiscard]] virtual CError* closePopup(const CString& name) = 0;
 
 protected:
   ~IViewWindowSink() = default;
