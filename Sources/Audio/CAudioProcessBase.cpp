@@ -105,6 +105,11 @@ CAudioLinkSink* CAudioProcessBase::addOutputSink(int32_t portNumber, int32_t sou
   return sink;
 }
 
+void CAudioProcessBase::removeOutputSink(int32_t portNumber, CAudioLinkSink* sink) {
+  if (CAudioPort* port = findPort(portNumber))
+    removeSink(port, sink);
+}
+
 void CAudioProcessBase::removeSink(CAudioPort* port, CAudioLinkSink* sink) {
   // Drop the records that point into the sink before it goes.
   for (int32_t i = latencyDelays.count() - 1; i >= 0; --i)
@@ -602,6 +607,15 @@ void CAudioProcessBase::addTimer(double seconds, uint8_t* flag) {
   prepareNeeded = 1;
 }
 
+void CAudioProcessBase::cancelTimers() noexcept {
+  while (timers != nullptr) {
+    CTimer* t = timers;
+    timers = t->next;
+    t->next = freeTimers;
+    freeTimers = t;
+  }
+}
+
 // --- reset and disconnecting
 
 void CAudioProcessBase::reset() {
@@ -643,11 +657,12 @@ const CAudioProcessBase::CSlot* CAudioProcessBase::bindParam(int32_t index) {
   return bindParamAlloc(node->value);
 }
 
-const CAudioProcessBase::CSlot* CAudioProcessBase::bindParamAlloc(const CAudioParamAllocDef* alloc) {
+const CAudioProcessBase::CSlot* CAudioProcessBase::bindParamAlloc(const CAudioParamAllocDef* alloc, bool everyGroup) {
   CSlot* slot = newSlot();
   if (context == nullptr || context->collector == nullptr)
     return slot;
-  alloc->bindSlot(*slot, *context->collector, fullName, paramDef, group, element, &prepareNeeded, lookupOnly());
+  alloc->bindSlot(*slot, *context->collector, fullName, paramDef, everyGroup ? -1 : group, element, &prepareNeeded,
+                  lookupOnly());
   return slot;
 }
 

@@ -85,6 +85,8 @@ public:
   ORV_REALTIME CAudioPort* getPort(int32_t number);
   ORV_REALTIME CAudioPort* findPort(int32_t number) const noexcept;
   ORV_REALTIME CAudioLinkSink* addOutputSink(int32_t port, int32_t sourcePort);
+  // Removes and destroys a sink that addOutputSink made on port.
+  ORV_REALTIME void removeOutputSink(int32_t port, CAudioLinkSink* sink);
   // Keeps port number while a handle points into it (made on demand).
   ORV_REALTIME CAudioPort* holdPort(int32_t number);
   ORV_REALTIME void releasePort(int32_t number) noexcept;
@@ -120,12 +122,16 @@ public:
   // The slot of the definition's allocation with that index; one shared
   // empty slot (empty values) when there is none.
   const CSlot* bindParam(int32_t index);
-  const CSlot* bindParamAlloc(const CAudioParamAllocDef* alloc);
+  // everyGroup follows the changes of every group (for modules that serve
+  // channels of several groups).
+  const CSlot* bindParamAlloc(const CAudioParamAllocDef* alloc, bool everyGroup = false);
   const CSlot* bindParamByName(const CString& fullParamName, bool allGroups, bool allElements);
   // The value of element 0 of the slot's group (0 without values).
   ORV_REALTIME double slotValue(const CSlot* slot) const noexcept;
   // After the given time the prepare pass sets *flag = 1.
   ORV_REALTIME void addTimer(double seconds, uint8_t* flag);
+  // Drops every pending timer (their flags stay as they are).
+  ORV_REALTIME void cancelTimers() noexcept;
 
   // --- state read by derived classes and tests
   const CString& getFullName() const noexcept { return fullName; }

@@ -30,6 +30,7 @@ CError* CAudioProcessDefBase::init() {
   isOutOfOrder = getAttrBool("is-outoforder");
   bypassStateId = getAttrInt("bypass-state-id");
   isCompInput = getAttrBool("is-comp-input");
+  xfadeLength = getAttrDouble("xfade-length");
   const CString& combo = getAttrString("input-combo-mode");
   inputComboMode = combo == "avg" ? kComboAvg : combo == "max" ? kComboMax : kComboSum;
   if (stackIndexShift < 0)

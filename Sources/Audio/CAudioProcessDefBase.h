@@ -68,6 +68,9 @@ public:
   int32_t bypassStateId = 0;
   bool isCompInput = false;
   int32_t inputComboMode = kComboSum;
+  // "xfade-length" in seconds (0 when absent): the cross-fade of smooth
+  // updates in terminal processes.
+  double xfadeLength = 0.0;
 
 private:
   // Registers this definition's parameter work at path, the filters owned by

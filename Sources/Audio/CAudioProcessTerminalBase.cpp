@@ -1,0 +1,511 @@
+#include "Audio/CAudioProcessTerminalBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Audio/CAudioBufferPool.h"
+#include "Audio/CAudioParamStorage.h"
+#include "Audio/CAudioProcessContext.h"
+#include "Audio/CAudioProcessDefBase.h"
+#include "Core/CLog.h"
+
+namespace orv {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int32_t roundHalfAway(double v) noexcept {
+  const double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  return r >= 2147483647.0 ? INT32_MAX : r <= -2147483648.0 ? INT32_MIN : int32_t(r);
+}
+
+bool sameChannels(const CAudioModule* a, const CAudioModule* b) noexcept {
+  if (a->outputChannelCount != b->outputChannelCount)
+    return false;
+  for (int32_t j = 0; j < a->outputChannelCount; ++j)
+    if (a->outputs[j].code != b->outputs[j].code || a->outputs[j].groupId != b->outputs[j].groupId)
+      return false;
+  return true;
+}
+
+} // namespace
+
+CAudioProcessTerminalBase::~CAudioProcessTerminalBase() {
+  for (CHolder* holder : holders) {
+    delete holder->module;
+    delete holder->previous;
+  }
+  holders.clear();
+  for (CAudioModule* module : spareModules)
+    delete module;
+  spareModules.clear();
+}
+
+// --- set-up
+
+CError* CAudioProcessTerminalBase::init() {
+  maxParamIndex = -1;
+  // Per-channel modules serve the groups of their channels: their slots
+  // hear every group, and the change masks pick the modules.
+  const bool perChannel = def == nullptr || !def->isTerminalWhole;
+  if (paramDef != nullptr) {
+    for (const auto& node : paramDef->paramAllocs) {
+      const CAudioParamAllocDef* alloc = node.value;
+      paramSlots.add(
+          CParamBinding{node.key, alloc->isSmoothUpdate, alloc->useAllGroups, bindParamAlloc(alloc, perChannel)});
+      maxParamIndex = std::max(maxParamIndex, node.key);
+    }
+  }
+  runList.clear();
+  moduleListChanged = false;
+  xfadeLength = std::max(def != nullptr ? def->xfadeLength : 0.0, 0.0001);
+  return nullptr;
+}
+
+void CAudioProcessTerminalBase::regModuleParam(CAudioModule* module, int32_t index, CAudioModule::CParamSlot& slot) {
+  for (const CParamBinding& binding : paramSlots) {
+    if (binding.index != index)
+      continue;
+    slot.binding = binding.slot;
+    if (index < module->slotFlags.count())
+      module->slotFlags[index] = &slot.changed;
+    return;
+  }
+  // Modules are made on the audio thread: the line waits for the main
+  // thread's next turn.
+  char line[48];
+  std::snprintf(line, sizeof(line), "regModuleParam error %i", int(index));
+  if (plat::CThreadRole::isAudioThread() && context != nullptr)
+    context->errors.post(line, fullName);
+  else
+    log(fullName.isEmpty() ? CString(line) : CString(line) + " // " + fullName);
+}
+
+void CAudioProcessTerminalBase::bindSourceLink(const CAudioModule* module, CAudioChannel* const** out, int32_t count,
+                                               int32_t portNumber) {
+  for (int32_t j = 0; j < count; ++j)
+    out[j] = nullptr;
+  CAudioPort* port = findPort(portNumber);
+  if (port == nullptr)
+    return;
+  // The handles point into the port: it stays while the terminal lives.
+  if (portNumber >= 0 && portNumber < 32 && (heldPorts & (1u << portNumber)) == 0) {
+    heldPorts |= 1u << portNumber;
+    holdPort(portNumber);
+  }
+  if (count == 1) {
+    const CAudioChannel* own = module->inputChannel(0);
+    if (own == nullptr)
+      return;
+    for (int32_t i = 0; i < port->channelCount && out[0] == nullptr; ++i)
+      if (port->channels[i].channel == own->channel && port->channels[i].groupId == own->groupId)
+        out[0] = &port->channelRefs[i];
+    for (int32_t i = 0; i < port->channelCount && out[0] == nullptr; ++i)
+      if (port->channels[port->channelCount - 1 - i].groupId == own->groupId)
+        out[0] = &port->channelRefs[port->channelCount - 1 - i];
+    return;
+  }
+  for (int32_t j = 0; j < count && j < module->inputChannelCount; ++j) {
+    const CAudioChannel* own = module->inputChannel(j);
+    for (int32_t i = 0; own != nullptr && i < port->channelCount && out[j] == nullptr; ++i)
+      if (port->channels[i].channel == own->channel && port->channels[i].groupId == own->groupId)
+        out[j] = &port->channelRefs[i];
+  }
+}
+
+// --- modules
+
+CAudioModule* CAudioProcessTerminalBase::acquireModule() {
+  if (!spareModules.isEmpty()) {
+    CAudioModule* module = spareModules.last();
+    spareModules.removeAt(spareModules.count() - 1);
+    return module;
+  }
+  CAudioModule* module = createModule();
+  module->terminal = this;
+  module->poolTable = poolTable;
+  module->bufferPool = bufferPool;
+  module->element = element;
+  module->slotFlagCount = maxParamIndex + 1;
+  for (int32_t i = 0; i < module->slotFlagCount; ++i)
+    module->slotFlags.add(nullptr);
+  module->regParams();
+  return module;
+}
+
+void CAudioProcessTerminalBase::spare(CAudioModule* module) {
+  if (module == nullptr)
+    return;
+  for (int32_t j = 0; j < CAudioModule::kMaxOutputs; ++j)
+    if (module->outputs[j].buffer != nullptr) {
+      CAudioBufferPool::release(module->outputs[j].buffer);
+      module->outputs[j].buffer = nullptr;
+    }
+  module->prepareNeeded = false;
+  spareModules.add(module);
+}
+
+void CAudioProcessTerminalBase::presetModule(CAudioModule* module) const noexcept {
+  module->sampleRate = sampleRate;
+  module->inputLatency = inputLatency;
+  module->outputChannelCount = std::min(module->inputChannelCount, CAudioModule::kMaxOutputs);
+  for (int32_t j = 0; j < module->outputChannelCount; ++j) {
+    const CAudioChannel* in = module->inputChannel(j);
+    CAudioModule::COutput& out = module->outputs[j];
+    out.code = in != nullptr ? in->channel : j;
+    out.groupId = in != nullptr ? in->groupId : 0;
+    out.latency = inputLatency;
+  }
+}
+
+void CAudioProcessTerminalBase::rebuildModules() {
+  CArray<CAudioModule*, 16> added;
+  if (def != nullptr && def->isTerminalWhole) {
+    if (holders.isEmpty()) {
+      CHolder* holder = holders.addNew();
+      holder->module = acquireModule();
+      holder->module->group = group;
+      holder->module->channel = -1;
+      added.add(holder->module);
+    }
+    CAudioModule* module = holders[0]->module;
+    module->inputChannelCount = std::min(port0->channelCount, CAudioModule::kMaxInputs);
+    for (int32_t i = 0; i < module->inputChannelCount; ++i)
+      module->inputRefs[i] = &port0->channelRefs[i];
+  } else {
+    int32_t at[CAudioPort::kMaxChannels];
+    std::fill(at, at + CAudioPort::kMaxChannels, -1);
+    for (int32_t i = 0; i < port0->channelCount; ++i)
+      if (port0->channels[i].channel >= 0 && port0->channels[i].channel < CAudioPort::kMaxChannels)
+        at[port0->channels[i].channel] = i;
+    bool held[CAudioPort::kMaxChannels] = {};
+    for (int32_t h = holders.count() - 1; h >= 0; --h) {
+      CAudioModule* module = holders[h]->module;
+      const int32_t c = module->channel;
+      if (c >= 0 && c < CAudioPort::kMaxChannels && at[c] >= 0 && !held[c]) {
+        held[c] = true;
+        module->group = port0->channels[at[c]].groupId;
+        continue;
+      }
+      spare(module);
+      holders[h]->module = nullptr;
+      holders.removeAt(h);
+      moduleListChanged = true;
+    }
+    for (int32_t c = 0; c < CAudioPort::kMaxChannels; ++c) {
+      if (at[c] < 0 || held[c])
+        continue;
+      CHolder* holder = holders.addNew();
+      holder->module = acquireModule();
+      holder->module->group = port0->channels[at[c]].groupId;
+      holder->module->channel = c;
+      added.add(holder->module);
+    }
+    for (CHolder* holder : holders) {
+      holder->module->inputRefs[0] = &port0->channelRefs[at[holder->module->channel]];
+      holder->module->inputChannelCount = 1;
+    }
+  }
+  for (CHolder* holder : holders)
+    presetModule(holder->module);
+  for (CAudioModule* module : added)
+    module->init();
+  if (!added.isEmpty())
+    moduleListChanged = true;
+}
+
+void CAudioProcessTerminalBase::endFades() {
+  for (CHolder* holder : fadingHolders) {
+    spare(holder->previous);
+    holder->previous = nullptr;
+    holder->fading = false;
+    holder->fadeAgain = false;
+    holder->fadeDone = 0;
+    moduleListChanged = true;
+  }
+  fadingHolders.clear();
+}
+
+void CAudioProcessTerminalBase::markChanged(CAudioModule* module, int32_t index) noexcept {
+  if (index >= 0 && index < module->slotFlags.count() && module->slotFlags[index] != nullptr)
+    *module->slotFlags[index] = true;
+  module->prepareNeeded = true;
+}
+
+void CAudioProcessTerminalBase::clearChanged(CAudioModule* module) noexcept {
+  // Indexes no slot registered have no flag and are skipped.
+  for (bool* flag : module->slotFlags)
+    if (flag != nullptr)
+      *flag = false;
+}
+
+void CAudioProcessTerminalBase::prepareModule(CAudioModule* module, bool first) {
+  if (first) {
+    for (bool* flag : module->slotFlags)
+      if (flag != nullptr)
+        *flag = true;
+    module->firstPrepare = true;
+  }
+  module->prepare();
+  module->firstPrepare = false;
+  module->prepareNeeded = false;
+  clearChanged(module);
+}
+
+// --- prepare
+
+void CAudioProcessTerminalBase::prepare() {
+  if (layoutChanged)
+    prepareLayout();
+  else
+    prepareChanges();
+  finishPrepare();
+}
+
+void CAudioProcessTerminalBase::prepareLayout() {
+  endFades();
+  rebuildModules();
+  outputLayoutChanged = true;
+  cancelTimers();
+  prepareNeeded = 0;
+  fadeLength = std::max(roundHalfAway(sampleRate * xfadeLength), 1);
+  for (CHolder* holder : holders)
+    prepareModule(holder->module, true);
+}
+
+void CAudioProcessTerminalBase::prepareChanges() {
+  bool smooth = def != nullptr && def->isSmoothUpdate;
+  bool any = false;
+  for (const CParamBinding& binding : paramSlots) {
+    const uint32_t mask = binding.slot->mask;
+    if (mask == 0)
+      continue;
+    any = true;
+    const CAudioParamStorage* values = binding.slot->values;
+    const bool bitZero = values == nullptr || values->getGroupCount() == 0 || values->isSingleGroup;
+    for (CHolder* holder : holders) {
+      CAudioModule* module = holder->module;
+      const uint32_t bit = 1u << (uint32_t(bitZero ? 0 : module->group) & 31u);
+      if (binding.allGroups || (mask & bit) != 0)
+        markChanged(module, binding.index);
+    }
+    smooth = smooth || binding.smooth;
+  }
+  if (!any)
+    return;
+  for (CHolder* holder : holders) {
+    CAudioModule* module = holder->module;
+    if (!module->prepareNeeded)
+      continue;
+    if (!smooth) {
+      prepareModule(module, false);
+    } else if (holder->fading) {
+      holder->fadeAgain = true;
+      module->prepareNeeded = false;
+    } else if (replaceWithFade(holder)) {
+      fadingHolders.add(holder);
+    }
+  }
+  for (CHolder* holder : holders)
+    clearChanged(holder->module);
+}
+
+void CAudioProcessTerminalBase::finishPrepare() {
+  for (int32_t i = 0; i < fadingHolders.count();) {
+    CHolder* holder = fadingHolders[i];
+    if (holder->fadeDone == 0) {
+      ++i;
+      continue;
+    }
+    holder->fadeDone = 0;
+    if (holder->fadeAgain) {
+      holder->fadeAgain = false;
+      if (replaceWithFade(holder)) {
+        ++i;
+        continue;
+      }
+    } else {
+      holder->fading = false;
+      spare(holder->previous);
+      holder->previous = nullptr;
+      moduleListChanged = true;
+    }
+    fadingHolders.removeAt(i);
+  }
+  if (outputLayoutChanged) {
+    outputLayoutChanged = false;
+    outputListChanged = false;
+    rebuildOutputRecords();
+    CAudioChannelDesc descs[kMaxOutputs];
+    for (int32_t i = 0; i < outputRecordCount; ++i)
+      descs[i] = CAudioChannelDesc{outputRecords[i]->code, outputRecords[i]->groupId, outputRecords[i]->latency};
+    setOutputLayout(descs, outputRecordCount, sampleRate);
+  } else if (outputListChanged) {
+    outputListChanged = false;
+    rebuildOutputRecords();
+  }
+  if (moduleListChanged) {
+    moduleListChanged = false;
+    rebuildRunList();
+  }
+}
+
+bool CAudioProcessTerminalBase::replaceWithFade(CHolder* holder) {
+  if (holder->previous != nullptr)
+    spare(holder->previous);
+  CAudioModule* previous = holder->module;
+  holder->previous = previous;
+  CAudioModule* module = acquireModule();
+  holder->module = module;
+  outputListChanged = true;
+  moduleListChanged = true;
+
+  module->group = previous->group;
+  module->channel = previous->channel;
+  module->inputChannelCount = previous->inputChannelCount;
+  std::copy(previous->inputRefs, previous->inputRefs + CAudioModule::kMaxInputs, module->inputRefs);
+  presetModule(module);
+  module->sampleRate = previous->sampleRate;
+  module->inputLatency = previous->inputLatency;
+  module->init();
+  prepareModule(module, true);
+
+  if (!sameChannels(previous, module)) {
+    // Nothing to fade between: the new module takes over, and its consumers
+    // learn the new layout at once.
+    spare(previous);
+    holder->previous = nullptr;
+    holder->fading = false;
+    outputLayoutChanged = true;
+    return false;
+  }
+  int32_t maxLatency = 0;
+  for (int32_t j = 0; j < module->outputChannelCount; ++j) {
+    if (module->outputs[j].latency != previous->outputs[j].latency)
+      outputLayoutChanged = true;
+    maxLatency = std::max(maxLatency, module->outputs[j].latency);
+  }
+  const int32_t n = std::max(fadeLength, 1);
+  holder->fading = true;
+  holder->fadeDone = 0;
+  holder->fadeAgain = false;
+  holder->fadeCoefCount = module->outputChannelCount;
+  const double w = std::cos(kPi / double(n));
+  for (int32_t j = 0; j < holder->fadeCoefCount; ++j)
+    holder->fadeCoefs[j] = CFadeCoef{0.5, 0.5 * w, 2.0 * w};
+  holder->delay = std::max(maxLatency - inputLatency, 0);
+  holder->fadeRemaining = n;
+  addTimer(double(holder->delay + n) / sampleRate, &holder->fadeDone);
+  return true;
+}
+
+// --- per block
+
+void CAudioProcessTerminalBase::process() {
+  gatherInputs();
+  if (!runList.isEmpty()) {
+    for (CAudioModule* module : runList) {
+      module->blockFrames = blockFrames;
+      module->process();
+    }
+    for (CHolder* holder : fadingHolders)
+      mix(holder);
+    publishOutputs();
+  }
+  endBlock();
+}
+
+void CAudioProcessTerminalBase::mix(CHolder* holder) noexcept {
+  CAudioModule* previous = holder->previous;
+  CAudioModule* module = holder->module;
+  if (previous == nullptr)
+    return;
+  const int32_t n = blockFrames;
+  int32_t delayLeft = holder->delay;
+  int32_t fadeLeft = holder->fadeRemaining;
+  const int32_t channels = std::min(module->outputChannelCount, holder->fadeCoefCount);
+  for (int32_t j = 0; j < channels; ++j) {
+    double* out = bufferPool->getSamples(std::max(n, 1));
+    const double* a = previous->outputs[j].buffer;
+    const double* b = module->outputs[j].buffer;
+    CFadeCoef& f = holder->fadeCoefs[j];
+    int32_t d = holder->delay;
+    int32_t r = holder->fadeRemaining;
+    int32_t k = 0;
+    for (; k < n && d > 0; ++k, --d)
+      out[k] = a != nullptr ? a[k] : 0.0;
+    for (; k < n && r > 0; ++k, --r) {
+      const double x = a != nullptr ? a[k] : 0.0;
+      const double y = b != nullptr ? b[k] : 0.0;
+      out[k] = (0.5 + f.c) * x + (0.5 - f.c) * y;
+      const double c = f.k * f.c - f.cPrev;
+      f.cPrev = f.c;
+      f.c = c;
+    }
+    for (; k < n; ++k)
+      out[k] = b != nullptr ? b[k] : 0.0;
+    if (previous->outputs[j].buffer != nullptr)
+      CAudioBufferPool::release(previous->outputs[j].buffer);
+    previous->outputs[j].buffer = nullptr;
+    if (module->outputs[j].buffer != nullptr)
+      CAudioBufferPool::release(module->outputs[j].buffer);
+    module->outputs[j].buffer = out;
+    delayLeft = d;
+    fadeLeft = r;
+  }
+  holder->delay = delayLeft;
+  holder->fadeRemaining = fadeLeft;
+}
+
+void CAudioProcessTerminalBase::publishOutputs() noexcept {
+  for (int32_t i = 0; i < outputRecordCount; ++i) {
+    double* buffer = outputRecords[i]->buffer;
+    outputRecords[i]->buffer = nullptr;
+    publish(i, buffer);
+  }
+  // What no record carries (a module that broke the contract) goes back.
+  for (CAudioModule* module : runList)
+    for (int32_t j = 0; j < CAudioModule::kMaxOutputs; ++j)
+      if (module->outputs[j].buffer != nullptr) {
+        CAudioBufferPool::release(module->outputs[j].buffer);
+        module->outputs[j].buffer = nullptr;
+      }
+}
+
+void CAudioProcessTerminalBase::rebuildOutputRecords() noexcept {
+  outputRecordCount = 0;
+  for (CHolder* holder : holders) {
+    CAudioModule* module = holder->module;
+    for (int32_t j = 0; j < module->outputChannelCount && outputRecordCount < kMaxOutputs; ++j)
+      outputRecords[outputRecordCount++] = &module->outputs[j];
+  }
+}
+
+void CAudioProcessTerminalBase::rebuildRunList() {
+  runList.clear();
+  for (CHolder* holder : holders) {
+    runList.add(holder->module);
+    if (holder->previous != nullptr)
+      runList.add(holder->previous);
+  }
+}
+
+// --- reset
+
+void CAudioProcessTerminalBase::reset() {
+  CAudioProcessBase::reset();
+  cancelTimers();
+  prepareNeeded = 0;
+  for (CHolder* holder : holders)
+    holder->module->reset();
+  endFades();
+  if (moduleListChanged) {
+    moduleListChanged = false;
+    rebuildRunList();
+  }
+}
+
+} // namespace orv
