@@ -18,14 +18,12 @@ namespace orv {
   X(CUIParam) \
   X(CView) \
   X(CWindowOpener) \
-  X(CModFeedbackReaderDef) \
   X(CLevelMeter) \
   X(CParamGroupController) \
   X(CRuler) \
   X(CUIParamController) \
   X(CViewColorSlot) \
   X(CWindowRenderer) \
-  X(CModFeedbackWriterDef) \
   X(CModOscDef) \
   X(CControlArray) \
   X(CGradientBase) \
@@ -53,7 +51,6 @@ namespace orv {
   X(CSelectorFPS) \
   X(CUpdateTimerGroup) \
   X(CVizExchange) \
-  X(CModInterpDelayDef) \
   X(CModTremoloDef) \
   X(CButton) \
   X(CDynListPresets) \
