@@ -8,6 +8,7 @@
 #include "Audio/CAudioParamSharedStorage.h"
 #include "Audio/CAudioProcessBase.h"
 #include "Audio/CAudioProcessContext.h"
+#include "Audio/CAudioProcessStack.h"
 #include "Core/CError.h"
 
 namespace orv {
@@ -74,14 +75,15 @@ CError* CAudioProcessDefBase::createProcess(const CAudioProcessDefBase* definiti
                                             const CString& fullName, CAudioProcessContext* context, int32_t group,
                                             int32_t element, CAudioBufferPool* pool, bool noStack, bool noMultiband,
                                             ERegistration registration) {
-  // Multiband and stacked processes are not built yet: every definition
-  // makes its own process.
-  (void)noStack;
-  (void)noMultiband;
-  CAudioProcessBase* process = definition->newProcess();
+  // Multiband processes are not built yet: such a definition makes its own
+  // process (or its stack).
+  CAudioProcessBase* process =
+      definition->isStacked && !noStack ? new CAudioProcessStack() : definition->newProcess();
   process->setUp(fullName, definition, definition, definition->inputComboMode, definition->isCompInput, context, pool,
                  group, element + definition->stackIndexShift);
-  if (registration == kRegisterTree) {
+  if (noStack || noMultiband) {
+    // The inner instances of a stack: the stack registered everything.
+  } else if (registration == kRegisterTree) {
     if (CError* error = definition->registerTree(process, fullName)) {
       delete process;
       return ORV_ERROR(error, definition->getFullName());
