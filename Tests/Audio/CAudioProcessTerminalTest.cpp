@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -33,9 +34,13 @@ public:
     ++prepares;
     if (gain.changed)
       factor = value(gain, 1.0);
+    // A negative "lat" moves the outputs to output port 1.
     if (lat.changed || firstPrepare)
-      for (int32_t j = 0; j < outputChannelCount; ++j)
-        outputs[j].latency = inputLatency + int32_t(value(lat, 0.0));
+      for (int32_t j = 0; j < outputChannelCount; ++j) {
+        const double v = value(lat, 0.0);
+        outputs[j].latency = inputLatency + std::max(int32_t(v), 0);
+        outputs[j].code = (v < 0 ? 16 : 0) + outputs[j].code % 16;
+      }
   }
   void process() override {
     for (int32_t j = 0; j < outputChannelCount; ++j) {
@@ -252,6 +257,21 @@ TEST_F(TerminalTest, AddedLatencyKeepsTheOldOutputAloneBeforeTheFade) {
   // The new latency reaches the consumer.
   block();
   EXPECT_EQ(out->getInputLatency(), 10);
+}
+
+TEST_F(TerminalTest, AReplacementWithOtherOutputsPublishesItsLayoutAtOnce) {
+  build({{"is-smooth-update", "true"}});
+  feed({{0, 0, 0}});
+  block();
+  ASSERT_EQ(out->getPort0()->channelCount, 1);
+  change(lat, -1.0);
+  block();
+  // No fade between different outputs; the consumer (reading output port
+  // 0) sees the channel move away in the next block.
+  EXPECT_EQ(terminal()->getFadingCount(), 0);
+  EXPECT_EQ(terminal()->getOutputChannel(0).code, 16);
+  block();
+  EXPECT_EQ(out->getPort0()->channelCount, 0);
 }
 
 TEST_F(TerminalTest, TwoConsumersShareOneBufferWithOneReferenceEach) {
