@@ -2,7 +2,6 @@
 
 #include "Audio/CAudioChannel.h"
 #include "Audio/CAudioParamStorage.h"
-#include "Audio/CAudioProcessTerminalBase.h"
 
 namespace orv {
 
@@ -15,11 +14,6 @@ const CAudioParamAllocDef::CSlot& CAudioModule::unbound() noexcept {
     return s;
   }();
   return kUnbound;
-}
-
-void CAudioModule::regModuleParam(int32_t index, CParamSlot& slot) {
-  if (terminal != nullptr)
-    terminal->regModuleParam(this, index, slot);
 }
 
 double CAudioModule::value(const CParamSlot& slot, double fallback) const noexcept {

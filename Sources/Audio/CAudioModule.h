@@ -62,7 +62,7 @@ public:
   virtual void regParams() {}
 
   // Binds slot to the terminal's allocation of that index; without one the
-  // slot stays unbound and the terminal logs it.
+  // slot stays unbound and the terminal logs it (defined with the terminal).
   void regModuleParam(int32_t index, CParamSlot& slot);
 
   // The slot's value for the module's group and element: the stored value,

@@ -8,7 +8,6 @@
 #include "Audio/CAudioParamSharedStorage.h"
 #include "Audio/CAudioProcessBase.h"
 #include "Audio/CAudioProcessContext.h"
-#include "Audio/CAudioProcessStack.h"
 #include "Core/CError.h"
 
 namespace orv {
@@ -78,7 +77,7 @@ CError* CAudioProcessDefBase::createProcess(const CAudioProcessDefBase* definiti
   // Multiband processes are not built yet: such a definition makes its own
   // process (or its stack).
   CAudioProcessBase* process =
-      definition->isStacked && !noStack ? new CAudioProcessStack() : definition->newProcess();
+      definition->isStacked && !noStack ? newStackProcess() : definition->newProcess();
   process->setUp(fullName, definition, definition, definition->inputComboMode, definition->isCompInput, context, pool,
                  group, element + definition->stackIndexShift);
   if (noStack || noMultiband) {

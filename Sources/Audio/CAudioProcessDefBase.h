@@ -73,6 +73,8 @@ public:
   double xfadeLength = 0.0;
 
 private:
+  // A new CAudioProcessStack (defined in Sources/Audio/CAudioProcessStack).
+  static CAudioProcessBase* newStackProcess();
   // Registers this definition's parameter work at path, the filters owned by
   // owner, then that of every sub-process definition under it.
   CError* registerTree(CAudioProcessBase* owner, const CString& path) const;

@@ -11,6 +11,8 @@
 
 namespace orv {
 
+CAudioProcessBase* CAudioProcessDefBase::newStackProcess() { return new CAudioProcessStack(); }
+
 CAudioProcessStack::CAudioProcessStack() { isLeaf = false; }
 
 CAudioProcessStack::~CAudioProcessStack() {

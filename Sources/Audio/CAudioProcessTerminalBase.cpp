@@ -65,6 +65,11 @@ CError* CAudioProcessTerminalBase::init() {
   return nullptr;
 }
 
+void CAudioModule::regModuleParam(int32_t index, CParamSlot& slot) {
+  if (terminal != nullptr)
+    terminal->regModuleParam(this, index, slot);
+}
+
 void CAudioProcessTerminalBase::regModuleParam(CAudioModule* module, int32_t index, CAudioModule::CParamSlot& slot) {
   for (const CParamBinding& binding : paramSlots) {
     if (binding.index != index)
