@@ -4,13 +4,11 @@
 
 #include "Audio/CAudioParamChangeList.h"
 #include "Audio/CAudioParamChangeNode.h"
-#include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioParamFilter.h"
+#include "Audio/CAudioParamEnumTarget.h"
 #include "Audio/CAudioParamInfo.h"
-#include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioParamSubscriber.h"
-#include "Audio/CAudioParamUndoData.h"
+#include "Audio/CAudioParamUndoCapture.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
@@ -194,7 +192,7 @@ void CAudioParam::setDefinitionInfoLookup(CAudioParamInfo* (*lookup)(CObject* de
   sDefinitionInfo = lookup != nullptr ? lookup : &definitionInfo;
 }
 
-void CAudioParam::attach(CAudioParamCollector* owner, const CString* fullName) noexcept {
+void CAudioParam::attach(COwner* owner, const CString* fullName) noexcept {
   collector = owner;
   name = fullName != nullptr ? fullName : &emptyString;
 }
@@ -283,11 +281,10 @@ void CAudioParam::deliver(const CAudioParamChange& change, CLock& lock, const CA
   if (collector != nullptr) {
     CChangeRecord record;
     record.origin = origin;
-    record.key = collector->getKey(this);
     record.change = &change;
     record.lock = &lock;
     record.context = &context;
-    collector->notify(record);
+    collector->notifyChange(this, record);
   }
   // A filter added during the walk is reached too.
   for (int32_t i = 0; i < filters.count(); ++i)
@@ -615,7 +612,7 @@ void CAudioParam::setInfo(CAudioParamInfo* newInfo, CLock* lock, const CAudioPar
     return;
   if (!info->registryName.isEmpty() && info->elementSize == 1 && info->dataType == CAudioParamFormat::kFloat &&
       collector != nullptr)
-    enumRegistry = dynamic_cast<CAudioParamRegistry*>(collector->findObject(info->registryName));
+    enumRegistry = collector->findEnumTarget(info->registryName);
 
   CAudioParamChangeContext passOn;
   passOn.deferred = context.deferred;
@@ -654,7 +651,7 @@ bool CAudioParam::resolveInfo(const CStringArray& from, const CStringArray& to, 
   return false;
 }
 
-void CAudioParam::addFilter(CAudioParamFilter* filter, CLock& lock) {
+void CAudioParam::addFilter(CDownstream* filter, CLock& lock) {
   if (filter == nullptr)
     return;
   filters.add(filter);
@@ -673,7 +670,7 @@ void CAudioParam::addFilter(CAudioParamFilter* filter, CLock& lock) {
   }
 }
 
-void CAudioParam::removeFilter(CAudioParamFilter* filter, CLock& lock) noexcept {
+void CAudioParam::removeFilter(CDownstream* filter, CLock& lock) noexcept {
   (void)lock;
   for (int32_t i = 0; i < filters.count(); ++i)
     if (filters[i] == filter) {
@@ -686,7 +683,7 @@ CAudioParamSubscriber* CAudioParam::subscribe(const CAudioParamStorage** out, ui
                                               int32_t group, int32_t element) {
   if (collector == nullptr)
     return nullptr;
-  plat::CSpinLockGuard guard(collector->subscriberLock);
+  plat::CSpinLockGuard guard(collector->getSubscriberLock());
   CAudioParamSubscriber* s = collector->newSubscriber();
   s->param = this;
   s->dirty = dirty;
@@ -702,7 +699,7 @@ CAudioParamSubscriber* CAudioParam::subscribe(const CAudioParamStorage** out, ui
     firstSubscriber = s;
   lastSubscriber = s;
   if (mask != nullptr)
-    *mask = CAudioParamCollector::subscriberMask(audioCopy, group);
+    *mask = subscriberMask(audioCopy, group);
   if (out != nullptr)
     *out = &audioCopy;
   return s;
@@ -711,7 +708,7 @@ CAudioParamSubscriber* CAudioParam::subscribe(const CAudioParamStorage** out, ui
 void CAudioParam::unsubscribe(CAudioParamSubscriber* record) noexcept {
   if (record == nullptr || collector == nullptr || record->param != this)
     return;
-  plat::CSpinLockGuard guard(collector->subscriberLock);
+  plat::CSpinLockGuard guard(collector->getSubscriberLock());
   if (record->previous != nullptr)
     record->previous->next = record->next;
   else
@@ -721,6 +718,17 @@ void CAudioParam::unsubscribe(CAudioParamSubscriber* record) noexcept {
   else
     lastSubscriber = record->previous;
   collector->freeSubscriber(record);
+}
+
+uint32_t CAudioParam::subscriberMask(const CAudioParamStorage& audioCopy, int32_t group) noexcept {
+  if (!audioCopy.hasFormat)
+    return 0;
+  const int32_t n = audioCopy.getGroupCount();
+  if (group == -1)
+    return n >= 32 ? ~uint32_t(0) : (uint32_t(1) << n) - 1;
+  if (group >= 0 && group < n && group < 32)
+    return uint32_t(1) << group;
+  return 0;
 }
 
 void CAudioParam::addNamingRegistry(CAudioParamRegistry* registry) {

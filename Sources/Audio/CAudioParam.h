@@ -11,25 +11,31 @@
 #include "Core/CString.h"
 #include "Core/CUpdateRecord.h"
 #include "Platform/CRecursiveMutex.h"
+#include "Platform/CThreadRole.h"
 
 namespace orv {
 
-class CAudioParamCollector;
 class CAudioParamData;
-class CAudioParamFilter;
+class CAudioParamEnumTarget;
 class CAudioParamInfo;
 class CAudioParamRegistry;
 class CByteArray;
 class CError;
 class CObject;
 class CStringArray;
+namespace plat {
+class CSpinLock;
+}
 struct CAudioParamSubscriber;
 
 // One parameter of one instance: its information, current values, own
 // defaults, the copy the audio thread reads, the filters fed by it, the
 // audio-side subscribers and its lock. Every change passes through setValues.
 // Parameters live in the collector's name map, which creates them on first
-// request, never moves them and destroys them with itself.
+// request, never moves them and destroys them with itself. The parameter
+// reaches its collector, its enumerating registry, its filters and undo
+// records through narrow interfaces: COwner and CDownstream below,
+// CAudioParamEnumTarget and CAudioParamUndoCapture beside it.
 //
 // Writers take a lock argument: null takes the parameter lock for the call,
 // a lock object means the caller holds the locks already.
@@ -130,6 +136,52 @@ public:
     const CAudioParamChangeContext* context = nullptr;
   };
 
+  // What a parameter needs of the collector that owns it: the batch count
+  // and the chain lock of its lock, the audio side and the listeners of its
+  // changes, the registry that enumerates it and the subscriber pool.
+  // Declared here, so that the parameter does not depend on the collector;
+  // only the parameter calls it.
+  class COwner {
+  protected:
+    ~COwner() = default;
+
+  private:
+    friend class CAudioParam;
+
+    // One more nested batch level (every parameter lock).
+    ORV_REALTIME virtual void enterBatch() noexcept = 0;
+    // Ends one level (0 for a parameter lock); at the outermost level runs
+    // the deferred host reports.
+    virtual void leaveBatch(int32_t holdCount) = 0;
+    // The chain lock that the parameters of filter chains share.
+    virtual void lockChains() noexcept = 0;
+    ORV_REALTIME virtual bool tryLockChains() noexcept = 0;
+    ORV_REALTIME virtual void unlockChains() noexcept = 0;
+    // The audio side of one change: written at once (immediate) or queued.
+    virtual void notifyParamChange(CAudioParam* param, const CAudioParamChange& change, bool immediate) = 0;
+    // Delivers a change record to the listeners of the parameter; sets the
+    // record's key.
+    virtual void notifyChange(CAudioParam* param, CChangeRecord& record) = 0;
+    // The registry of that full name, when it enumerates parameters.
+    virtual CAudioParamEnumTarget* findEnumTarget(const CString& fullName) = 0;
+    // The subscriber pool and the spin lock that guards the subscriptions.
+    virtual plat::CSpinLock& getSubscriberLock() noexcept = 0;
+    virtual CAudioParamSubscriber* newSubscriber() = 0;
+    virtual void freeSubscriber(CAudioParamSubscriber* record) noexcept = 0;
+  };
+
+  // What a parameter feeds: a filter told of every write of the parameter.
+  // Declared here, so that the parameter does not depend on the filters.
+  class CDownstream {
+  public:
+    // A source was written; lock is the writer's lock of that source.
+    virtual void onSourceChange(CLock& lock, const CAudioParamChange& change,
+                                const CAudioParamChangeContext& context) = 0;
+
+  protected:
+    ~CDownstream() = default;
+  };
+
   CAudioParam() noexcept;
   ~CAudioParam();
   CAudioParam(const CAudioParam&) = delete;
@@ -137,7 +189,7 @@ public:
 
   // Set once by the collector that creates the parameter; name is the text of
   // the collector's map key and must outlive the parameter.
-  void attach(CAudioParamCollector* owner, const CString* fullName) noexcept;
+  void attach(COwner* owner, const CString* fullName) noexcept;
 
   // The write path: gap filling, undo capture, the audio side (deferred list,
   // immediate copy or queue), the enumerated registry, listeners, filters.
@@ -183,15 +235,17 @@ public:
 
   // Attaches a filter and replays the parameter's state into it. The lock
   // is the caller's (the filter's own lock of this parameter).
-  void addFilter(CAudioParamFilter* filter, CLock& lock);
+  void addFilter(CDownstream* filter, CLock& lock);
   // Detaches a filter (the filters' destructors); unknown ones are ignored.
-  void removeFilter(CAudioParamFilter* filter, CLock& lock) noexcept;
+  void removeFilter(CDownstream* filter, CLock& lock) noexcept;
 
   // An audio-side subscription; *out receives the audio copy. The mask word
   // starts with the subscribed groups that exist.
   CAudioParamSubscriber* subscribe(const CAudioParamStorage** out, uint8_t* dirty, uint32_t* mask, int32_t group,
                                    int32_t element);
   void unsubscribe(CAudioParamSubscriber* record) noexcept;
+  // The mask a subscription starts with.
+  static uint32_t subscriberMask(const CAudioParamStorage& audioCopy, int32_t group) noexcept;
 
   // Adds a registry that names presets after this parameter (once).
   void addNamingRegistry(CAudioParamRegistry* registry);
@@ -201,14 +255,14 @@ public:
 
   const CString& getName() const noexcept { return *name; }
   CAudioParamInfo* getInfo() const noexcept { return info; }
-  CAudioParamCollector* getCollector() const noexcept { return collector; }
+  COwner* getCollector() const noexcept { return collector; }
   CAudioParamStorage& getValues() noexcept { return values; }
   const CAudioParamStorage& getValues() const noexcept { return values; }
   CAudioParamStorage& getDefaults() noexcept { return defaults; }
   CAudioParamStorage& getAudioCopy() noexcept { return audioCopy; }
-  CAudioParamRegistry* getEnumRegistry() const noexcept { return enumRegistry; }
+  CAudioParamEnumTarget* getEnumRegistry() const noexcept { return enumRegistry; }
   int32_t getFilterCount() const noexcept { return filters.count(); }
-  CAudioParamFilter* getFilter(int32_t i) const noexcept { return filters[i]; }
+  CDownstream* getFilter(int32_t i) const noexcept { return filters[i]; }
   // A parameter of a filter chain: its lock is the collector's chain lock,
   // which all such parameters share, so no two threads ever hold locks of
   // one chain against each other's order. Set while filters are created,
@@ -248,16 +302,16 @@ private:
                      const CAudioParamChangeContext& context, int32_t group, int32_t element, bool truncate);
 
   plat::CRecursiveMutex mutex;
-  CAudioParamCollector* collector = nullptr;
+  COwner* collector = nullptr;
   CAudioParamInfo* info = nullptr;
   const CString* name;
   CAudioParamStorage values;
   CAudioParamStorage defaults;
-  CArray<CAudioParamFilter*, 4> filters;
+  CArray<CDownstream*, 4> filters;
   CAudioParamSubscriber* firstSubscriber = nullptr;
   CAudioParamSubscriber* lastSubscriber = nullptr;
   CAudioParamStorage audioCopy;
-  CAudioParamRegistry* enumRegistry = nullptr;
+  CAudioParamEnumTarget* enumRegistry = nullptr;
   mutable plat::CRecursiveMutex registryMutex;
   CArray<CAudioParamRegistry*, 4> registries;
   std::atomic<bool> chained{false};

@@ -5,7 +5,6 @@
 #include "Audio/CAudioParamChangeBuffer.h"
 #include "Audio/CAudioParamData.h"
 #include "Audio/CAudioParamRecordIO.h"
-#include "Audio/CAudioParamStorage.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
@@ -28,7 +27,7 @@ CError* CAudioParamChange::save(COutputStream& out) const noexcept {
   // The ids become 1..count of a fresh table.
   CAudioParamData fresh;
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t id = values ? CAudioParamStorage::toItemId(values[i]) : 0;
+    const int32_t id = values ? CAudioParamData::toItemId(values[i]) : 0;
     if (CError* err = CAudioParamRecordIO::writeInt32(out, fresh.addItemOrEmpty(id, items, dataType)))
       return ORV_ERROR(err);
   }

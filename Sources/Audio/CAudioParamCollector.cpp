@@ -2,10 +2,11 @@
 
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioExtParamHostBridge.h"
+#include "Audio/CAudioParamBinder.h"
 #include "Audio/CAudioParamChangeList.h"
 #include "Audio/CAudioParamChangeNode.h"
+#include "Audio/CAudioParamEnumTarget.h"
 #include "Audio/CAudioParamInfo.h"
-#include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioParamSubscriber.h"
 #include "Audio/Converters/CAudioParamConverter.h"
 #include "Core/CAppData.h"
@@ -120,22 +121,31 @@ const CString* CAudioParamCollector::findRemap(const CString& fromName) const no
 // --- registries
 
 void CAudioParamCollector::offerParam(const CString& fullName, CAudioParam* param) {
-  for (CAudioParamRegistry* r : registries)
+  for (CAudioParamBinder* r : registries)
     if (r->getIsEnumerated() && r->bindParam(fullName, param))
       return;
-  for (CAudioParamRegistry* r : registries)
+  for (CAudioParamBinder* r : registries)
     if (!r->getIsEnumerated())
       r->bindParam(fullName, param);
+}
+
+void CAudioParamCollector::notifyChange(CAudioParam* param, CAudioParam::CChangeRecord& record) {
+  record.key = getKey(param);
+  notify(record);
+}
+
+CAudioParamEnumTarget* CAudioParamCollector::findEnumTarget(const CString& fullName) {
+  return dynamic_cast<CAudioParamEnumTarget*>(findObject(fullName));
 }
 
 void CAudioParamCollector::rebuildRegistries() {
   registries.clear();
   for (auto* node = registryMap.last(); node != nullptr; node = decltype(registryMap)::prev(node))
-    for (CAudioParamRegistry* r : node->value)
+    for (CAudioParamBinder* r : node->value)
       registries.add(r);
 }
 
-void CAudioParamCollector::addRegistry(CAudioParamRegistry* registry) {
+void CAudioParamCollector::addRegistry(CAudioParamBinder* registry) {
   if (registry == nullptr)
     return;
   mutex.lock();
@@ -144,7 +154,7 @@ void CAudioParamCollector::addRegistry(CAudioParamRegistry* registry) {
   mutex.unlock();
 }
 
-void CAudioParamCollector::removeRegistry(CAudioParamRegistry* registry) {
+void CAudioParamCollector::removeRegistry(CAudioParamBinder* registry) {
   if (registry == nullptr)
     return;
   mutex.lock();
@@ -159,11 +169,11 @@ void CAudioParamCollector::removeRegistry(CAudioParamRegistry* registry) {
   mutex.unlock();
 }
 
-CAudioParamRegistry* CAudioParamCollector::findRegistry(const CString& fullName) {
-  CAudioParamRegistry* found = nullptr;
+CAudioParamBinder* CAudioParamCollector::findRegistry(const CString& fullName) {
+  CAudioParamBinder* found = nullptr;
   mutex.lock();
-  for (CAudioParamRegistry* r : registries)
-    if (r->getFullName() == fullName) {
+  for (CAudioParamBinder* r : registries)
+    if (r->getRegistryName() == fullName) {
       found = r;
       break;
     }
@@ -171,14 +181,14 @@ CAudioParamRegistry* CAudioParamCollector::findRegistry(const CString& fullName)
   return found;
 }
 
-void CAudioParamCollector::getRegistries(CArray<CAudioParamRegistry*, 8>& out) {
+void CAudioParamCollector::getRegistries(CArray<CAudioParamBinder*, 8>& out) {
   mutex.lock();
   out = registries;
   mutex.unlock();
 }
 
 void CAudioParamCollector::bindAll() {
-  CArray<CAudioParamRegistry*, 8> steps;
+  CArray<CAudioParamBinder*, 8> steps;
   mutex.lock();
   if (!bound) {
     bound = true;
@@ -187,7 +197,7 @@ void CAudioParamCollector::bindAll() {
     steps = registries;
   }
   mutex.unlock();
-  for (CAudioParamRegistry* r : steps)
+  for (CAudioParamBinder* r : steps)
     r->initInstanceName();
 }
 
@@ -301,17 +311,6 @@ void CAudioParamCollector::deliverToSubscribers(CAudioParam* param, const CAudio
     if (s->mask != nullptr)
       *s->mask |= bits;
   }
-}
-
-uint32_t CAudioParamCollector::subscriberMask(const CAudioParamStorage& audioCopy, int32_t group) noexcept {
-  if (!audioCopy.hasFormat)
-    return 0;
-  const int32_t n = audioCopy.getGroupCount();
-  if (group == -1)
-    return n >= 32 ? ~uint32_t(0) : (uint32_t(1) << n) - 1;
-  if (group >= 0 && group < n && group < 32)
-    return uint32_t(1) << group;
-  return 0;
 }
 
 CAudioParamSubscriber* CAudioParamCollector::newSubscriber() {

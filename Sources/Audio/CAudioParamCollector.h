@@ -21,8 +21,8 @@ namespace orv {
 class CAppData;
 class CAudioEnv;
 class CAudioExtParamHostBridge;
+class CAudioParamBinder;
 class CAudioParamChangeList;
-class CAudioParamRegistry;
 struct CAudioParamSubscriber;
 
 // Tag "audio:param-collector": owns every parameter of an instance by full
@@ -32,7 +32,7 @@ struct CAudioParamSubscriber;
 // nested change batches and holds host reports back until the outermost one
 // ends, keeps the parameter-name remaps of the process graph and mirrors
 // selected parameters into application data.
-class CAudioParamCollector : public CObject, public CUpdateNotifier {
+class CAudioParamCollector : public CObject, public CUpdateNotifier, public CAudioParam::COwner {
 public:
   // Mirrors one parameter into one application-data value. The store's
   // notifier comes before parameter locks (its listeners take them), so a
@@ -124,12 +124,12 @@ public:
   ORV_REALTIME void unlockLookups() noexcept { mutex.unlock(); }
   int32_t getParamCount();
 
-  void addRegistry(CAudioParamRegistry* registry);
-  void removeRegistry(CAudioParamRegistry* registry);
+  void addRegistry(CAudioParamBinder* registry);
+  void removeRegistry(CAudioParamBinder* registry);
   // The registry whose full name equals the text, or null.
-  CAudioParamRegistry* findRegistry(const CString& fullName);
+  CAudioParamBinder* findRegistry(const CString& fullName);
   // A copy of the registries in offer order (longest prefix first).
-  void getRegistries(CArray<CAudioParamRegistry*, 8>& out);
+  void getRegistries(CArray<CAudioParamBinder*, 8>& out);
   // Binds every parameter once, then runs each registry's post-binding step
   // (outside the mutex: the steps take registry mutexes, which come first).
   void bindAll();
@@ -141,7 +141,7 @@ public:
   int32_t getSharedCount() const noexcept { return shared.count(); }
 
   // The audio side of one change: written at once (immediate) or queued.
-  void notifyParamChange(CAudioParam* param, const CAudioParamChange& change, bool immediate);
+  void notifyParamChange(CAudioParam* param, const CAudioParamChange& change, bool immediate) override;
   // Moves the list's changes to the pending list; list ends empty.
   void queueChanges(CAudioParamChangeList& list);
   // The audio thread's turn: the pending list, or null; the caller applies
@@ -157,17 +157,17 @@ public:
 
   // The chain lock: the lock of every parameter of a filter chain (in place
   // of the parameter's mutex). Recursive. Taken through CAudioParam::CLock.
-  void lockChains() noexcept { chainMutex.lock(); }
-  bool tryLockChains() noexcept { return chainMutex.try_lock(); }
-  void unlockChains() noexcept { chainMutex.unlock(); }
+  void lockChains() noexcept override { chainMutex.lock(); }
+  ORV_REALTIME bool tryLockChains() noexcept override { return chainMutex.try_lock(); }
+  ORV_REALTIME void unlockChains() noexcept override { chainMutex.unlock(); }
 
   // Raises the open holds by one; ended by leaveBatch(1).
   void enterHold() noexcept;
   // Called by the parameter lock: one more nested batch level.
-  void enterBatch() noexcept;
+  ORV_REALTIME void enterBatch() noexcept override;
   // Ends one level (0 for a parameter lock, 1 for a hold); at the outermost
   // level runs the deferred host reports, in recording order.
-  void leaveBatch(int32_t holdCount);
+  void leaveBatch(int32_t holdCount) override;
   void deferNotification(CAudioExtParamHostBridge* target, int32_t index, double value);
   int32_t getHolds() noexcept;
   int32_t getNesting() noexcept;
@@ -179,15 +179,17 @@ public:
   static void deliverToSubscribers(CAudioParam* param, const CAudioParamChange& change) noexcept;
   // Unused records of the subscriber pool.
   int32_t getFreeSubscriberCount();
-  // The mask a subscription starts with.
-  static uint32_t subscriberMask(const CAudioParamStorage& audioCopy, int32_t group) noexcept;
 
 private:
   friend class CAudioParam;
 
+  // The parameters' side (CAudioParam::COwner).
+  void notifyChange(CAudioParam* param, CAudioParam::CChangeRecord& record) override;
+  CAudioParamEnumTarget* findEnumTarget(const CString& fullName) override;
+  plat::CSpinLock& getSubscriberLock() noexcept override { return subscriberLock; }
   // Under the subscriber spin lock.
-  CAudioParamSubscriber* newSubscriber();
-  void freeSubscriber(CAudioParamSubscriber* record) noexcept;
+  CAudioParamSubscriber* newSubscriber() override;
+  void freeSubscriber(CAudioParamSubscriber* record) noexcept override;
   // Under the mutex.
   void offerParam(const CString& fullName, CAudioParam* param);
   void rebuildRegistries();
@@ -199,8 +201,8 @@ private:
   CAudioParamChangeList* pending = nullptr;
   plat::CRecursiveMutex mutex;
   CMap<CString, CAudioParam> params;
-  CMap<int32_t, CArray<CAudioParamRegistry*, 4>> registryMap;
-  CArray<CAudioParamRegistry*, 8> registries;
+  CMap<int32_t, CArray<CAudioParamBinder*, 4>> registryMap;
+  CArray<CAudioParamBinder*, 8> registries;
   plat::CSpinLock subscriberLock;
   CArray<CAudioParamSubscriber*, 4> subscriberChunks;
   CAudioParamSubscriber* freeSubscribers = nullptr;

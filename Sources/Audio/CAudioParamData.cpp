@@ -6,6 +6,7 @@
 #include "Audio/CAudioParamDataItemRaw.h"
 #include "Audio/CAudioParamDataItemString.h"
 #include "Audio/CAudioParamRecordIO.h"
+#include "Core/CAttrValue.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
@@ -13,6 +14,8 @@
 #include "Core/CString.h"
 
 namespace orv {
+
+int32_t CAudioParamData::toItemId(double value) noexcept { return CAttrValue::roundToInt(value); }
 
 namespace {
 

@@ -21,6 +21,10 @@ class CAudioParamData : public CCheckedObject {
 public:
   using CItemMap = CMap<int32_t, CAudioParamDataItem*, true>;
 
+  // An item id kept in a double: rounded half away from zero, saturating to
+  // int32, NaN giving 0.
+  static int32_t toItemId(double value) noexcept;
+
   CAudioParamData() noexcept = default;
   ~CAudioParamData() = default;
   CAudioParamData(const CAudioParamData&) = delete;

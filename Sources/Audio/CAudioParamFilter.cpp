@@ -119,7 +119,8 @@ const CAudioParam* CAudioParamFilter::findLoop() const {
       continue;
     seen[p] = 0;
     for (int32_t i = 0; i < p->getFilterCount(); ++i) {
-      const CAudioParamFilter* next = p->getFilter(i);
+      // Only filters feed on parameters.
+      const auto* next = static_cast<const CAudioParamFilter*>(p->getFilter(i));
       if (next == this)
         continue;
       for (const CAudioParam* d : next->destinations)

@@ -29,7 +29,7 @@ class CStringArray;
 // chains, whose lock is the collector's one chain lock (see
 // CAudioParam::CLock), so two threads never propagate through a chain at
 // once and never wait on each other's parameters.
-class CAudioParamFilter : public CCheckedObject {
+class CAudioParamFilter : public CCheckedObject, public CAudioParam::CDownstream {
 public:
   // Most sources and most destinations.
   static constexpr int32_t kMaxParams = 9;
@@ -75,8 +75,8 @@ public:
   // A source was written; lock is the writer's lock of that source. Takes
   // the locks of the other parameters and runs apply, unless a parameter
   // has no value format or one that filters do not handle.
-  virtual void onSourceChange(CAudioParam::CLock& lock, const CAudioParamChange& change,
-                      const CAudioParamChangeContext& context);
+  void onSourceChange(CAudioParam::CLock& lock, const CAudioParamChange& change,
+                      const CAudioParamChangeContext& context) override;
 
   static void* operator new(std::size_t n) { return COrvMemAllocator::allocate(n); }
   static void operator delete(void* p) noexcept {

@@ -5,6 +5,7 @@
 #include "Audio/CAudioParamRecordIO.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioPresetBankList.h"
 #include "Audio/Converters/CAudioParamConverter.h"
 #include "Core/CAppData.h"
 #include "Core/CAppDataGlobal.h"
@@ -21,34 +22,6 @@
 namespace orv {
 
 CAudioParamInfo::~CAudioParamInfo() = default;
-
-const CString& CAudioParamInfo::firstSwitchName() const noexcept {
-  if (switchNames.count() < 1 || switchNames[0] == nullptr)
-    return emptyString;
-  return *switchNames[0];
-}
-
-bool CAudioParamInfo::findSwitchValue(const CString& text, double& value) const noexcept {
-  if (switchValues.count() < 1 || text != firstSwitchName())
-    return false;
-  value = switchValues[0];
-  return true;
-}
-
-bool CAudioParamInfo::findSwitchName(double value, CString& name) const noexcept {
-  if (switchValues.count() < 1)
-    return false;
-  const double s = switchValues[0];
-  const double d = std::fabs(value - s);
-  if (!(d < s * 0.005 || d < 0.005))
-    return false;
-  name = firstSwitchName();
-  return true;
-}
-
-} // namespace orv
-
-namespace orv {
 
 namespace {
 
@@ -379,14 +352,12 @@ CError* CAudioParamInfo::parseStoredStateNames(const CString& context, const CSt
                      "@orvstr_CAudioParamInfo_parseStateNames_NoData No state names data available in '%1'.", text);
   // A bank list record; the names come from its first bank only.
   CMemoryReader in(bytes.data(), bytes.length());
-  int32_t bankCount = 0;
-  if (CError* err = in.read(&bankCount, 4))
-    return ORV_ERROR(err, context);
-  if (bankCount < 1)
-    return nullptr;
   CAudioPresetBank bank;
-  if (CError* err = bank.load(in))
+  bool found = false;
+  if (CError* err = CAudioPresetBankList::readFirstBank(in, bank, found))
     return ORV_ERROR(err, context);
+  if (!found)
+    return nullptr;
   for (const CAudioPreset* preset : bank.presets) {
     // The name without its registry prefix: "KTIO:Stereo" gives "Stereo".
     CString prefix, own;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Audio/CAudioParamFormat.h"
+#include "Audio/CAudioParamRangeInfo.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CArray.h"
 #include "Core/CCheckedObject.h"
@@ -17,9 +18,10 @@ class CInputStream;
 class COutputStream;
 
 // The resolved description of one parameter: value format, flags, names, a
-// converter and a range per component, state names, switch values and the
-// default values. Read-only once built, so any thread may read it.
-class CAudioParamInfo : public CCheckedObject {
+// converter and a range per component, state names, switch values (the
+// CAudioParamRangeInfo base) and the default values. Read-only once built,
+// so any thread may read it.
+class CAudioParamInfo : public CCheckedObject, public CAudioParamRangeInfo {
 public:
   CAudioParamInfo() noexcept = default;
   ~CAudioParamInfo();
@@ -35,13 +37,6 @@ public:
     isSingleGroup = format.isSingleGroup;
     isSingleElement = format.isSingleElement;
   }
-
-  // Only the first switch counts. True when text equals its name exactly
-  // (case counts); value then receives the switch value.
-  bool findSwitchValue(const CString& text, double& value) const noexcept;
-  // True when value lies within 0.5 % of the first switch value, or within
-  // 0.005 of it; name then receives its name.
-  bool findSwitchName(double value, CString& name) const noexcept;
 
   static constexpr int32_t kRecordVersion = 1;
   // Range of string and raw components: every item id fits.
@@ -90,17 +85,9 @@ public:
   CStringArray converterNames;
   // One per component; the converters belong to the shared tree.
   CArray<CAudioParamConverter*, 8> converters;
-  CArray<double, 8> maxValues;
-  CArray<double, 8> minValues;
-  CStringArray stateNames;
-  CStringArray stateShortNames;
-  CArray<double, 8> switchValues;
-  // At least as many as switchValues; missing names count as empty.
-  CStringArray switchNames;
   CAudioParamStorage defaultStorage;
 
 private:
-  const CString& firstSwitchName() const noexcept;
   void addStateName(const CString& longName, const CString& shortName);
   CError* parseStoredStateNames(const CString& context, const CString& text);
 };

@@ -12,6 +12,7 @@
 #include "Audio/CAudioParamUndo.h"
 #include "Audio/CAudioParamUndoData.h"
 #include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioPresetBankList.h"
 #include "Audio/CAudioRoutingInfoProvider.h"
 #include "Core/CAppData.h"
 #include "Core/CAppDataGlobal.h"
@@ -173,18 +174,18 @@ CError* CAudioParamRegistry::loadEnumBank() {
   if (bytes.length() == 0)
     return nullptr;
   CMemoryReader in(bytes.data(), bytes.length());
-  int32_t count = 0;
-  if (CError* err = in.read(&count, 4))
+  auto* bank = new CAudioPresetBank();
+  bool found = false;
+  if (CError* err = CAudioPresetBankList::readFirstBank(in, *bank, found)) {
+    delete bank;
     return ORV_ERROR(err, getFullName());
-  if (count > 0) {
-    auto* bank = new CAudioPresetBank();
-    if (CError* err = bank->load(in)) {
-      delete bank;
-      return ORV_ERROR(err, getFullName());
-    }
-    delete enumBank;
-    enumBank = bank;
   }
+  if (!found) {
+    delete bank;
+    return nullptr;
+  }
+  delete enumBank;
+  enumBank = bank;
   return nullptr;
 }
 

@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamBinder.h"
+#include "Audio/CAudioParamEnumTarget.h"
 #include "Audio/CAudioParamRegistryNameListener.h"
+#include "Audio/CAudioParamRegistryNameOwner.h"
 #include "Audio/CAudioParamUndoHistory.h"
 #include "Audio/CAudioPreset.h"
 #include "Core/CArray.h"
@@ -44,7 +47,11 @@ struct CAudioParamChangeContext;
 // pending-bindings mutex. The preset-name listener, which runs under the
 // name parameter's lock, renames the current program through a deferred
 // task, once its thread holds no lock of the parameter layer.
-class CAudioParamRegistry : public CObject, public CUpdateNotifier {
+class CAudioParamRegistry : public CObject,
+                            public CUpdateNotifier,
+                            public CAudioParamBinder,
+                            public CAudioParamEnumTarget,
+                            public CAudioParamRegistryNameOwner {
 public:
   CAudioParamRegistry() noexcept;
   ~CAudioParamRegistry() override;
@@ -65,7 +72,7 @@ public:
 
   // True, and the binding recorded, when the full name is longer than the
   // prefix and begins with it.
-  bool bindParam(const CString& fullName, CAudioParam* param);
+  bool bindParam(const CString& fullName, CAudioParam* param) override;
   bool bindParam(CAudioParam* param);
   // Moves the recorded bindings into the parameter map.
   void flushBindings();
@@ -87,7 +94,7 @@ public:
   CError* checkPresetData(const CAudioPreset::CEntryMap& entries);
   // The collector's post-binding step: the master registry applies session
   // preset 0 as values and as defaults.
-  void initInstanceName();
+  void initInstanceName() override;
   // The number of factory presets, at least 1, on the master; else 0.
   int32_t getFactoryPresetCount();
 
@@ -132,7 +139,7 @@ public:
   // The master names its current program after the preset-name parameter;
   // an unchanged name notifies nobody. Takes the registry mutex: for a
   // thread that holds no parameter lock.
-  void renameCurrentFromParam();
+  void renameCurrentFromParam() override;
   // An editor edit of param: the presets of the registries that name
   // themselves after it are marked "User" within the edit's undo record.
   void markUserEdited(CAudioParam& param, CAudioParam::CLock& lock, int32_t group, CAudioParamUndoData* record);
@@ -145,7 +152,7 @@ public:
   // in one undo record "Master reset".
   void masterReset();
   // A change of a selector parameter whose information names this registry.
-  virtual void onEnumeratedChange(const CAudioParamChange& change, const CAudioParamChangeContext& context);
+  void onEnumeratedChange(const CAudioParamChange& change, const CAudioParamChangeContext& context) override;
   // Defaults into one group (one element, or all with -1) of the stored
   // parameters.
   void applyDefaultValues(const CAudioParamChangeContext& context, int32_t group, int32_t element,
@@ -156,11 +163,12 @@ public:
   // Tells the listeners of a bank or program change.
   void notifyChange(void* source);
 
-  const CString& getHierarchyPrefix() const noexcept { return hierarchyPrefix; }
+  const CString& getHierarchyPrefix() const noexcept override { return hierarchyPrefix; }
+  const CString& getRegistryName() const noexcept override { return getFullName(); }
   const CStringArray& getRemapFrom() const noexcept { return remapFrom; }
   const CStringArray& getRemapTo() const noexcept { return remapTo; }
-  bool getIsEnumerated() const noexcept { return isEnumerated; }
-  bool getIsMaster() const noexcept { return isMaster; }
+  bool getIsEnumerated() const noexcept override { return isEnumerated; }
+  bool getIsMaster() const noexcept override { return isMaster; }
   bool getHasDefaultPreset() const noexcept { return hasDefaultPreset; }
   const CString& getId() const noexcept { return id; }
   const CString& getPresetNaming() const noexcept { return presetNaming; }

@@ -5,9 +5,8 @@
 #include <utility>
 
 #include "Audio/CAudioParamChange.h"
-#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamRangeInfo.h"
 #include "Audio/CAudioParamRecordIO.h"
-#include "Core/CAttrValue.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
@@ -31,10 +30,6 @@ bool within(const double* p, const double* base, int64_t n) noexcept {
 
 CAudioParamStorage::~CAudioParamStorage() {
   clear();
-}
-
-int32_t CAudioParamStorage::toItemId(double value) noexcept {
-  return CAttrValue::roundToInt(value);
 }
 
 void CAudioParamStorage::setFormat(const CAudioParamFormat& format) {
@@ -247,10 +242,9 @@ void CAudioParamStorage::refreshDefaults() {
     std::memcpy(defaultsRow.items(), groups[0], size_t(n) * sizeof(double));
 }
 
-void CAudioParamStorage::resetToDefaults(const CAudioParamInfo& info, int32_t group, int32_t lastElement) {
-  const CAudioParamFormat format = info.getFormat();
+void CAudioParamStorage::resetToDefaults(const CAudioParamFormat& format, const CAudioParamStorage& d,
+                                         int32_t group, int32_t lastElement) {
   setFormat(format);
-  const CAudioParamStorage& d = info.defaultStorage;
   if (d.elementSize != elementSize || d.dataType != dataType)
     return;
   setDefaultsRow(d.getGroup(0), d.getElementCount(0) * elementSize, &d.items);
@@ -270,7 +264,7 @@ void CAudioParamStorage::resetToDefaults(const CAudioParamInfo& info, int32_t gr
   }
 }
 
-void CAudioParamStorage::clampToRange(const CAudioParamInfo& info) noexcept {
+void CAudioParamStorage::clampToRange(const CAudioParamRangeInfo& info) noexcept {
   const int32_t components = elementSize;
   for (int32_t c = 0; c < components; ++c) {
     if (c >= info.minValues.count() || c >= info.maxValues.count())

@@ -10,7 +10,7 @@
 namespace orv {
 
 class CAudioParamChange;
-class CAudioParamInfo;
+class CAudioParamRangeInfo;
 class CError;
 class CInputStream;
 class COutputStream;
@@ -26,9 +26,8 @@ public:
   CAudioParamStorage(const CAudioParamStorage&) = delete;
   CAudioParamStorage& operator=(const CAudioParamStorage&) = delete;
 
-  // An item id kept in a double: rounded half away from zero, saturating to
-  // int32, NaN giving 0.
-  static int32_t toItemId(double value) noexcept;
+  // An item id kept in a double (see CAudioParamData::toItemId).
+  static int32_t toItemId(double value) noexcept { return CAudioParamData::toItemId(value); }
 
   CAudioParamFormat getFormat() const noexcept {
     return {elementSize, dataType, isSingleGroup, isSingleElement};
@@ -58,12 +57,13 @@ public:
   void setDefaultsRow(const CArray<double, 8>& values, const CAudioParamData* from);
   // The defaults row becomes group 0 (the same ids), or empty without groups.
   void refreshDefaults();
-  // Re-initialises from the information's default storage; group -1 for all
-  // groups, lastElement -1 for all elements.
-  void resetToDefaults(const CAudioParamInfo& info, int32_t group = -1, int32_t lastElement = -1);
+  // Re-initialises with an information's format from its default storage;
+  // group -1 for all groups, lastElement -1 for all elements.
+  void resetToDefaults(const CAudioParamFormat& format, const CAudioParamStorage& defaults, int32_t group = -1,
+                       int32_t lastElement = -1);
   // Clamps every component into the information's range (the bounds are
   // swapped when the minimum is above the maximum); NaN stays NaN.
-  void clampToRange(const CAudioParamInfo& info) noexcept;
+  void clampToRange(const CAudioParamRangeInfo& info) noexcept;
 
   // The storage record of all groups (group -1) or of one group, written as
   // a storage of one group. Item ids are renumbered 1..N in group and

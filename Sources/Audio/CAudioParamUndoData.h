@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Audio/CAudioParamUndoCapture.h"
 #include "Audio/CAudioParamUndoParam.h"
 #include "Core/CArray.h"
 #include "Core/CMap.h"
@@ -17,23 +18,25 @@ class CAudioParamStorage;
 // (records of one merge key and shape fold), and per parameter, by full name,
 // the state of every group it changed before the first change and after the
 // last one. Capturing takes no lock: it runs under the parameter's lock.
-class CAudioParamUndoData : public COrvMemAllocator {
+class CAudioParamUndoData final : public COrvMemAllocator, public CAudioParamUndoCapture {
 public:
   using CParamMap = CMap<CString, CAudioParamUndoParam*, true>;
   using CGestureList = CArray<CAudioParamUndoParam::CGestureMap*, 8>;
 
   CAudioParamUndoData(const CString& label, bool mergeable, int32_t mergeKey);
-  ~CAudioParamUndoData() = default;
+  virtual ~CAudioParamUndoData() = default;
   // A deep copy: label, flags and every state; open gestures are not copied.
   CAudioParamUndoData(const CAudioParamUndoData& other);
   CAudioParamUndoData& operator=(const CAudioParamUndoData&) = delete;
 
   // Called before every write of values: the first call for a parameter and
   // group keeps the group's state (absent: the group counts as empty).
-  void captureBefore(const CString& paramName, int32_t group, const CAudioParamStorage& values, bool absent);
+  void captureBefore(const CString& paramName, int32_t group, const CAudioParamStorage& values,
+                     bool absent) override;
   // Called after every write: replaces the after state of the entry that
   // captureBefore made; nothing without one.
-  void captureAfter(const CString& paramName, int32_t group, const CAudioParamStorage& values, bool absent);
+  void captureAfter(const CString& paramName, int32_t group, const CAudioParamStorage& values,
+                    bool absent) override;
 
   // Sets every captured group to its before or after state through the
   // parameters' write path, then queues the changes in one list.

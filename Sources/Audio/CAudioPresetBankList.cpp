@@ -53,6 +53,19 @@ CError* CAudioPresetBankList::load(CInputStream& in) noexcept {
   return nullptr;
 }
 
+CError* CAudioPresetBankList::readFirstBank(CInputStream& in, CAudioPresetBank& bank, bool& found) noexcept {
+  found = false;
+  int32_t count = 0;
+  if (CError* err = in.read(&count, 4))
+    return err;
+  if (count < 1)
+    return nullptr;
+  if (CError* err = bank.load(in))
+    return err;
+  found = true;
+  return nullptr;
+}
+
 CError* CAudioPresetBankList::saveBlock(COutputStream& out) const noexcept {
   CError* err = CAudioPresetBlock::save(*this, kBlockId, out);
   return err != nullptr ? ORV_ERROR(err) : nullptr;

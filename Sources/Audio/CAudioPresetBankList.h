@@ -41,6 +41,12 @@ public:
   // Replaces the file by one "alst" block, atomically.
   CError* saveFile(const CString& path) const noexcept;
 
+  // Reads the first bank of a bank list record (the count, then that bank
+  // only) into bank; found is false, and bank unchanged, when the list has
+  // no bank. The error comes without a line of its own: the caller names
+  // the list it read.
+  static CError* readFirstBank(CInputStream& in, CAudioPresetBank& bank, bool& found) noexcept;
+
   CPtrArray<CAudioPresetBank> banks;
 };
 

@@ -108,7 +108,8 @@ public:
 
 template <class T>
 CPtrArray<T>::CPtrArray(const CPtrArray& other) : Base() {
-  static_assert(!std::is_polymorphic_v<T>, "polymorphic elements cannot be copied");
+  // A final class cannot be sliced.
+  static_assert(!std::is_polymorphic_v<T> || std::is_final_v<T>, "polymorphic elements cannot be copied");
   if (other.count_ == 0)
     return;
   this->setCapacity(other.count_);
@@ -121,7 +122,8 @@ CPtrArray<T>::CPtrArray(const CPtrArray& other) : Base() {
 
 template <class T>
 CPtrArray<T>& CPtrArray<T>::operator=(const CPtrArray& other) {
-  static_assert(!std::is_polymorphic_v<T>, "polymorphic elements cannot be copied");
+  // A final class cannot be sliced.
+  static_assert(!std::is_polymorphic_v<T> || std::is_final_v<T>, "polymorphic elements cannot be copied");
   if (this == &other)
     return *this;
   clear();

@@ -1,3 +1,4 @@
+#include "Audio/CAudioParamBinder.h"
 #include "Audio/CAudioParamCollector.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F(CAudioParamCollectorTest, RegistriesAreOrderedByPrefixLengthThenByAdditio
   CAudioParamRegistry* b = makeRegistry("rb", "plugin.bb");
   CAudioParamRegistry* longer = makeRegistry("rl", "plugin.longer");
   CAudioParamRegistry* c = makeRegistry("rc", "plugin.cc");
-  CArray<CAudioParamRegistry*, 8> order;
+  CArray<CAudioParamBinder*, 8> order;
   collector->getRegistries(order);
   ASSERT_EQ(order.count(), 4);
   EXPECT_EQ(order[0], longer);

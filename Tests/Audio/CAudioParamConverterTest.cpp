@@ -32,17 +32,17 @@ const Attrs kGainAttrs{{"scale-power", "1.0"}, {"scale-threshold", "-1.0"}, {"de
 class CTestLog : public CAudioParamConverterLog {
 public:
   static CObject* create() { return new CTestLog(); }
-  double parseText(const CAudioParamInfo&, int32_t, const CString&, bool*) const override { return 0; }
-  double parseNumber(const CAudioParamInfo&, int32_t, const CString&, bool*) const override { return 0; }
-  CString formatValue(const CAudioParamInfo&, int32_t, const CAudioParamData*, int32_t, double) const override {
+  double parseText(const CAudioParamRangeInfo&, int32_t, const CString&, bool*) const override { return 0; }
+  double parseNumber(const CAudioParamRangeInfo&, int32_t, const CString&, bool*) const override { return 0; }
+  CString formatValue(const CAudioParamRangeInfo&, int32_t, const CAudioParamData*, int32_t, double) const override {
     return CString();
   }
 };
 class CTestRound : public CAudioParamConverterRound {
 public:
-  double parseText(const CAudioParamInfo&, int32_t, const CString&, bool*) const override { return 0; }
-  double parseNumber(const CAudioParamInfo&, int32_t, const CString&, bool*) const override { return 0; }
-  CString formatValue(const CAudioParamInfo&, int32_t, const CAudioParamData*, int32_t, double) const override {
+  double parseText(const CAudioParamRangeInfo&, int32_t, const CString&, bool*) const override { return 0; }
+  double parseNumber(const CAudioParamRangeInfo&, int32_t, const CString&, bool*) const override { return 0; }
+  CString formatValue(const CAudioParamRangeInfo&, int32_t, const CAudioParamData*, int32_t, double) const override {
     return CString();
   }
 };

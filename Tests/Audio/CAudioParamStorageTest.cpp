@@ -518,7 +518,7 @@ TEST(CAudioParamStorageTest, ResetToDefaults) {
     CAudioParamStorage s;
     s.setFormat({3, 0, false, false});
     setGroups(s, {{9, 9, 9}});
-    s.resetToDefaults(info, c.group, c.last);
+    s.resetToDefaults(info.getFormat(), info.defaultStorage, c.group, c.last);
     EXPECT_EQ(s.getFormat(), kFloat1);
     EXPECT_EQ(groupsOf(s), c.after);
     EXPECT_THAT(std::vector<double>(s.defaultsRow.begin(), s.defaultsRow.end()), ElementsAre(1, 2, 3));
@@ -533,7 +533,7 @@ TEST(CAudioParamStorageTest, StringDefaultsAreClonedAndRefreshShares) {
   EXPECT_EQ(info.defaultStorage.defaultsRow[0], info.defaultStorage.getGroup(0)[0]);
 
   CAudioParamStorage s;
-  s.resetToDefaults(info);
+  s.resetToDefaults(info.getFormat(), info.defaultStorage);
   EXPECT_EQ(textsOf(s), Texts({{"L", "R"}}));
   // The row and the group have items of their own.
   EXPECT_EQ(s.items.getCount(), 4);

@@ -21,6 +21,7 @@
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioParamRemapDef.h"
+#include "Audio/CAudioParamUndoData.h"
 #include "Audio/ParamTestSupport.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamRangeInfo.h"
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
 
@@ -25,22 +25,22 @@ CError* CAudioParamConverter::initChilds() {
   return nullptr;
 }
 
-double CAudioParamConverter::toValue(const CAudioParamInfo& info, int32_t component, double normalized) const {
+double CAudioParamConverter::toValue(const CAudioParamRangeInfo& info, int32_t component, double normalized) const {
   const double lo = minOf(info, component);
   return lo + normalized * (maxOf(info, component) - lo);
 }
 
-double CAudioParamConverter::toNormalized(const CAudioParamInfo& info, int32_t component, double value) const {
+double CAudioParamConverter::toNormalized(const CAudioParamRangeInfo& info, int32_t component, double value) const {
   const double lo = minOf(info, component);
   const double span = maxOf(info, component) - lo;
   return span != 0.0 ? (value - lo) / span : 0.0;
 }
 
-double CAudioParamConverter::toDisplay(const CAudioParamInfo& info, int32_t component, double normalized) const {
+double CAudioParamConverter::toDisplay(const CAudioParamRangeInfo& info, int32_t component, double normalized) const {
   return toValue(info, component, normalized);
 }
 
-double CAudioParamConverter::fromDisplay(const CAudioParamInfo& info, int32_t component, double display) const {
+double CAudioParamConverter::fromDisplay(const CAudioParamRangeInfo& info, int32_t component, double display) const {
   return toNormalized(info, component, clampValue(info, component, display));
 }
 
@@ -48,15 +48,15 @@ int64_t CAudioParamConverter::round64(double v) noexcept { return CAttrValue::ro
 
 int32_t CAudioParamConverter::round32(double v) noexcept { return CAttrValue::roundToInt(v); }
 
-double CAudioParamConverter::minOf(const CAudioParamInfo& info, int32_t component) noexcept {
+double CAudioParamConverter::minOf(const CAudioParamRangeInfo& info, int32_t component) noexcept {
   return component >= 0 && component < info.minValues.count() ? info.minValues[component] : 0.0;
 }
 
-double CAudioParamConverter::maxOf(const CAudioParamInfo& info, int32_t component) noexcept {
+double CAudioParamConverter::maxOf(const CAudioParamRangeInfo& info, int32_t component) noexcept {
   return component >= 0 && component < info.maxValues.count() ? info.maxValues[component] : 1.0;
 }
 
-double CAudioParamConverter::clampValue(const CAudioParamInfo& info, int32_t component, double v) noexcept {
+double CAudioParamConverter::clampValue(const CAudioParamRangeInfo& info, int32_t component, double v) noexcept {
   const double lo = minOf(info, component);
   const double hi = maxOf(info, component);
   if (std::isnan(v))
@@ -84,7 +84,7 @@ bool CAudioParamConverter::readNumber(const CString& text, double& out) noexcept
   return ok;
 }
 
-double CAudioParamConverter::parseScaled(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverter::parseScaled(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                          bool* ok, Reader reader, double scale, uint32_t flags) {
   double d = 0.0;
   if ((flags & kSwitchNames) != 0 && info.findSwitchValue(text, d)) {

@@ -8,7 +8,7 @@
 namespace orv {
 
 class CAudioParamData;
-class CAudioParamInfo;
+class CAudioParamRangeInfo;
 class CError;
 
 // Converts one component of a parameter's values between internal value,
@@ -27,20 +27,20 @@ public:
   CError* initChilds() override;
 
   // Text to internal value, clamped; ok (may be null) tells whether it was read.
-  virtual double parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
+  virtual double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                            bool* ok) const = 0;
   // The same without clamping and with a fixed failure value.
-  virtual double parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
+  virtual double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                              bool* ok) const = 0;
-  virtual CString formatValue(const CAudioParamInfo& info, int32_t component, const CAudioParamData* data,
+  virtual CString formatValue(const CAudioParamRangeInfo& info, int32_t component, const CAudioParamData* data,
                               int32_t style, double value) const = 0;
   // Normalised to internal value; not clamped.
-  virtual double toValue(const CAudioParamInfo& info, int32_t component, double normalized) const;
+  virtual double toValue(const CAudioParamRangeInfo& info, int32_t component, double normalized) const;
   // Internal to normalised value; not clamped.
-  virtual double toNormalized(const CAudioParamInfo& info, int32_t component, double value) const;
-  virtual double toDisplay(const CAudioParamInfo& info, int32_t component, double normalized) const;
+  virtual double toNormalized(const CAudioParamRangeInfo& info, int32_t component, double value) const;
+  virtual double toDisplay(const CAudioParamRangeInfo& info, int32_t component, double normalized) const;
   // Display value to normalised; the internal value is clamped first.
-  virtual double fromDisplay(const CAudioParamInfo& info, int32_t component, double display) const;
+  virtual double fromDisplay(const CAudioParamRangeInfo& info, int32_t component, double display) const;
 
   const CString& getLabel() const noexcept { return label; }
   bool getIsDiscrete() const noexcept { return isDiscrete; }
@@ -50,10 +50,10 @@ public:
   static int64_t round64(double v) noexcept;
   static int32_t round32(double v) noexcept;
   // The component's ends (0 and 1 when the information has none).
-  static double minOf(const CAudioParamInfo& info, int32_t component) noexcept;
-  static double maxOf(const CAudioParamInfo& info, int32_t component) noexcept;
+  static double minOf(const CAudioParamRangeInfo& info, int32_t component) noexcept;
+  static double maxOf(const CAudioParamRangeInfo& info, int32_t component) noexcept;
   // Into [min, max] (or [max, min]); NaN gives min.
-  static double clampValue(const CAudioParamInfo& info, int32_t component, double v) noexcept;
+  static double clampValue(const CAudioParamRangeInfo& info, int32_t component, double v) noexcept;
   // Decimal text of R(v).
   static CString intText(double v) noexcept;
   // Text of R(v * 10^decimals) / 10^decimals with exactly that many decimals (0 to 15).
@@ -79,7 +79,7 @@ protected:
     kSwitchNames = 2 // a switch name first, its value clamped
   };
   // reader's value times scale, as parseText or parseNumber wants it.
-  static double parseScaled(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok,
+  static double parseScaled(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok,
                             Reader reader, double scale, uint32_t flags);
 
   CString label;

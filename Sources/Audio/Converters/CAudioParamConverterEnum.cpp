@@ -1,6 +1,6 @@
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 
-#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamRangeInfo.h"
 
 namespace orv {
 
@@ -46,7 +46,7 @@ CError* CAudioParamConverterEnum::attrStateNames(CAttrValue& value) {
   return nullptr;
 }
 
-bool CAudioParamConverterEnum::matchItem(const CAudioParamInfo& info, const CString& text, int32_t base,
+bool CAudioParamConverterEnum::matchItem(const CAudioParamRangeInfo& info, const CString& text, int32_t base,
                                          int32_t& out) const {
   const CString s = text.trim().toLower();
   if (isBoolean) {
@@ -74,7 +74,7 @@ bool CAudioParamConverterEnum::matchItem(const CAudioParamInfo& info, const CStr
   return true;
 }
 
-double CAudioParamConverterEnum::parse(const CAudioParamInfo& info, int32_t base, const CString& text, bool* ok) const {
+double CAudioParamConverterEnum::parse(const CAudioParamRangeInfo& info, int32_t base, const CString& text, bool* ok) const {
   bool read = false;
   int32_t value = text.toInt(0, &read);
   if (!read) {
@@ -85,12 +85,12 @@ double CAudioParamConverterEnum::parse(const CAudioParamInfo& info, int32_t base
   return double(value);
 }
 
-double CAudioParamConverterEnum::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterEnum::parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
   return clampValue(info, component, parse(info, round32(minOf(info, component)), text, ok));
 }
 
-double CAudioParamConverterEnum::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterEnum::parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
   (void)component;
   bool read = false;
@@ -99,7 +99,7 @@ double CAudioParamConverterEnum::parseNumber(const CAudioParamInfo& info, int32_
   return read ? value : 0.0;
 }
 
-CString CAudioParamConverterEnum::formatValue(const CAudioParamInfo& info, int32_t component,
+CString CAudioParamConverterEnum::formatValue(const CAudioParamRangeInfo& info, int32_t component,
                                               const CAudioParamData* data, int32_t style, double value) const {
   (void)data;
   if (stateNames.count() == 0 && info.stateNames.count() == 0)

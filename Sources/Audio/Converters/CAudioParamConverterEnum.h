@@ -22,9 +22,9 @@ public:
     ORV_BIND_ATTR(info, "state-names", CAudioParamConverterEnum, attrStateNames);
   }
 
-  double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  double parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  CString formatValue(const CAudioParamInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
+  double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  CString formatValue(const CAudioParamRangeInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
                       double value) const override;
 
   virtual CError* attrIsBoolean(CAttrValue& value);
@@ -33,14 +33,14 @@ public:
 
   // The state that the trimmed text names, ignoring case; out is written
   // only on success.
-  bool matchItem(const CAudioParamInfo& info, const CString& text, int32_t base, int32_t& out) const;
+  bool matchItem(const CAudioParamRangeInfo& info, const CString& text, int32_t base, int32_t& out) const;
 
   bool getIsBoolean() const noexcept { return isBoolean; }
   const CStringArray& getStateNames() const noexcept { return stateNames; }
   const CStringArray& getStateShortNames() const noexcept { return stateShortNames; }
 
 private:
-  double parse(const CAudioParamInfo& info, int32_t base, const CString& text, bool* ok) const;
+  double parse(const CAudioParamRangeInfo& info, int32_t base, const CString& text, bool* ok) const;
 
   bool isBoolean = false;
   CStringArray stateNames;

@@ -1,6 +1,6 @@
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 
-#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamRangeInfo.h"
 
 namespace orv {
 
@@ -28,17 +28,17 @@ CString withSuffix(CString text) {
 
 CAudioParamConverterFreq::~CAudioParamConverterFreq() = default;
 
-double CAudioParamConverterFreq::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterFreq::parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
   return parseScaled(info, component, text, ok, readHertz, 1.0, kSwitchNames | kClamped);
 }
 
-double CAudioParamConverterFreq::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterFreq::parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
   return parseScaled(info, component, text, ok, readHertz, 1.0, kSwitchNames);
 }
 
-CString CAudioParamConverterFreq::formatValue(const CAudioParamInfo& info, int32_t component,
+CString CAudioParamConverterFreq::formatValue(const CAudioParamRangeInfo& info, int32_t component,
                                               const CAudioParamData* data, int32_t style, double value) const {
   (void)component;
   (void)data;

@@ -27,7 +27,7 @@ double CAudioParamConverterGain::toDecibels(double factor) noexcept {
   return std::isnan(factor) ? factor : -HUGE_VAL;
 }
 
-double CAudioParamConverterGain::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterGain::parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
   double d = 0.0;
   const bool read = readNumber(text, d);
@@ -37,7 +37,7 @@ double CAudioParamConverterGain::parseText(const CAudioParamInfo& info, int32_t 
   return clampValue(info, component, std::exp(d / kDecibelFactor));
 }
 
-double CAudioParamConverterGain::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterGain::parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
   (void)info;
   (void)component;
@@ -46,7 +46,7 @@ double CAudioParamConverterGain::parseNumber(const CAudioParamInfo& info, int32_
   return std::exp(d / kDecibelFactor);
 }
 
-CString CAudioParamConverterGain::formatValue(const CAudioParamInfo& info, int32_t component,
+CString CAudioParamConverterGain::formatValue(const CAudioParamRangeInfo& info, int32_t component,
                                               const CAudioParamData* data, int32_t style, double value) const {
   (void)info;
   (void)component;
@@ -64,11 +64,11 @@ CString CAudioParamConverterGain::formatValue(const CAudioParamInfo& info, int32
   return decimals > 0 ? fixedText(a, decimals) : intText(a);
 }
 
-double CAudioParamConverterGain::toDisplay(const CAudioParamInfo& info, int32_t component, double normalized) const {
+double CAudioParamConverterGain::toDisplay(const CAudioParamRangeInfo& info, int32_t component, double normalized) const {
   return toDecibels(toValue(info, component, normalized));
 }
 
-double CAudioParamConverterGain::fromDisplay(const CAudioParamInfo& info, int32_t component, double display) const {
+double CAudioParamConverterGain::fromDisplay(const CAudioParamRangeInfo& info, int32_t component, double display) const {
   return toNormalized(info, component, clampValue(info, component, std::exp(display / kDecibelFactor)));
 }
 

@@ -21,12 +21,12 @@ public:
   // The logarithmic init, then "decimals" (0 to 10).
   CError* init() override;
 
-  double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  double parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  CString formatValue(const CAudioParamInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
+  double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  CString formatValue(const CAudioParamRangeInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
                       double value) const override;
-  double toDisplay(const CAudioParamInfo& info, int32_t component, double normalized) const override;
-  double fromDisplay(const CAudioParamInfo& info, int32_t component, double display) const override;
+  double toDisplay(const CAudioParamRangeInfo& info, int32_t component, double normalized) const override;
+  double fromDisplay(const CAudioParamRangeInfo& info, int32_t component, double display) const override;
 
   // Decibels of a factor; minus infinity for 0 and below.
   static double toDecibels(double factor) noexcept;

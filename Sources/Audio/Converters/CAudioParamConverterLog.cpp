@@ -45,7 +45,7 @@ bool CAudioParamConverterLog::powerIsOne() const noexcept {
   return std::fabs(scalePower - 1.0) <= (std::fabs(scalePower) + 1.0) * 2.2204461e-16;
 }
 
-double CAudioParamConverterLog::toValue(const CAudioParamInfo& info, int32_t component, double normalized) const {
+double CAudioParamConverterLog::toValue(const CAudioParamRangeInfo& info, int32_t component, double normalized) const {
   const double lo = minOf(info, component);
   const double hi = maxOf(info, component);
   const double theta = scaleThreshold;
@@ -57,7 +57,7 @@ double CAudioParamConverterLog::toValue(const CAudioParamInfo& info, int32_t com
   return logSegment(lo, theta > 0.0 ? 1.0 : hi, t);
 }
 
-double CAudioParamConverterLog::toNormalized(const CAudioParamInfo& info, int32_t component, double value) const {
+double CAudioParamConverterLog::toNormalized(const CAudioParamRangeInfo& info, int32_t component, double value) const {
   const double lo = minOf(info, component);
   const double hi = maxOf(info, component);
   const double theta = scaleThreshold;

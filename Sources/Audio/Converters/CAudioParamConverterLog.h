@@ -14,8 +14,8 @@ public:
   // Reads "scale-power" (above 0) and "scale-threshold" (below 1).
   CError* init() override;
 
-  double toValue(const CAudioParamInfo& info, int32_t component, double normalized) const override;
-  double toNormalized(const CAudioParamInfo& info, int32_t component, double value) const override;
+  double toValue(const CAudioParamRangeInfo& info, int32_t component, double normalized) const override;
+  double toNormalized(const CAudioParamRangeInfo& info, int32_t component, double value) const override;
 
   double getScalePower() const noexcept { return scalePower; }
   double getScaleThreshold() const noexcept { return scaleThreshold; }

@@ -15,12 +15,12 @@ public:
   static CObject* create() { return new CAudioParamConverterPercent(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  double parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  CString formatValue(const CAudioParamInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
+  double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  CString formatValue(const CAudioParamRangeInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
                       double value) const override;
-  double toDisplay(const CAudioParamInfo& info, int32_t component, double normalized) const override;
-  double fromDisplay(const CAudioParamInfo& info, int32_t component, double display) const override;
+  double toDisplay(const CAudioParamRangeInfo& info, int32_t component, double normalized) const override;
+  double fromDisplay(const CAudioParamRangeInfo& info, int32_t component, double display) const override;
 };
 
 } // namespace orv

@@ -21,17 +21,17 @@ CError* CAudioParamConverterReal::init() {
   return nullptr;
 }
 
-double CAudioParamConverterReal::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterReal::parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
   return parseScaled(info, component, text, ok, readNumber, 1.0, kClamped);
 }
 
-double CAudioParamConverterReal::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterReal::parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
   return parseScaled(info, component, text, ok, readNumber, 1.0, 0);
 }
 
-CString CAudioParamConverterReal::formatValue(const CAudioParamInfo& info, int32_t component,
+CString CAudioParamConverterReal::formatValue(const CAudioParamRangeInfo& info, int32_t component,
                                               const CAudioParamData* data, int32_t style, double value) const {
   (void)info;
   (void)component;

@@ -16,9 +16,9 @@ public:
 
   CError* init() override;
 
-  double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  double parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  CString formatValue(const CAudioParamInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
+  double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  CString formatValue(const CAudioParamRangeInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
                       double value) const override;
 
   int32_t getDecimals() const noexcept { return decimals; }

@@ -10,7 +10,7 @@ public:
   CAudioParamConverterRound() noexcept = default;
   ~CAudioParamConverterRound() override;
 
-  double toValue(const CAudioParamInfo& info, int32_t component, double normalized) const override;
+  double toValue(const CAudioParamRangeInfo& info, int32_t component, double normalized) const override;
 };
 
 } // namespace orv

@@ -6,7 +6,7 @@ namespace orv {
 
 CAudioParamConverterText::~CAudioParamConverterText() = default;
 
-double CAudioParamConverterText::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterText::parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
   (void)info;
   (void)component;
@@ -15,12 +15,12 @@ double CAudioParamConverterText::parseText(const CAudioParamInfo& info, int32_t 
   return 0.0;
 }
 
-double CAudioParamConverterText::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterText::parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
   return parseText(info, component, text, ok);
 }
 
-CString CAudioParamConverterText::formatValue(const CAudioParamInfo& info, int32_t component,
+CString CAudioParamConverterText::formatValue(const CAudioParamRangeInfo& info, int32_t component,
                                               const CAudioParamData* data, int32_t style, double value) const {
   (void)info;
   (void)component;

@@ -16,10 +16,10 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // 0, always read: a string value's text does not pass through here.
-  double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  double parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
   // The string item's text, else empty.
-  CString formatValue(const CAudioParamInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
+  CString formatValue(const CAudioParamRangeInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
                       double value) const override;
 };
 

@@ -28,7 +28,7 @@ CError* CAudioParamConverterTime::init() {
   return nullptr;
 }
 
-double CAudioParamConverterTime::toValue(const CAudioParamInfo& info, int32_t component, double normalized) const {
+double CAudioParamConverterTime::toValue(const CAudioParamRangeInfo& info, int32_t component, double normalized) const {
   const double lo = minOf(info, component);
   const double hi = maxOf(info, component);
   if (isLog)
@@ -38,7 +38,7 @@ double CAudioParamConverterTime::toValue(const CAudioParamInfo& info, int32_t co
   return lo + (hi - lo) * normalized * normalized;
 }
 
-double CAudioParamConverterTime::toNormalized(const CAudioParamInfo& info, int32_t component, double value) const {
+double CAudioParamConverterTime::toNormalized(const CAudioParamRangeInfo& info, int32_t component, double value) const {
   const double lo = minOf(info, component);
   const double hi = maxOf(info, component);
   if (isLog)
@@ -47,25 +47,25 @@ double CAudioParamConverterTime::toNormalized(const CAudioParamInfo& info, int32
   return isExact ? t : std::sqrt(std::fabs(t));
 }
 
-double CAudioParamConverterTime::toDisplay(const CAudioParamInfo& info, int32_t component, double normalized) const {
+double CAudioParamConverterTime::toDisplay(const CAudioParamRangeInfo& info, int32_t component, double normalized) const {
   return toValue(info, component, normalized) / scale;
 }
 
-double CAudioParamConverterTime::fromDisplay(const CAudioParamInfo& info, int32_t component, double display) const {
+double CAudioParamConverterTime::fromDisplay(const CAudioParamRangeInfo& info, int32_t component, double display) const {
   return toNormalized(info, component, clampValue(info, component, display * scale));
 }
 
-double CAudioParamConverterTime::parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterTime::parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                            bool* ok) const {
   return parseScaled(info, component, text, ok, readNumber, scale, kClamped);
 }
 
-double CAudioParamConverterTime::parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text,
+double CAudioParamConverterTime::parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text,
                                              bool* ok) const {
   return parseScaled(info, component, text, ok, readNumber, scale, 0);
 }
 
-CString CAudioParamConverterTime::formatValue(const CAudioParamInfo& info, int32_t component,
+CString CAudioParamConverterTime::formatValue(const CAudioParamRangeInfo& info, int32_t component,
                                               const CAudioParamData* data, int32_t style, double value) const {
   (void)info;
   (void)component;

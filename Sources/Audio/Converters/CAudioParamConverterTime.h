@@ -19,14 +19,14 @@ public:
   // Reads the flags and "scale", which must be above 0.
   CError* init() override;
 
-  double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  double parseNumber(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
-  CString formatValue(const CAudioParamInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
+  double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
+  CString formatValue(const CAudioParamRangeInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
                       double value) const override;
-  double toValue(const CAudioParamInfo& info, int32_t component, double normalized) const override;
-  double toNormalized(const CAudioParamInfo& info, int32_t component, double value) const override;
-  double toDisplay(const CAudioParamInfo& info, int32_t component, double normalized) const override;
-  double fromDisplay(const CAudioParamInfo& info, int32_t component, double display) const override;
+  double toValue(const CAudioParamRangeInfo& info, int32_t component, double normalized) const override;
+  double toNormalized(const CAudioParamRangeInfo& info, int32_t component, double value) const override;
+  double toDisplay(const CAudioParamRangeInfo& info, int32_t component, double normalized) const override;
+  double fromDisplay(const CAudioParamRangeInfo& info, int32_t component, double display) const override;
 
   double getScale() const noexcept { return scale; }
 
