@@ -5,6 +5,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CObject.h"
 #include "Platform/CSpinLock.h"
+#include "Platform/CThreadRole.h"
 
 namespace orv {
 
@@ -23,11 +24,11 @@ public:
   static CObject* create() { return new CAudioEnv(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  plat::CSpinLock& getSpinLock() noexcept { return spinLock; }
+  ORV_REALTIME plat::CSpinLock& getSpinLock() noexcept { return spinLock; }
   // Read under the spin lock.
-  bool isActive() const noexcept { return active != 0; }
+  ORV_REALTIME bool isActive() const noexcept { return active != 0; }
   // Takes the spin lock.
-  void setActive(bool on) noexcept;
+  ORV_REALTIME void setActive(bool on) noexcept;
 
   // Hz. Written under the lock on the main thread; the audio thread reads it
   // without the lock.

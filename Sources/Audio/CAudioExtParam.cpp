@@ -144,7 +144,7 @@ void CAudioExtParam::refreshNormalized(CAudioParam::CLock& lock) {
     collector->deferNotification(hostBridge, hostIndex, normalizedValue);
 }
 
-void CAudioExtParam::writeValue(double v, CAudioParam::CLock& lock) {
+void CAudioExtParam::writeValue(double v, CAudioParam::CLock& lock, const CAudioParamChangeContext& context) {
   const CAudioParamStorage& values = param->getValues();
   const CAudioParamFormat format = values.hasFormat ? values.getFormat() : param->getInfo()->getFormat();
   // One double per element: other formats are not written from here.
@@ -158,7 +158,6 @@ void CAudioExtParam::writeValue(double v, CAudioParam::CLock& lock) {
   change.source = this;
   change.setFormat(format);
   change.items = &values.items;
-  const CAudioParamChangeContext context;
   if (elementIndex <= have) {
     change.start = elementIndex;
     change.count = 1;
@@ -179,16 +178,35 @@ void CAudioExtParam::writeValue(double v, CAudioParam::CLock& lock) {
 }
 
 void CAudioExtParam::setNormalized(double normalized) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!std::isfinite(normalized) || param == nullptr)
     return;
   CAudioParam::CLock lock(param, nullptr);
+  storeNormalized(normalized, lock, CAudioParamChangeContext());
+}
+
+bool CAudioExtParam::trySetNormalized(double normalized) {
+  ORV_ASSERT_AUDIO_THREAD();
+  if (!std::isfinite(normalized) || param == nullptr)
+    return true;
+  CAudioParam::CLock lock;
+  if (!lock.tryAcquire(param))
+    return false;
+  CAudioParamChangeContext context;
+  context.fromAudio = true;
+  storeNormalized(normalized, lock, context);
+  return true;
+}
+
+void CAudioExtParam::storeNormalized(double normalized, CAudioParam::CLock& lock,
+                                     const CAudioParamChangeContext& context) {
   const double x = clampUnit(normalized);
   normalizedValue = x;
   const CAudioParamInfo* info = nullptr;
   const CAudioParamConverter* converter = nullptr;
   if (!getConverter(info, converter))
     return;
-  writeValue(converter->toValue(*info, 0, x), lock);
+  writeValue(converter->toValue(*info, 0, x), lock, context);
 }
 
 double CAudioExtParam::getNormalized() {

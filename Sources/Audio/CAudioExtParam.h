@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChangeContext.h"
 #include "Core/CClassInfo.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
@@ -25,8 +26,8 @@ class CAudioParamInfo;
 // host sets and answers with neutral values.
 //
 // Every operation but init, deinit, update and refreshNormalized holds the
-// parameter lock; setNormalized may run on the audio thread and allocates
-// nothing there while the group already holds the element.
+// parameter lock. Everything runs on the main thread except trySetNormalized,
+// the audio thread's entry, which takes the lock by try-lock only.
 class CAudioExtParam : public CObject, public CUpdateListener {
 public:
   // Longest "ext-name", in characters.
@@ -49,8 +50,15 @@ public:
   void update(const CUpdateRecord* record) override;
 
   // A host value: clamped to [0, 1], stored and written to the parameter.
-  // Values that are not finite are ignored.
+  // Values that are not finite are ignored. Main thread only: it waits for
+  // the parameter lock and may allocate.
   void setNormalized(double normalized);
+  // The audio thread's setNormalized (host automation): false, and nothing
+  // changed, when another thread holds the parameter lock (the caller keeps
+  // the value and retries). The filters run at once; the listeners hear of
+  // the change at the collector's deliverPending. Allocates nothing while
+  // the group already holds the element.
+  ORV_REALTIME bool trySetNormalized(double normalized);
   // The normalised default of the published element; 0.5 without information.
   double getDefaultNormalized();
   // The converter's label; empty without information.
@@ -95,6 +103,9 @@ private:
       return fallback;
     return use(*info, *converter);
   }
+  // Clamps, stores and writes a host value; under the lock.
+  ORV_REALTIME void storeNormalized(double normalized, CAudioParam::CLock& lock,
+                                    const CAudioParamChangeContext& context);
   // The published element's present value and its default; under the lock.
   double currentValue() const noexcept;
   double defaultValue(int32_t element) const noexcept;
@@ -104,7 +115,7 @@ private:
   double publishedDefault() const noexcept;
   // Writes value v as the published element through the parameter's write
   // path, filling a shorter group with defaults.
-  void writeValue(double v, CAudioParam::CLock& lock);
+  ORV_REALTIME void writeValue(double v, CAudioParam::CLock& lock, const CAudioParamChangeContext& context);
   void unbind() noexcept;
 
   int32_t group;

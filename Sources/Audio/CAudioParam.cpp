@@ -144,6 +144,9 @@ void CAudioParam::CLock::acquire(CAudioParam* p, CLock* borrowed) noexcept {
       return;
     }
   }
+  // The audio thread takes parameter locks by tryAcquire only; a filter
+  // chain's lock it already holds is taken again above.
+  ORV_ASSERT_NOT_AUDIO_THREAD();
   param->mutex.lock();
   enterLayer();
 }
@@ -272,6 +275,10 @@ void CAudioParam::setValuesFilled(const CAudioParamChange& change, int32_t cur, 
 
 void CAudioParam::deliver(const CAudioParamChange& change, CLock& lock, const CAudioParamChangeContext& context,
                           const void* origin, bool withRegistry) {
+  if (context.fromAudio) {
+    deliverFromAudio(change, lock, context);
+    return;
+  }
   if (context.deferred != nullptr)
     context.deferred->append(new CAudioParamChangeNode(this, change));
   else if (collector != nullptr)
@@ -289,6 +296,39 @@ void CAudioParam::deliver(const CAudioParamChange& change, CLock& lock, const CA
   // A filter added during the walk is reached too.
   for (int32_t i = 0; i < filters.count(); ++i)
     filters[i]->onSourceChange(lock, change, context);
+}
+
+void CAudioParam::deliverFromAudio(const CAudioParamChange& change, CLock& lock,
+                                   const CAudioParamChangeContext& context) {
+  if (collector != nullptr) {
+    collector->notifyParamChange(this, change, true);
+    pendingSource.store(change.source, std::memory_order_relaxed);
+    pendingDelivery.store(true, std::memory_order_release);
+    collector->markPending();
+  }
+  for (int32_t i = 0; i < filters.count(); ++i)
+    filters[i]->onSourceChange(lock, change, context);
+}
+
+void CAudioParam::deliverPending(CLock& lock) {
+  ORV_ASSERT_MAIN_THREAD();
+  if (!pendingDelivery.exchange(false, std::memory_order_acq_rel) || collector == nullptr)
+    return;
+  void* source = pendingSource.load(std::memory_order_relaxed);
+  const CAudioParamChangeContext context;
+  for (int32_t g = 0; g < values.getGroupCount(); ++g) {
+    const int32_t n = values.getElementCount(g);
+    CAudioParamChange c = makeChange(g, 0, n, true, n > 0 ? values.getGroup(g) : nullptr, values);
+    c.source = source;
+    if (enumRegistry != nullptr)
+      enumRegistry->onEnumeratedChange(c, context);
+    CChangeRecord record;
+    record.origin = source;
+    record.change = &c;
+    record.lock = &lock;
+    record.context = &context;
+    collector->notifyChange(this, record);
+  }
 }
 
 void CAudioParam::setValue(int32_t group, void* source, CLock* lock, double value) {

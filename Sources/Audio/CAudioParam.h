@@ -113,11 +113,11 @@ public:
     // it (the collector's chain lock for a parameter of a filter chain, else
     // the parameter's mutex); false, and nothing taken, otherwise. Never
     // waits.
-    bool tryAcquire(CAudioParam* param) noexcept;
+    ORV_REALTIME bool tryAcquire(CAudioParam* param) noexcept;
     // Releases the mutex (and the chain lock), then ends the batch level
-    // (which may run deferred host reports); only for a lock that took the
-    // locks itself. Idempotent.
-    void unlock() noexcept;
+    // (which may run deferred host reports, never on the audio thread);
+    // only for a lock that took the locks itself. Idempotent.
+    ORV_REALTIME void unlock() noexcept;
     bool isBorrowed() const noexcept { return outer != nullptr; }
 
     CAudioParam* param = nullptr;
@@ -157,6 +157,8 @@ public:
     virtual void lockChains() noexcept = 0;
     ORV_REALTIME virtual bool tryLockChains() noexcept = 0;
     ORV_REALTIME virtual void unlockChains() noexcept = 0;
+    // A parameter written on the audio thread waits for deliverPending.
+    ORV_REALTIME virtual void markPending() noexcept = 0;
     // The audio side of one change: written at once (immediate) or queued.
     virtual void notifyParamChange(CAudioParam* param, const CAudioParamChange& change, bool immediate) = 0;
     // Delivers a change record to the listeners of the parameter; sets the
@@ -193,7 +195,10 @@ public:
 
   // The write path: gap filling, undo capture, the audio side (deferred list,
   // immediate copy or queue), the enumerated registry, listeners, filters.
-  void setValues(const CAudioParamChange& change, CLock* lock, const CAudioParamChangeContext& context);
+  // On the audio thread only under a lock from CLock::tryAcquire and with
+  // context.fromAudio; it then allocates nothing while the groups already
+  // hold the elements written.
+  ORV_REALTIME void setValues(const CAudioParamChange& change, CLock* lock, const CAudioParamChangeContext& context);
   // Numeric parameters: group becomes the one element value.
   void setValue(int32_t group, void* source, CLock* lock, double value);
   void setString(int32_t group, int32_t element, const CString& text, void* source, CLock* lock,
@@ -238,6 +243,13 @@ public:
   void addFilter(CDownstream* filter, CLock& lock);
   // Detaches a filter (the filters' destructors); unknown ones are ignored.
   void removeFilter(CDownstream* filter, CLock& lock) noexcept;
+
+  // Main thread: tells the listeners and the enumerating registry of the
+  // writes made on the audio thread since the last call (one change per
+  // group, with the values current now, from the last audio-side source).
+  // Nothing when there were none. The caller holds the lock.
+  void deliverPending(CLock& lock);
+  bool isPending() const noexcept { return pendingDelivery.load(std::memory_order_acquire); }
 
   // An audio-side subscription; *out receives the audio copy. The mask word
   // starts with the subscribed groups that exist.
@@ -287,8 +299,12 @@ private:
   static void enterLayer() noexcept;
   static void leaveLayer();
 
+  // deliver on the audio thread: the audio copy, a mark for the main
+  // thread, the filters.
+  ORV_REALTIME void deliverFromAudio(const CAudioParamChange& change, CLock& lock,
+                                     const CAudioParamChangeContext& context);
   // Steps from the audio side on, for a change already in the values.
-  void deliver(const CAudioParamChange& change, CLock& lock, const CAudioParamChangeContext& context,
+  ORV_REALTIME void deliver(const CAudioParamChange& change, CLock& lock, const CAudioParamChangeContext& context,
                const void* origin, bool withRegistry);
   // The first change of a gap-filled write: the run from the group's end.
   void setValuesFilled(const CAudioParamChange& change, int32_t cur, CLock& lock,
@@ -315,6 +331,9 @@ private:
   mutable plat::CRecursiveMutex registryMutex;
   CArray<CAudioParamRegistry*, 4> registries;
   std::atomic<bool> chained{false};
+  // Audio-thread writes whose listeners wait for the main thread.
+  std::atomic<bool> pendingDelivery{false};
+  std::atomic<void*> pendingSource{nullptr};
 };
 
 } // namespace orv

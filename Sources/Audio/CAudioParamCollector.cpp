@@ -13,6 +13,7 @@
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Platform/CSpinLockGuard.h"
+#include "Platform/CThreadRole.h"
 
 namespace orv {
 
@@ -188,6 +189,7 @@ void CAudioParamCollector::getRegistries(CArray<CAudioParamBinder*, 8>& out) {
 }
 
 void CAudioParamCollector::bindAll() {
+  ORV_ASSERT_MAIN_THREAD();
   CArray<CAudioParamBinder*, 8> steps;
   mutex.lock();
   if (!bound) {
@@ -379,7 +381,8 @@ void CAudioParamCollector::leaveBatch(int32_t holdCount) {
     batchLock.lock();
     const int32_t newNesting = nesting + holdCount - 1;
     const int32_t newHolds = holds - holdCount;
-    if (newHolds <= 0 && newNesting <= 0 && deferred != nullptr) {
+    // The audio thread never calls the host bridge: deliverPending does.
+    if (newHolds <= 0 && newNesting <= 0 && deferred != nullptr && !plat::CThreadRole::isAudioThread()) {
       // The level still counts while its reports run.
       taken = deferred;
       deferred = nullptr;
@@ -391,6 +394,26 @@ void CAudioParamCollector::leaveBatch(int32_t holdCount) {
     batchLock.unlock();
     return;
   }
+}
+
+void CAudioParamCollector::deliverPending() {
+  ORV_ASSERT_MAIN_THREAD();
+  if (pendingDeliveries.exchange(false, std::memory_order_acq_rel)) {
+    // Parameter locks come before the collector's mutex.
+    CArray<CAudioParam*, 16> marked;
+    mutex.lock();
+    for (auto* node = params.first(); node != nullptr; node = decltype(params)::next(node))
+      if (node->value.isPending())
+        marked.add(&node->value);
+    mutex.unlock();
+    for (CAudioParam* param : marked) {
+      CAudioParam::CLock lock(param, nullptr);
+      param->deliverPending(lock);
+    }
+  }
+  // An empty batch level: its end runs the reports left behind.
+  enterBatch();
+  leaveBatch(0);
 }
 
 void CAudioParamCollector::deferNotification(CAudioExtParamHostBridge* target, int32_t index, double value) {
@@ -412,6 +435,7 @@ void CAudioParamCollector::deferNotification(CAudioExtParamHostBridge* target, i
 // --- shared parameters
 
 void CAudioParamCollector::addSharedStorage(const CString& fullName, CAppData* store, const CString& dataName) {
+  ORV_ASSERT_MAIN_THREAD();
   CSharedParam* sp = new CSharedParam();
   shared.add(sp);
   sp->store = store;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -146,14 +147,20 @@ public:
   void queueChanges(CAudioParamChangeList& list);
   // The audio thread's turn: the pending list, or null; the caller applies
   // and then deletes it. Takes only the environment's spin lock.
-  CAudioParamChangeList* takePending() noexcept;
+  ORV_REALTIME CAudioParamChangeList* takePending() noexcept;
   // Frees a list that takePending handed out (pool memory).
-  static void releaseList(CAudioParamChangeList* list) noexcept;
+  ORV_REALTIME static void releaseList(CAudioParamChangeList* list) noexcept;
   // Writes each change into its parameter's audio copy and flags the
   // subscribers. No lock, no allocation from the system heap.
-  void applyChanges(CAudioParamChangeList& list) noexcept;
+  ORV_REALTIME void applyChanges(CAudioParamChangeList& list) noexcept;
   // Nodes waiting for the audio thread.
-  int32_t getPendingCount() noexcept;
+  ORV_REALTIME int32_t getPendingCount() noexcept;
+  // The main thread's turn after audio-thread writes: the listeners of
+  // every parameter written there are told (CAudioParam::deliverPending),
+  // then the host reports that an audio-thread batch end left are run.
+  void deliverPending();
+  // True while audio-thread writes wait for deliverPending.
+  bool hasPendingDeliveries() const noexcept { return pendingDeliveries.load(std::memory_order_acquire); }
 
   // The chain lock: the lock of every parameter of a filter chain (in place
   // of the parameter's mutex). Recursive. Taken through CAudioParam::CLock.
@@ -166,8 +173,9 @@ public:
   // Called by the parameter lock: one more nested batch level.
   ORV_REALTIME void enterBatch() noexcept override;
   // Ends one level (0 for a parameter lock, 1 for a hold); at the outermost
-  // level runs the deferred host reports, in recording order.
-  void leaveBatch(int32_t holdCount) override;
+  // level runs the deferred host reports, in recording order, except on the
+  // audio thread, which leaves them to deliverPending.
+  ORV_REALTIME void leaveBatch(int32_t holdCount) override;
   void deferNotification(CAudioExtParamHostBridge* target, int32_t index, double value);
   int32_t getHolds() noexcept;
   int32_t getNesting() noexcept;
@@ -176,7 +184,7 @@ public:
   void notify(const CAudioParam::CChangeRecord& record) { CUpdateNotifier::notify(&record); }
 
   // Flags the subscribers of the parameter that the change concerns.
-  static void deliverToSubscribers(CAudioParam* param, const CAudioParamChange& change) noexcept;
+  ORV_REALTIME static void deliverToSubscribers(CAudioParam* param, const CAudioParamChange& change) noexcept;
   // Unused records of the subscriber pool.
   int32_t getFreeSubscriberCount();
 
@@ -186,6 +194,7 @@ private:
   // The parameters' side (CAudioParam::COwner).
   void notifyChange(CAudioParam* param, CAudioParam::CChangeRecord& record) override;
   CAudioParamEnumTarget* findEnumTarget(const CString& fullName) override;
+  ORV_REALTIME void markPending() noexcept override { pendingDeliveries.store(true, std::memory_order_release); }
   plat::CSpinLock& getSubscriberLock() noexcept override { return subscriberLock; }
   // Under the subscriber spin lock.
   CAudioParamSubscriber* newSubscriber() override;
@@ -213,6 +222,7 @@ private:
   CMap<CString, CString> remaps;
   CArray<CSharedParam*, 4> shared;
   std::recursive_mutex chainMutex;
+  std::atomic<bool> pendingDeliveries{false};
   // Stands in for the environment's lock when there is none.
   plat::CSpinLock ownEnvLock;
 };

@@ -179,6 +179,7 @@ void CAudioParamFilter::onSourceChange(CAudioParam::CLock& lock, const CAudioPar
   CAudioParamChangeContext derived;
   derived.deferred = context.deferred;
   derived.immediate = context.immediate;
+  derived.fromAudio = context.fromAudio;
   apply(src, n, dst, m, change, derived);
   releaseAccesses(dst, m);
   releaseAccesses(src, n);

@@ -75,7 +75,7 @@ public:
   // A source was written; lock is the writer's lock of that source. Takes
   // the locks of the other parameters and runs apply, unless a parameter
   // has no value format or one that filters do not handle.
-  void onSourceChange(CAudioParam::CLock& lock, const CAudioParamChange& change,
+  ORV_REALTIME void onSourceChange(CAudioParam::CLock& lock, const CAudioParamChange& change,
                       const CAudioParamChangeContext& context) override;
 
   static void* operator new(std::size_t n) { return COrvMemAllocator::allocate(n); }

@@ -22,6 +22,7 @@
 #include "Core/CInputStream.h"
 #include "Core/CMemoryReader.h"
 #include "Core/COutputStream.h"
+#include "Platform/CThreadRole.h"
 
 namespace orv {
 
@@ -498,6 +499,7 @@ CString CAudioParamRegistry::activateLabel(int32_t group) {
 // --- programs
 
 void CAudioParamRegistry::selectPreset(int32_t index, void* source) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!isMaster)
     return;
   CGuard guard(mutex);
@@ -584,6 +586,7 @@ void CAudioParamRegistry::getPresetNames(bool fromRom, CStringArray& names, int3
 }
 
 void CAudioParamRegistry::renamePreset(int32_t index, const CString& name, void* source) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!isMaster)
     return;
   CGuard guard(mutex);
@@ -624,6 +627,7 @@ void CAudioParamRegistry::setPresetName(const CString& fullName, bool recordUndo
 }
 
 void CAudioParamRegistry::activateRomPreset(int32_t index) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!isMaster)
     return;
   CGuard guard(mutex);
@@ -651,6 +655,7 @@ bool CAudioParamRegistry::isPresetCompatible(const CAudioPreset& preset) const n
 }
 
 CError* CAudioParamRegistry::activatePreset(CInputStream& stream, bool includePersistent, int32_t group) {
+  ORV_ASSERT_MAIN_THREAD();
   CAudioPreset preset;
   if (CError* err = preset.load(stream))
     return ORV_ERROR(err, getFullName());
@@ -671,6 +676,7 @@ CError* CAudioParamRegistry::activatePreset(CInputStream& stream, bool includePe
 }
 
 CError* CAudioParamRegistry::activateBank(CInputStream& stream, bool includePersistent) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!isMaster)
     return ORV_ERROR(nullptr, getFullName(),
                      "@orvstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a non-master "
@@ -769,6 +775,7 @@ void CAudioParamRegistry::captureBankPreset(CAudioPreset& preset) {
 }
 
 CError* CAudioParamRegistry::applyPresetStream(CInputStream& stream) {
+  ORV_ASSERT_MAIN_THREAD();
   if (!isMaster)
     return nullptr;
   CAudioPreset preset;
@@ -864,6 +871,7 @@ void CAudioParamRegistry::exchangeShadowPreset() {
 // --- master reset
 
 void CAudioParamRegistry::masterReset() {
+  ORV_ASSERT_MAIN_THREAD();
   if (!isMaster)
     return;
   CAudioParamUndoData* record = newRecord(CString("Master reset"));

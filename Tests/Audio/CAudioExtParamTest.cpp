@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioParamChangeList.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/ExtParamTestSupport.h"
 #include "Audio/ParamTestSupport.h"
+#include "Platform/CMainLoop.h"
+#include "Platform/CThreadRole.h"
 
 namespace orv {
 namespace {
@@ -363,6 +370,117 @@ TEST_F(CAudioExtParamTest, SettingAnExistingElementAllocatesNothingFromTheSystem
     e->setNormalized(1.0 - i / 64.0);
   EXPECT_EQ(watch.largestBytes(), 0);
 }
+
+// The audio thread's entry: on a thread marked as the audio thread.
+template <class F>
+auto onAudioThread(F&& body) {
+  decltype(body()) result{};
+  std::thread audio([&] {
+    plat::CAudioThreadScope scope;
+    result = body();
+  });
+  audio.join();
+  return result;
+}
+
+TEST_F(CAudioExtParamTest, AudioThreadWritesChangeTheValuesNowAndReachListenersAtTheMainThreadsTurn) {
+  CAudioParam* p = percent("plugin.p");
+  CAudioExtParam* host = entry("P", "plugin.p");
+  CAudioExtParam* editor = entry("Q", "plugin.p");
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(editor, nullptr);
+  CFakeHostBridge bridge;
+  editor->setHostIndex(7);
+  editor->setHostBridge(&bridge);
+  host->setHostIndex(3);
+  host->setHostBridge(&bridge);
+
+  EXPECT_TRUE(onAudioThread([&] {
+    // The block starts with the changes queued for it (the copy's format).
+    if (CAudioParamChangeList* queued = collector->takePending()) {
+      collector->applyChanges(*queued);
+      CAudioParamCollector::releaseList(queued);
+    }
+    return host->trySetNormalized(0.75);
+  }));
+  // The values and the audio copy changed at once; the other entry (a
+  // listener) has not heard yet.
+  EXPECT_EQ(group(p, 0), std::vector<double>{0.75});
+  EXPECT_DOUBLE_EQ(p->getAudioCopy().getGroup(0)[0], 0.75);
+  EXPECT_DOUBLE_EQ(editor->getNormalized(), 0.5);
+  EXPECT_TRUE(collector->hasPendingDeliveries());
+  EXPECT_TRUE(bridge.reports.empty());
+
+  collector->deliverPending();
+  EXPECT_FALSE(collector->hasPendingDeliveries());
+  EXPECT_FALSE(p->isPending());
+  EXPECT_DOUBLE_EQ(editor->getNormalized(), 0.75);
+  // Reported for the other entry only: the host's own change is not echoed.
+  ASSERT_EQ(bridge.reports.size(), 1u);
+  EXPECT_EQ(bridge.reports[0].index, 7);
+  EXPECT_DOUBLE_EQ(bridge.reports[0].value, 0.75);
+  // A second turn without audio-thread writes tells nobody.
+  collector->deliverPending();
+  EXPECT_EQ(bridge.reports.size(), 1u);
+}
+
+TEST_F(CAudioExtParamTest, AnAudioThreadWriteIsRefusedWhileAnotherThreadHoldsTheParameter) {
+  CAudioParam* p = percent("plugin.p");
+  CAudioExtParam* e = entry("P", "plugin.p");
+  ASSERT_NE(e, nullptr);
+  {
+    CAudioParam::CLock held(p, nullptr);
+    EXPECT_FALSE(onAudioThread([&] { return e->trySetNormalized(0.9); }));
+  }
+  EXPECT_EQ(group(p, 0), std::vector<double>{0.5});
+  EXPECT_FALSE(collector->hasPendingDeliveries());
+  // The retry once the lock is free goes through.
+  EXPECT_TRUE(onAudioThread([&] { return e->trySetNormalized(0.9); }));
+  EXPECT_EQ(group(p, 0), std::vector<double>{0.9});
+}
+
+TEST_F(CAudioExtParamTest, AudioThreadWritesOfAnExistingElementAllocateNothingFromTheSystem) {
+  if (!test::CAllocationWatch::available())
+    GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+  percent("plugin.p");
+  CAudioExtParam* e = entry("P", "plugin.p");
+  ASSERT_NE(e, nullptr);
+  const int64_t largest = onAudioThread([&] {
+    for (int i = 0; i < 64; ++i)
+      (void)e->trySetNormalized(i / 64.0);
+    test::CAllocationWatch watch;
+    for (int i = 0; i < 64; ++i)
+      (void)e->trySetNormalized(1.0 - i / 64.0);
+    return watch.largestBytes();
+  });
+  EXPECT_EQ(largest, 0);
+}
+
+#if defined(ORV_THREAD_CHECKS) && ORV_THREAD_CHECKS
+using CAudioExtParamDeathTest = CAudioExtParamTest;
+
+TEST_F(CAudioExtParamDeathTest, EachSideOfTheBoundaryChecksItsThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  percent("plugin.p");
+  CAudioExtParam* e = entry("P", "plugin.p");
+  ASSERT_NE(e, nullptr);
+  // A main-thread entry point called from a second thread.
+  EXPECT_DEATH(
+      {
+        plat::CMainLoop::instance().setMainThread(pthread_self());
+        std::thread other([e] { e->setNormalized(0.25); });
+        other.join();
+      },
+      "main-thread call on another thread");
+  // The audio thread's entry called outside the audio thread.
+  EXPECT_DEATH((void)e->trySetNormalized(0.25), "audio-thread call outside the audio thread");
+  // In this process no main thread is recorded: any thread but the audio
+  // thread may call the main thread's side.
+  std::thread worker([e] { e->setNormalized(0.25); });
+  worker.join();
+  EXPECT_DOUBLE_EQ(e->getNormalized(), 0.25);
+}
+#endif
 
 } // namespace
 } // namespace orv

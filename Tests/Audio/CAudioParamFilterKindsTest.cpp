@@ -3,10 +3,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Audio/CAudioParamFilter.h"
 #include "Audio/FilterTestSupport.h"
+#include "Platform/CThreadRole.h"
 #include "Support/TestText.h"
 
 namespace orv {
@@ -59,6 +61,39 @@ TEST_F(TempoTest, TimeOfOneBeatAtTheTempoTimesTheFactor) {
     set(den, c.d);
     EXPECT_DOUBLE_EQ(value(base), c.seconds);
   }
+}
+
+TEST_F(TempoTest, TheHostTempoWrittenOnTheAudioThreadRecomputesTheTimeAtOnce) {
+  set(use, 1);
+  bool written = false;
+  std::thread audio([&] {
+    plat::CAudioThreadScope scope;
+    CAudioParam::CLock lock;
+    written = lock.tryAcquire(host);
+    if (!written)
+      return;
+    const double tempo = 60;
+    CAudioParamChange c;
+    c.group = 0;
+    c.count = 1;
+    c.truncate = true;
+    c.source = host;
+    c.setFormat(host->getValues().getFormat());
+    c.values = &tempo;
+    CAudioParamChangeContext context;
+    context.fromAudio = true;
+    host->setValues(c, &lock, context);
+  });
+  audio.join();
+  ASSERT_TRUE(written);
+  // One beat at 60 BPM with the 4/4 factor; the listeners wait for the main
+  // thread's turn.
+  EXPECT_DOUBLE_EQ(value(base), 1.0);
+  EXPECT_TRUE(host->isPending());
+  EXPECT_TRUE(base->isPending());
+  collector->deliverPending();
+  EXPECT_FALSE(base->isPending());
+  EXPECT_FALSE(collector->hasPendingDeliveries());
 }
 
 TEST_F(TempoTest, EverySourceRecomputesTheTime) {
