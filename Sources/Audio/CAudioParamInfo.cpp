@@ -239,12 +239,11 @@ CError* CAudioParamInfo::load(CInputStream& in) {
   return nullptr;
 }
 
-CError* CAudioParamInfo::loadOwned(CAudioParamInfo*& info, CInputStream& in) {
+CError* CAudioParamInfo::loadOwned(COwnedPtr<CAudioParamInfo>& info, CInputStream& in) {
   if (info == nullptr)
-    info = orvNew<CAudioParamInfo>();
+    info = makeOwned<CAudioParamInfo>();
   if (CError* err = info->load(in)) {
-    orvDelete(info);
-    info = nullptr;
+    info.reset();
     return ORV_ERROR(err);
   }
   return nullptr;

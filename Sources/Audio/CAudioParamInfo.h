@@ -7,6 +7,7 @@
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CArray.h"
 #include "Core/CCheckedObject.h"
+#include "Core/COwnedPtr.h"
 #include "Core/CString.h"
 #include "Core/CStringArray.h"
 
@@ -47,9 +48,9 @@ public:
   // Reads an information record, resolving its converter names. Everything
   // is read and checked first; a failure leaves this information unchanged.
   CError* load(CInputStream& in);
-  // Loads into info, creating it when null; on failure info is deleted and
-  // set to null.
-  static CError* loadOwned(CAudioParamInfo*& info, CInputStream& in);
+  // Loads into info, creating it when null; on failure info is freed and
+  // left null.
+  static CError* loadOwned(COwnedPtr<CAudioParamInfo>& info, CInputStream& in);
   // Appends the converter of every name, found from the shared root.
   CError* parseConverterNames();
   // Fills minValues and maxValues from blank-separated texts, read by the

@@ -91,14 +91,7 @@ CAudioParamRegistry::CAudioParamRegistry() noexcept { nameListener.setOwner(this
 CAudioParamRegistry::~CAudioParamRegistry() {
   retire();
   nameListener.setNotifier(nullptr);
-  delete enumBank;
-  orvDelete(pendingBindings);
-  pendingBindings = nullptr;
-  sizePresetUndo(0);
-  delete shadowUndo;
-  delete shadowPreset;
-  delete sessionBank;
-  delete factoryBank;
+  // The owned members go in reverse order of declaration.
 }
 
 // --- set-up
@@ -119,14 +112,12 @@ CError* CAudioParamRegistry::parseRemaps(const CString& text) {
 }
 
 void CAudioParamRegistry::setUpBanks() {
-  delete factoryBank;
-  delete sessionBank;
-  factoryBank = new CAudioPresetBank();
-  sessionBank = new CAudioPresetBank();
+  factoryBank = makeOwned<CAudioPresetBank>();
+  sessionBank = makeOwned<CAudioPresetBank>();
   const CString& file = getAttrString("file");
   if (!file.isEmpty()) {
     if (CError* err = factoryBank->loadFile(file)) {
-      CError::release(err);
+      logAndRelease(ORV_ERROR(err, getFullName()));
       *factoryBank = *sessionBank;
     } else {
       *sessionBank = *factoryBank;
@@ -139,12 +130,14 @@ void CAudioParamRegistry::setUpBanks() {
   sizePresetUndo(sessionBank->presets.count());
 
   CByteArray bytes;
+  // No stored default preset is the usual case.
   if (CError* err = CAppDataLocal::instance().load(CString("default-preset"), bytes, CAppData::kPresetBlockId, false))
     CError::release(err);
   if (bytes.length() > 0) {
     CMemoryReader in(bytes.data(), bytes.length());
     CAudioPreset stored;
     if (CError* err = stored.load(in)) {
+      // A damaged stored default gives way to the bank's first preset.
       CError::release(err);
     } else {
       *sessionBank->presets[0] = stored;
@@ -154,10 +147,8 @@ void CAudioParamRegistry::setUpBanks() {
 }
 
 void CAudioParamRegistry::sizePresetUndo(int32_t n) {
-  while (presetUndo.count() > n) {
-    delete presetUndo[presetUndo.count() - 1];
+  while (presetUndo.count() > n)
     presetUndo.removeAt(presetUndo.count() - 1);
-  }
   while (presetUndo.count() < n)
     presetUndo.add(nullptr);
 }
@@ -170,23 +161,18 @@ CError* CAudioParamRegistry::loadEnumBank() {
   CAppData& store = global ? static_cast<CAppData&>(CAppDataGlobal::instance())
                            : static_cast<CAppData&>(CAppDataLocal::instance());
   CByteArray bytes;
+  // No stored list leaves the registry without an enumeration bank.
   if (CError* err = store.load(global ? storeName.mid(1) : storeName, bytes, CAppData::kListBlockId, false))
     CError::release(err);
   if (bytes.length() == 0)
     return nullptr;
   CMemoryReader in(bytes.data(), bytes.length());
-  auto* bank = new CAudioPresetBank();
+  COwnedPtr<CAudioPresetBank> bank = makeOwned<CAudioPresetBank>();
   bool found = false;
-  if (CError* err = CAudioPresetBankList::readFirstBank(in, *bank, found)) {
-    delete bank;
+  if (CError* err = CAudioPresetBankList::readFirstBank(in, *bank, found))
     return ORV_ERROR(err, getFullName());
-  }
-  if (!found) {
-    delete bank;
-    return nullptr;
-  }
-  delete enumBank;
-  enumBank = bank;
+  if (found)
+    enumBank = std::move(bank);
   return nullptr;
 }
 
@@ -281,7 +267,7 @@ bool CAudioParamRegistry::bindParam(const CString& fullName, CAudioParam* param)
       return false;
   CPendingGuard guard(pendingMutex);
   if (pendingBindings == nullptr)
-    pendingBindings = orvNew<CArray<CBinding, 4>>();
+    pendingBindings = makeOwned<CArray<CBinding, 4>>();
   CBinding& binding = pendingBindings->add(CBinding());
   binding.param = param;
   binding.fullName = fullName;
@@ -292,11 +278,10 @@ bool CAudioParamRegistry::bindParam(const CString& fullName, CAudioParam* param)
 
 void CAudioParamRegistry::flushBindings() {
   CGuard guard(paramMapMutex);
-  CArray<CBinding, 4>* taken = nullptr;
+  COwnedPtr<CArray<CBinding, 4>> taken;
   {
     CPendingGuard pending(pendingMutex);
-    taken = pendingBindings;
-    pendingBindings = nullptr;
+    taken = std::move(pendingBindings);
   }
   if (taken == nullptr)
     return;
@@ -305,7 +290,6 @@ void CAudioParamRegistry::flushBindings() {
     const CBinding& b = (*taken)[i];
     paramMap[b.fullName.mid(n)] = b.param;
   }
-  orvDelete(taken);
 }
 
 CAudioParam* CAudioParamRegistry::findInMap(const CString& key) const noexcept {
@@ -336,9 +320,9 @@ bool CAudioParamRegistry::isApplied(const CAudioParamInfo* info, bool includePer
 
 // --- applying preset data
 
-CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entries, bool toDefaults,
-                                             bool includePersistent, const CAudioParamChangeContext& context,
-                                             int32_t group, int32_t element, bool truncateLast) {
+CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entries, const CApplyOptions& options,
+                                             const CAudioParamChangeContext& context) {
+  const auto [toDefaults, includePersistent, group, element, truncateLast] = options;
   CBatchHold hold(collector);
   CGuard guard(paramMapMutex);
   flushBindings();
@@ -406,6 +390,7 @@ CError* CAudioParamRegistry::checkPresetData(const CAudioPreset::CEntryMap& entr
                        "@orvstr_CAudioParamRegistry_checkPresetData_UnknownParam Unknown parameter '%1' in preset.",
                        entry.key);
     if (CError* err = CAudioParamRegistryPresetCheck::checkBlob(entry.value, *info)) {
+      // Its first line goes into the error returned.
       const CString reason(err->line(0));
       CError::release(err);
       return ORV_ERROR(nullptr, getFullName(),
@@ -442,8 +427,8 @@ void CAudioParamRegistry::initInstanceName() {
   if (first == nullptr)
     return;
   const CAudioParamChangeContext empty;
-  logAndRelease(applyPresetData(first->entries, false, true, empty, -1, -1, false));
-  logAndRelease(applyPresetData(first->entries, true, false, empty, -1, -1, false));
+  logAndRelease(applyPresetData(first->entries, {.includePersistent = true}, empty));
+  logAndRelease(applyPresetData(first->entries, {.toDefaults = true}, empty));
   if (!hasDefaultPreset)
     if (CAudioParam* name = findBoundParam(CString("instance-name")))
       name->setDefaults(0, -1, nullptr, empty, false);
@@ -515,7 +500,7 @@ void CAudioParamRegistry::selectPreset(int32_t index, void* source) {
   currentPreset = index;
   const CAudioPreset copy(*entering);
   const CAudioParamChangeContext empty;
-  logAndRelease(applyPresetData(copy.entries, false, false, empty, -1, -1, false));
+  logAndRelease(applyPresetData(copy.entries, {}, empty));
   if (presetNameParam != nullptr)
     presetNameParam->setString(0, 0, name, source, nullptr, empty);
   notifyChange(source);
@@ -577,7 +562,7 @@ void CAudioParamRegistry::getPresetNames(bool fromRom, CStringArray& names, int3
   if (!isMaster)
     return;
   CGuard guard(mutex);
-  const CAudioPresetBank* bank = fromRom ? factoryBank : sessionBank;
+  const CAudioPresetBank* bank = fromRom ? factoryBank.get() : sessionBank.get();
   if (!fromRom)
     current = currentPreset;
   if (bank != nullptr)
@@ -594,16 +579,16 @@ void CAudioParamRegistry::renamePreset(int32_t index, const CString& name, void*
   fullName += ":";
   fullName += name;
   if (index == currentPreset) {
-    setPresetName(fullName, true, true, true, source, nullptr, 0);
+    setPresetName(fullName, {.recordUndo = true, .renameCurrent = true, .setNameParam = true}, source, nullptr, 0);
   } else if (CAudioPreset* preset = sessionPreset(index)) {
     preset->name = fullName;
     notifyChange(source);
   }
 }
 
-void CAudioParamRegistry::setPresetName(const CString& fullName, bool recordUndo, bool renameCurrent,
-                                        bool setNameParam, void* source, CAudioParamUndoData* record,
-                                        int32_t group) {
+void CAudioParamRegistry::setPresetName(const CString& fullName, const CNameOptions& options, void* source,
+                                        CAudioParamUndoData* record, int32_t group) {
+  const auto [recordUndo, renameCurrent, setNameParam] = options;
   CGuard guard(mutex);
   const CString name(fullName);
   if (isMaster && renameCurrent)
@@ -645,8 +630,8 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, CAudioParam
   const CString name(preset.name);
   CAudioParamChangeContext context;
   context.undo = record;
-  CError* err = applyPresetData(preset.entries, false, includePersistent, context, group, -1, false);
-  setPresetName(name, false, true, true, this, record, group < 0 ? 0 : group);
+  CError* err = applyPresetData(preset.entries, {.includePersistent = includePersistent, .group = group}, context);
+  setPresetName(name, {.renameCurrent = true, .setNameParam = true}, this, record, group < 0 ? 0 : group);
   return err;
 }
 
@@ -696,8 +681,7 @@ CError* CAudioParamRegistry::activateBank(CInputStream& stream, bool includePers
       return ORV_ERROR(err, getFullName());
   for (int32_t i = 0; i < n; ++i) {
     *sessionBank->presets[i] = *bank.presets[i];
-    delete presetUndo[i];
-    presetUndo[i] = nullptr;
+    presetUndo[i].reset();
   }
   if (currentPreset < loaded) {
     if (undo != nullptr)
@@ -719,7 +703,7 @@ CError* CAudioParamRegistry::acquirePreset(bool fromRom, int32_t index, int32_t 
       return ORV_ERROR(err, getFullName());
     return nullptr;
   }
-  const CAudioPresetBank* bank = fromRom ? factoryBank : sessionBank;
+  const CAudioPresetBank* bank = fromRom ? factoryBank.get() : sessionBank.get();
   if (!fromRom && index == -1)
     index = currentPreset;
   if (bank == nullptr || index < 0 || index >= bank->presets.count())
@@ -742,7 +726,7 @@ CError* CAudioParamRegistry::acquireBank(bool fromRom, COutputStream& stream) {
   if (!fromRom)
     if (CAudioPreset* current = sessionPreset(currentPreset))
       captureBankPreset(*current);
-  const CAudioPresetBank* bank = fromRom ? factoryBank : sessionBank;
+  const CAudioPresetBank* bank = fromRom ? factoryBank.get() : sessionBank.get();
   if (bank == nullptr)
     return nullptr;
   if (CError* err = bank->save(stream))
@@ -784,7 +768,7 @@ CError* CAudioParamRegistry::applyPresetStream(CInputStream& stream) {
   if (CError* err = checkPresetData(preset.entries))
     return ORV_ERROR(err, getFullName());
   CGuard guard(mutex);
-  if (CError* err = applyPresetData(preset.entries, true, false, CAudioParamChangeContext(), -1, -1, false))
+  if (CError* err = applyPresetData(preset.entries, {.toDefaults = true}, CAudioParamChangeContext()))
     return ORV_ERROR(err, getFullName());
   return nullptr;
 }
@@ -802,7 +786,7 @@ void CAudioParamRegistry::renameCurrentFromParam() {
   const CAudioPreset* current = sessionPreset(currentPreset);
   if (current == nullptr || current->name == name)
     return;
-  setPresetName(name, false, true, false, this, nullptr, 0);
+  setPresetName(name, {.renameCurrent = true}, this, nullptr, 0);
 }
 
 void CAudioParamRegistry::markUserEdited(CAudioParam& param, CAudioParam::CLock& lock, int32_t group,
@@ -846,7 +830,7 @@ void CAudioParamRegistry::markUser(CAudioParam& param, int32_t group, CAudioPara
 void CAudioParamRegistry::updateShadowPreset() {
   CGuard guard(mutex);
   if (shadowPreset == nullptr)
-    shadowPreset = new CAudioPreset();
+    shadowPreset = makeOwned<CAudioPreset>();
   capturePreset(*shadowPreset, -1);
   if (undo != nullptr)
     undo->copyHistory(shadowUndo);
@@ -856,16 +840,15 @@ void CAudioParamRegistry::exchangeShadowPreset() {
   CGuard guard(mutex);
   if (shadowPreset == nullptr)
     updateShadowPreset();
-  CAudioPreset* live = new CAudioPreset();
+  COwnedPtr<CAudioPreset> live = makeOwned<CAudioPreset>();
   capturePreset(*live, -1);
   logAndRelease(applyPreset(*shadowPreset, nullptr, false, -1));
   if (undo != nullptr) {
-    CAudioParamUndoHistory* parked = nullptr;
+    COwnedPtr<CAudioParamUndoHistory> parked;
     undo->swapHistory(parked, shadowUndo);
-    shadowUndo = parked;
+    shadowUndo = std::move(parked);
   }
-  delete shadowPreset;
-  shadowPreset = live;
+  shadowPreset = std::move(live);
 }
 
 // --- master reset
@@ -918,7 +901,7 @@ void CAudioParamRegistry::onEnumeratedChange(const CAudioParamChange& change,
       return;
     const int32_t index = hasValues ? CAudioParamStorage::toItemId(change.values[0]) : -1;
     if (index >= 0 && index < count)
-      logAndRelease(applyPresetData(enumBank->presets[index]->entries, false, false, ctx, change.group, -1, false));
+      logAndRelease(applyPresetData(enumBank->presets[index]->entries, {.group = change.group}, ctx));
     else
       applyDefaultValues(ctx, change.group, -1, false);
     return;
@@ -935,7 +918,8 @@ void CAudioParamRegistry::onEnumeratedChange(const CAudioParamChange& change,
     const bool last = change.truncate && i == change.count - 1;
     if (index >= 0 && index < count)
       logAndRelease(
-          applyPresetData(enumBank->presets[index]->entries, false, false, ctx, change.group, element, last));
+          applyPresetData(enumBank->presets[index]->entries,
+                          {.group = change.group, .element = element, .truncateLast = last}, ctx));
     else
       applyDefaultValues(ctx, change.group, element, last);
   }

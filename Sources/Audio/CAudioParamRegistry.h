@@ -13,6 +13,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CMap.h"
 #include "Core/CObject.h"
+#include "Core/COwnedPtr.h"
 #include "Core/CString.h"
 #include "Core/CStringArray.h"
 #include "Core/CUpdateNotifier.h"
@@ -80,14 +81,25 @@ public:
   CAudioParam* findBoundParam(const CString& key);
   int32_t getBoundCount();
 
+  // How applyPresetData writes entries.
+  struct CApplyOptions {
+    // Into the default values in place of the values.
+    bool toDefaults = false;
+    // Persistent parameters too.
+    bool includePersistent = false;
+    // One group (-1: all) and in it one element (-1: all); truncateLast
+    // ends the group after that element.
+    int32_t group = -1;
+    int32_t element = -1;
+    bool truncateLast = false;
+  };
   // Writes preset entries into the parameters: their values (parameters
   // the entries lack return to their defaults) or, with toDefaults, their
   // default values. Changes go to the audio side in one list unless the
   // context brings its own list or asks for immediate changes. The first
   // failing parameter load ends it and is returned.
-  CError* applyPresetData(const CAudioPreset::CEntryMap& entries, bool toDefaults, bool includePersistent,
-                          const CAudioParamChangeContext& context, int32_t group, int32_t element,
-                          bool truncateLast);
+  CError* applyPresetData(const CAudioPreset::CEntryMap& entries, const CApplyOptions& options,
+                          const CAudioParamChangeContext& context);
   // Checks entries from outside before anything is applied: every key is a
   // plain dotted name of a parameter of this registry that has a
   // definition, and every blob reads whole in that parameter's format.
@@ -111,8 +123,18 @@ public:
   void getPresetNames(bool fromRom, CStringArray& names, int32_t& current);
   // name is without the id prefix; renaming the current program is undoable.
   void renamePreset(int32_t index, const CString& name, void* source);
-  void setPresetName(const CString& fullName, bool recordUndo, bool renameCurrent, bool setNameParam, void* source,
-                     CAudioParamUndoData* record, int32_t group);
+  // What setPresetName names.
+  struct CNameOptions {
+    // Without a given record, the name parameter's change is recorded for
+    // undo on its own.
+    bool recordUndo = false;
+    // The master's current program takes the name.
+    bool renameCurrent = false;
+    // The preset-name parameter takes the name (in group).
+    bool setNameParam = false;
+  };
+  void setPresetName(const CString& fullName, const CNameOptions& options, void* source, CAudioParamUndoData* record,
+                     int32_t group);
   void activateRomPreset(int32_t index);
   // Applies preset's values and names the current program after it. Errors
   // of applying are returned; the naming happens all the same.
@@ -177,10 +199,10 @@ public:
   CAudioParam* getPresetNameParam() const noexcept { return presetNameParam; }
   CAudioParam* getGroupNamesParam() const noexcept { return groupNamesParam; }
   // Read under the registry mutex (or while nothing else runs).
-  const CAudioPresetBank* getFactoryBank() const noexcept { return factoryBank; }
-  const CAudioPresetBank* getSessionBank() const noexcept { return sessionBank; }
-  const CAudioPreset* getShadowPreset() const noexcept { return shadowPreset; }
-  const CAudioPresetBank* getEnumBank() const noexcept { return enumBank; }
+  const CAudioPresetBank* getFactoryBank() const noexcept { return factoryBank.get(); }
+  const CAudioPresetBank* getSessionBank() const noexcept { return sessionBank.get(); }
+  const CAudioPreset* getShadowPreset() const noexcept { return shadowPreset.get(); }
+  const CAudioPresetBank* getEnumBank() const noexcept { return enumBank.get(); }
   CAudioParam::CLayerMutex& getMutex() noexcept { return mutex; }
 
   // Without a data set (tests): the prefix and flags as init would set them.
@@ -227,11 +249,11 @@ private:
   CAudioParamCollector* collector = nullptr;
   CString presetNaming;
   CAudioParamUndo* undo = nullptr;
-  CAudioPresetBank* factoryBank = nullptr;
+  COwnedPtr<CAudioPresetBank> factoryBank;
   mutable CAudioParam::CLayerMutex mutex;
-  CAudioPresetBank* sessionBank = nullptr;
-  CAudioPreset* shadowPreset = nullptr;
-  CAudioParamUndoHistory* shadowUndo = nullptr;
+  COwnedPtr<CAudioPresetBank> sessionBank;
+  COwnedPtr<CAudioPreset> shadowPreset;
+  COwnedPtr<CAudioParamUndoHistory> shadowUndo;
   int32_t currentPreset = 0;
   CAudioParam* presetNameParam = nullptr;
   CAudioParam* groupNamesParam = nullptr;
@@ -240,10 +262,10 @@ private:
   CAudioParam::CLayerMutex paramMapMutex;
   CMap<CString, CAudioParam*> paramMap;
   // One slot per Session Bank preset; empty while its preset is current.
-  CArray<CAudioParamUndoHistory*, 8> presetUndo;
+  CArray<COwnedPtr<CAudioParamUndoHistory>, 8> presetUndo;
   plat::CRecursiveMutex pendingMutex;
-  CArray<CBinding, 4>* pendingBindings = nullptr;
-  CAudioPresetBank* enumBank = nullptr;
+  COwnedPtr<CArray<CBinding, 4>> pendingBindings;
+  COwnedPtr<CAudioPresetBank> enumBank;
   CAudioRoutingInfoProvider* routingInfoProvider = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamUndoData.h"
@@ -16,10 +17,7 @@ using CUndoGuard = std::lock_guard<CAudioParam::CLayerMutex>;
 
 } // namespace
 
-CAudioParamUndo::~CAudioParamUndo() {
-  delete history;
-  history = nullptr;
-}
+CAudioParamUndo::~CAudioParamUndo() = default;
 
 CError* CAudioParamUndo::init() {
   if (CError* error = CObject::init())
@@ -38,7 +36,7 @@ void CAudioParamUndo::addRecord(CAudioParamUndoData* record) {
     return;
   }
   if (history == nullptr)
-    history = new CAudioParamUndoHistory();
+    history = makeOwned<CAudioParamUndoHistory>();
   CPtrArray<CAudioParamUndoData>& records = history->records;
   const int32_t pos = std::clamp(history->position, int32_t(0), records.count());
   if (pos > 0 && record->isMergeable()) {
@@ -89,29 +87,25 @@ void CAudioParamUndo::step(int32_t target, bool notify) {
     onUndoHistoryChanged();
 }
 
-void CAudioParamUndo::swapHistory(CAudioParamUndoHistory*& parkIn, CAudioParamUndoHistory*& takeFrom) {
+void CAudioParamUndo::swapHistory(COwnedPtr<CAudioParamUndoHistory>& parkIn,
+                                  COwnedPtr<CAudioParamUndoHistory>& takeFrom) {
   CUndoGuard guard(undoMutex);
   // Taken first: both references may name one slot.
-  CAudioParamUndoHistory* incoming = takeFrom;
-  takeFrom = nullptr;
-  delete parkIn;
-  parkIn = history;
-  history = incoming;
+  COwnedPtr<CAudioParamUndoHistory> incoming = std::move(takeFrom);
+  parkIn = std::move(history);
+  history = std::move(incoming);
   onUndoHistoryChanged();
 }
 
 void CAudioParamUndo::clearHistory() {
   CUndoGuard guard(undoMutex);
-  delete history;
-  history = nullptr;
+  history.reset();
   onUndoHistoryChanged();
 }
 
-void CAudioParamUndo::copyHistory(CAudioParamUndoHistory*& into) {
+void CAudioParamUndo::copyHistory(COwnedPtr<CAudioParamUndoHistory>& into) {
   CUndoGuard guard(undoMutex);
-  CAudioParamUndoHistory* copy = history != nullptr ? new CAudioParamUndoHistory(*history) : nullptr;
-  delete into;
-  into = copy;
+  into = history != nullptr ? makeOwned<CAudioParamUndoHistory>(*history) : nullptr;
 }
 
 } // namespace orv

@@ -4,6 +4,7 @@
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamUndoHistory.h"
+#include "Core/COwnedPtr.h"
 #include "Core/CClassInfo.h"
 #include "Core/CObject.h"
 
@@ -47,23 +48,23 @@ public:
   void step(int32_t target, bool notify);
   // The live history goes to parkIn (whose history is destroyed); takeFrom's
   // history, or none, becomes the live one and takeFrom ends empty.
-  void swapHistory(CAudioParamUndoHistory*& parkIn, CAudioParamUndoHistory*& takeFrom);
+  void swapHistory(COwnedPtr<CAudioParamUndoHistory>& parkIn, COwnedPtr<CAudioParamUndoHistory>& takeFrom);
   void clearHistory();
   // into is replaced by a deep copy of the live history, or null without one.
-  void copyHistory(CAudioParamUndoHistory*& into);
+  void copyHistory(COwnedPtr<CAudioParamUndoHistory>& into);
 
   void setParamCollector(CAudioParamCollector* c) noexcept { collector = c; }
   CAudioParamCollector* getParamCollector() const noexcept { return collector; }
   int32_t getMaxRecords() const noexcept { return maxRecords; }
   // The live history, or null; read under the undo mutex.
-  const CAudioParamUndoHistory* getHistory() const noexcept { return history; }
+  const CAudioParamUndoHistory* getHistory() const noexcept { return history.get(); }
   CAudioParam::CLayerMutex& getUndoMutex() noexcept { return undoMutex; }
 
 private:
   CAudioParam::CLayerMutex undoMutex;
   CAudioParamCollector* collector = nullptr;
   int32_t maxRecords = kMinRecords;
-  CAudioParamUndoHistory* history = nullptr;
+  COwnedPtr<CAudioParamUndoHistory> history;
 };
 
 } // namespace orv

@@ -161,18 +161,17 @@ TEST_F(CAudioParamInfoRecordTest, StringRoundTripAndElementText) {
   EXPECT_EQ(str(CAudioParamInfo::getElementText(&info, info.defaultStorage, 15)), "IN16");
 
   const CByteArray record = saved(info);
-  CAudioParamInfo* owned = nullptr;
+  COwnedPtr<CAudioParamInfo> owned;
   CMemoryReader in(record.data(), record.length());
   ASSERT_EQ(errorLines(CAudioParamInfo::loadOwned(owned, in)), std::vector<std::string>{});
   ASSERT_NE(owned, nullptr);
-  EXPECT_EQ(str(CAudioParamInfo::getElementText(owned, owned->defaultStorage, 0)), "L");
-  EXPECT_EQ(str(CAudioParamInfo::getElementText(owned, owned->defaultStorage, 1)), "R");
+  EXPECT_EQ(str(CAudioParamInfo::getElementText(owned.get(), owned->defaultStorage, 0)), "L");
+  EXPECT_EQ(str(CAudioParamInfo::getElementText(owned.get(), owned->defaultStorage, 1)), "R");
 
   // Values without the element fall back on their defaults row.
   CAudioParamStorage empty;
-  EXPECT_EQ(str(CAudioParamInfo::getElementText(owned, empty, 3)), "4");
+  EXPECT_EQ(str(CAudioParamInfo::getElementText(owned.get(), empty, 3)), "4");
   EXPECT_EQ(str(CAudioParamInfo::getElementText(nullptr, owned->defaultStorage, 0)), "1");
-  orvDelete(owned);
 }
 
 TEST_F(CAudioParamInfoRecordTest, LoadErrorsLeaveTheTargetUnchanged) {
@@ -214,7 +213,7 @@ TEST_F(CAudioParamInfoRecordTest, LoadErrorsLeaveTheTargetUnchanged) {
     EXPECT_EQ(texts(target.stateNames), std::vector<std::string>{"s"});
     EXPECT_EQ(target.converters.count(), 0);
 
-    CAudioParamInfo* owned = orvNew<CAudioParamInfo>();
+    COwnedPtr<CAudioParamInfo> owned = makeOwned<CAudioParamInfo>();
     CMemoryReader again(c.bytes.data(), int32_t(c.bytes.size()));
     EXPECT_FALSE(errorLines(CAudioParamInfo::loadOwned(owned, again)).empty());
     EXPECT_EQ(owned, nullptr);

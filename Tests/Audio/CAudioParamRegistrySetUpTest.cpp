@@ -10,6 +10,7 @@
 
 #include "Audio/CAudioParamRegistryPresetCheck.h"
 #include "Audio/RegistryTestSupport.h"
+#include "Support/CLogCapture.h"
 
 namespace orv::test {
 namespace {
@@ -88,7 +89,10 @@ TEST_F(CAudioParamRegistrySetUpTest, AnUnreadableBankLeavesOnlyAnEmptyDefault) {
     SCOPED_TRACE(file);
     CRegistrySetUp setUp;
     setUp.file = file;
+    CLogCapture capture;
     start(setUp);
+    // The failed bank is logged with the registry's location line.
+    EXPECT_THAT(capture.lines(), testing::Contains(testing::StartsWith("Sources/Audio/CAudioParamRegistry(")));
     EXPECT_EQ(narrow(master->getFactoryBank()->name), "Factory ROM");
     EXPECT_EQ(master->getFactoryBank()->presets.count(), 0);
     EXPECT_EQ(names(master->getSessionBank()), std::vector<std::string>{"5k2w:Default"});

@@ -1,4 +1,5 @@
 #include "Audio/CAudioParamUndo.h"
+#include "Core/COwnedPtr.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F(CAudioParamUndoTest, WithoutHistory) {
   undo->step(1, true);
   EXPECT_TRUE(log->changes.empty());
   EXPECT_EQ(undo->changed, 0);
-  CAudioParamUndoHistory* into = new CAudioParamUndoHistory();
+  COwnedPtr<CAudioParamUndoHistory> into = makeOwned<CAudioParamUndoHistory>();
   undo->copyHistory(into);
   EXPECT_EQ(into, nullptr);
   undo->addRecord(nullptr);
@@ -311,7 +312,7 @@ TEST_F(CAudioParamUndoTest, WholeHistories) {
   const int32_t changed = undo->changed;
 
   // A copy carries the position and does not tell the listeners.
-  CAudioParamUndoHistory* shadow = nullptr;
+  COwnedPtr<CAudioParamUndoHistory> shadow;
   undo->copyHistory(shadow);
   ASSERT_NE(shadow, nullptr);
   EXPECT_EQ(shadow->getCount(), 3);
@@ -319,7 +320,7 @@ TEST_F(CAudioParamUndoTest, WholeHistories) {
   EXPECT_EQ(undo->changed, changed);
 
   undo->addRecord(edit(other, 5, "later"));
-  CAudioParamUndoHistory* parked = nullptr;
+  COwnedPtr<CAudioParamUndoHistory> parked;
   undo->swapHistory(parked, shadow);
   EXPECT_EQ(shadow, nullptr);
   ASSERT_NE(parked, nullptr);
@@ -334,7 +335,7 @@ TEST_F(CAudioParamUndoTest, WholeHistories) {
   EXPECT_THAT(groupsOf(num->getValues()), ElementsAre(ElementsAre(3)));
 
   // Swapping in an empty slot leaves no live history.
-  CAudioParamUndoHistory* none = nullptr;
+  COwnedPtr<CAudioParamUndoHistory> none;
   undo->swapHistory(shadow, none);
   EXPECT_EQ(undo->getHistory(), nullptr);
   ASSERT_NE(shadow, nullptr);
@@ -349,7 +350,6 @@ TEST_F(CAudioParamUndoTest, WholeHistories) {
   EXPECT_THAT(labelsOf(*undo, &pos), ElementsAre("Undo history start"));
   EXPECT_EQ(pos, 0);
   EXPECT_EQ(undo->changed, changed + 6);
-  delete parked;
 }
 
 } // namespace

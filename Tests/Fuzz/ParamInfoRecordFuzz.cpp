@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CError* err = info.load(in)) {
     CError::release(err);
     check(sameBytes(saved(info), before) && info.converters.count() == 1, "failed load changed the information");
-    CAudioParamInfo* owned = orvNew<CAudioParamInfo>();
+    COwnedPtr<CAudioParamInfo> owned = makeOwned<CAudioParamInfo>();
     CMemoryReader again(record, recordSize);
     CError* ownedErr = CAudioParamInfo::loadOwned(owned, again);
     check(ownedErr != nullptr && owned == nullptr, "loadOwned kept a failed information");
@@ -117,11 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(info.stateNames.count() == info.stateShortNames.count(), "state lists differ");
   (void)CAudioParamInfo::getElementText(&info, info.defaultStorage, 0);
   const CByteArray record2 = saved(info);
-  CAudioParamInfo* back = nullptr;
+  COwnedPtr<CAudioParamInfo> back;
   CMemoryReader r(record2.data(), record2.length());
   CError* err = CAudioParamInfo::loadOwned(back, r);
   check(err == nullptr && back != nullptr, "saved information did not load");
   check(sameBytes(saved(*back), record2), "information changed in a round trip");
-  orvDelete(back);
   return 0;
 }
