@@ -185,9 +185,8 @@ CError* CAudioParamData::load(CInputStream& in) noexcept {
     int32_t id = 0, type = 0;
     if (CError* err = CAudioParamRecordIO::readInt32(in, id))
       return ORV_ERROR(err);
-    if (id < 1)
-      return ORV_ERROR(nullptr, emptyString, "@orvstr_CAudioParamData_load_IdError Invalid item id %1.",
-                       CString::fromInt(id));
+    // Any id is kept as it is; ids handed out later start above the
+    // largest one above 0.
     if (id > lastId)
       lastId = id;
     if (CError* err = CAudioParamRecordIO::readInt32(in, type))

@@ -63,8 +63,9 @@ CError* CAudioPreset::read(CInputStream& in) noexcept {
 
 CError* CAudioPreset::load(CInputStream& in) noexcept {
   CAudioPreset read;
+  // read's location line is this level's only one.
   if (CError* err = read.read(in))
-    return ORV_ERROR(err);
+    return err;
   name = read.name;
   entries = std::move(read.entries);
   return nullptr;
@@ -128,6 +129,7 @@ bool CAudioPreset::testStoredValues(const CByteArray& blob, int32_t mode) noexce
   CString definition;
   CAudioParamStorage storage;
   storage.setFormat({1, CAudioParamFormat::kFloat, false, false});
+  // The answer is no; the caller needs no reason.
   if (CError* err = reader.readString(definition)) {
     CError::release(err);
     return false;

@@ -172,8 +172,6 @@ TEST(CAudioParamDataTest, DamagedRecordsFailWithoutLargeAllocations) {
       {"count beyond the bytes", CRecord().i32(INT32_MAX).i32(1).i32(1).i32(0).bytes,
        "Item count 2147483647 exceeds the 12 bytes left."},
       {"count just beyond", CRecord().i32(2).i32(1).i32(1).i32(0).bytes, "Item count 2 exceeds the 12 bytes left."},
-      {"id 0", CRecord().i32(1).i32(0).i32(1).i32(0).bytes, "Invalid item id 0."},
-      {"negative id", CRecord().i32(1).i32(-4).i32(1).i32(0).bytes, "Invalid item id -4."},
       {"negative blob length", CRecord().i32(1).i32(1).i32(2).i32(-1).bytes, "Negative blob length -1."},
       {"blob beyond the bytes", CRecord().i32(1).i32(1).i32(2).i32(0x7FFFFFF0).bytes, "exceeds"},
       {"string too long", CRecord().i32(1).i32(1).i32(1).i32(0x7FFFFFF0).bytes, "too long"},
@@ -198,6 +196,37 @@ TEST(CAudioParamDataTest, UnpositionedStreamsReadOnlyWhatIsThere) {
   EXPECT_THAT(takeMessage(t.load(in)), HasSubstr("Plain input ended."));
   EXPECT_LT(watch.largestBytes(), kSmallAllocation);
   EXPECT_EQ(narrow(t.getString(1)), "a");
+}
+
+TEST(CAudioParamDataTest, ItemsWithIdsOfZeroOrBelowAreKept) {
+  struct Case {
+    const char* name;
+    Bytes record;
+    std::vector<std::pair<int32_t, std::string>> items;
+    int32_t lastId;
+    int32_t nextId;
+  };
+  const std::vector<Case> cases = {
+      {"id 0", CRecord().i32(1).i32(0).i32(1).str("zero").bytes, {{0, "zero"}}, 0, 1},
+      {"negative id", CRecord().i32(1).i32(-4).i32(1).str("minus").bytes, {{-4, "minus"}}, 0, 1},
+      {"below and above 0",
+       CRecord().i32(3).i32(-4).i32(1).str("minus").i32(0).i32(1).str("zero").i32(3).i32(1).str("three").bytes,
+       {{-4, "minus"}, {0, "zero"}, {3, "three"}},
+       3,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAudioParamData t;
+    ASSERT_EQ(takeMessage(loadTable(t, c.record)), "");
+    EXPECT_EQ(t.getCount(), int32_t(c.items.size()));
+    for (const auto& [id, text] : c.items)
+      EXPECT_EQ(narrow(t.getString(id)), text) << id;
+    EXPECT_EQ(t.getLastId(), c.lastId);
+    // Saved as read (the records list their ids in ascending order).
+    EXPECT_EQ(saveBytes(t), c.record);
+    EXPECT_EQ(t.addString("new"), c.nextId);
+  }
 }
 
 TEST(CAudioParamDataTest, IdsStayUniqueAfterTheLargestId) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
 #include "Audio/ParamTestSupport.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
@@ -202,6 +204,33 @@ TEST(CAudioPresetTest, DamagedRecordsFailWithoutChangesOrLargeAllocations) {
     EXPECT_LT(largest, kSmallAllocation);
     EXPECT_EQ(saveBytes(p), before);
   }
+}
+
+// One location line per level: the preset's, and the bank's around it.
+TEST(CAudioPresetTest, ATruncatedRecordGetsOneLocationLinePerLevel) {
+  // Location lines without their line numbers.
+  const auto trace = [](CError* err) {
+    std::vector<std::string> lines = errorLines(err);
+    for (std::string& l : lines)
+      if (l.rfind("Sources/", 0) == 0)
+        l = l.substr(0, l.find('('));
+    return lines;
+  };
+  const Bytes preset = CRecord().str("p").bytes;
+  CAudioPreset p;
+  CMemoryReader presetIn(preset.data(), int32_t(preset.size()));
+  EXPECT_EQ(trace(p.load(presetIn)),
+            (std::vector<std::string>{"Premature end of memory resource while reading (pos 5, count 4, size 5).",
+                                      "Sources/Core/CMemoryReader", "Sources/Audio/CAudioPreset"}));
+
+  // The preset's one blob is cut short.
+  const Bytes bank = CRecord().str("b").i32(1).str("p").i32(1).str("key").i32(8).i32(0).bytes;
+  CAudioPresetBank b;
+  CMemoryReader bankIn(bank.data(), int32_t(bank.size()));
+  EXPECT_EQ(trace(b.load(bankIn)),
+            (std::vector<std::string>{"Blob length 8 exceeds the 4 bytes left in the stream.",
+                                      "Sources/Core/CInputStream", "Sources/Audio/CAudioPreset",
+                                      "Sources/Audio/CAudioPresetBank"}));
 }
 
 TEST(CAudioPresetTest, EveryTruncationOfARecordFailsAndChangesNothing) {
