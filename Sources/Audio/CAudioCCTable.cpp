@@ -49,10 +49,8 @@ CError* CAudioCCTable::initChilds() {
   if (store == nullptr)
     store = &CAppDataLocal::instance();
   setNotifier(store, &dataName);
-  if (CError* error = loadTable()) {
-    error->log();
-    CError::release(error);
-  }
+  if (CError* error = loadTable())
+    logAndRelease(error);
   return nullptr;
 }
 
@@ -83,11 +81,8 @@ CError* CAudioCCTable::loadTable() {
     return nullptr;
   CByteArray bytes;
   // A damaged file leaves no bytes: the table stays empty.
-  if (CError* error = store->load(dataName, bytes, CAppData::kDataBlockId, false)) {
-    error = ORV_ERROR(error, getFullName());
-    error->log();
-    CError::release(error);
-  }
+  if (CError* error = store->load(dataName, bytes, CAppData::kDataBlockId, false))
+    logAndRelease(ORV_ERROR(error, getFullName()));
   if (bytes.isEmpty())
     return nullptr;
   CMemoryReader reader(bytes.data(), bytes.length());
@@ -116,8 +111,7 @@ CError* CAudioCCTable::readTable(CInputStream& in, CAudioParamCollector* collect
                                   "@orvstr_CAudioCCTable_loadTable_InvalidNumber Controller number %1 for '%2' is "
                                   "outside 0 to 127; the entry is skipped.",
                                   CString::fromInt(number), name);
-      skipped->log();
-      CError::release(skipped);
+      logAndRelease(skipped);
       continue;
     }
     slots[number] = collector != nullptr ? collector->findParam(name) : nullptr;

@@ -534,16 +534,10 @@ void CAudioParam::loadValues(int32_t group, int32_t element, bool truncate, CLoc
 void CAudioParam::saveValues(CByteArray& out, CLock* lock, int32_t group) {
   CLock k(this, lock);
   CWriteSeqBuffer buffer;
-  if (CError* err = buffer.writeString(info != nullptr ? info->fullName : emptyString)) {
-    err = ORV_ERROR(err, *name);
-    err->log();
-    CError::release(err);
-  }
-  if (CError* err = values.save(buffer, group)) {
-    err = ORV_ERROR(err, *name);
-    err->log();
-    CError::release(err);
-  }
+  if (CError* err = buffer.writeString(info != nullptr ? info->fullName : emptyString))
+    logAndRelease(ORV_ERROR(err, *name));
+  if (CError* err = values.save(buffer, group))
+    logAndRelease(ORV_ERROR(err, *name));
   buffer.getData(out);
 }
 

@@ -481,6 +481,7 @@ void CAudioParamCollector::CSharedParam::loadFromAppData() {
   const CAudioParamChangeContext none;
   if (values.dataType == CAudioParamFormat::kRaw) {
     CByteArray bytes;
+    // No stored value is the usual case: the parameter keeps its value.
     if (CError* err = store->load(dataName, bytes, CAppData::kDataBlockId, false))
       CError::release(err);
     if (!bytes.isEmpty())
