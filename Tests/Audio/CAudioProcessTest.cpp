@@ -390,13 +390,12 @@ TEST_F(MainShapeTest, ARefusedTryLockKeepsTheOldLinksForTheBlock) {
 
 TEST_F(MainShapeTest, RebuildsOnTheAudioThreadCreateNoParametersAndSteadyBlocksNoMemory) {
   const int32_t params = collector->getParamCount();
-  {
+  for (double v : {1.0, 0.0, 1.0, 0.0}) {
+    // The flags change on the main thread; the block runs on the audio thread.
+    setFlag(meterOut, v);
+    setFlag(solo, v);
     plat::CAudioThreadScope audio;
-    for (double v : {1.0, 0.0, 1.0, 0.0}) {
-      setFlag(meterOut, v);
-      setFlag(solo, v);
-      block();
-    }
+    block();
   }
   EXPECT_EQ(collector->getParamCount(), params);
   for (int i = 0; i < 4; ++i)
