@@ -160,7 +160,57 @@ TEST_F(ProductParamDefsTest, EveryDefinitionAsListed) {
   }
   std::set<std::string> found;
   for (const auto& [name, def] : defs)
-    found.insert(name);
+    if (def->getInfo().isGlobal)
+      found.insert(name);
+  EXPECT_EQ(found, listed);
+}
+
+// The module definitions' own parameters: what an allocated slot reads when
+// no remap binds it. They are never stored and never shared.
+TEST_F(ProductParamDefsTest, LocalDefinitionsCarryTheModulesDefaults) {
+  struct Local {
+    std::string name;
+    const char* converter;
+    double value; // stored
+  };
+  std::vector<Local> expected;
+  for (const char* delay : {"modFeedbackDelay", "modOutputDelay"}) {
+    const std::string at = std::string("audio.modMain.modTandemEcho.modGrouping.") + delay + ".";
+    expected.push_back({at + "trans-time", "time", 0.04});
+    expected.push_back({at + "block-size", "enum", 8100});
+  }
+  const struct {
+    const char* slot;
+    const char* converter;
+    double out, iodiff;
+  } meter[] = {{"peak-time", "time", 1.0, 1.0},     {"rms-time", "time", 0.1, 3.0},
+               {"gain", "gain", 1.0, 1.0},          {"bias-time", "time", 2.0, 2.0},
+               {"use-bias", "enum-enable", 1, 0},   {"release", "time", 0.5, 0.5},
+               {"peak-gain", "gain", 1.0, 1.0},     {"rms-time2", "time", 0.1, 3.0},
+               {"release2", "time", 0.5, 0.5},      {"use-time2", "enum-enable", 0, 0},
+               {"use-ebu128", "enum-enable", 0, 0}};
+  for (const auto& m : meter) {
+    expected.push_back({std::string("audio.modMain.modMeterOut.") + m.slot, m.converter, m.out});
+    expected.push_back({std::string("audio.modMain.modMeterIODiff.") + m.slot, m.converter, m.iodiff});
+  }
+  std::set<std::string> listed;
+  for (const Local& e : expected) {
+    SCOPED_TRACE(e.name);
+    listed.insert(e.name);
+    const CAudioParamInfo* i = info(e.name);
+    ASSERT_NE(i, nullptr);
+    EXPECT_FALSE(i->isGlobal);
+    EXPECT_FALSE(i->isStorable);
+    EXPECT_FALSE(i->isPersistent);
+    EXPECT_TRUE(i->isSingleGroup);
+    ASSERT_EQ(i->converterNames.count(), 1);
+    EXPECT_EQ(str(*i->converterNames[0]), std::string("shared::audio.paramcvt.") + e.converter);
+    EXPECT_NEAR(i->defaultStorage.getGroup(0)[0], e.value, 1e-9);
+  }
+  std::set<std::string> found;
+  for (const auto& [name, def] : defs)
+    if (!def->getInfo().isGlobal)
+      found.insert(name);
   EXPECT_EQ(found, listed);
 }
 
