@@ -108,7 +108,8 @@ protected:
     return out;
   }
   static void run(test::COfflineEcho& e, int32_t frames = 512) {
-    std::vector<double> l(size_t(frames), 0.0), r(size_t(frames), 0.0), ol(size_t(frames)), or_(size_t(frames));
+    const size_t n = size_t(frames);
+    std::vector<double> l(n, 0.0), r(n, 0.0), ol(n, 0.0), or_(n, 0.0);
     const double* in[2] = {l.data(), r.data()};
     double* out[2] = {ol.data(), or_.data()};
     e.process(in, out, 2, frames);
@@ -199,13 +200,17 @@ TEST_F(ProductGraphTest, TheThreeCompositesHoldTheirMembersInOrder) {
 TEST_F(ProductGraphTest, EverySwitchSettingGivesTheLinesPathWithoutACycle) {
   const CAudioProcessDef* grouping = def("shared::audio.modMain.modTandemEcho.modGrouping");
   ASSERT_NE(grouping, nullptr);
+  // Read from the attributes: module definitions may still be stand-ins.
   std::set<std::string> nodes;
-  for (const CAudioProcessDefBase* sub : grouping->subProcesses)
+  std::map<std::string, int32_t> processBypass;
+  for (int32_t i = 0; i < grouping->getChildCount(); ++i) {
+    const CObject* sub = grouping->getChild(i);
     if (str(sub->getTag()) == "audio:modNode")
       nodes.insert(str(sub->getShortName()));
-  std::map<std::string, int32_t> processBypass;
-  for (const CAudioProcessDefBase* sub : grouping->subProcesses)
-    processBypass[str(sub->getShortName())] = sub->bypassStateId;
+    if (str(sub->getTag()).rfind("audio:mod", 0) == 0)
+      processBypass[str(sub->getShortName())] = sub->getAttrInt("bypass-state-id");
+  }
+  ASSERT_EQ(processBypass.size(), 13u);
 
   for (int setting = 0; setting < 8; ++setting) {
     const bool trem = (setting & 1) != 0, output = (setting & 2) != 0, filter = (setting & 4) != 0;
@@ -409,8 +414,8 @@ TEST_F(ProductGraphTest, TheHarnessCutsBlocksToTheRingAndReadsTheOutput) {
   }
   test::COfflineEcho& e = echo();
   for (int32_t frames : {1, 64, 700, 4096}) {
-    std::vector<double> l(size_t(frames)), r(size_t(frames)), ol(size_t(frames), 9.0), or_(size_t(frames), 9.0),
-        extra(size_t(frames), 9.0);
+    const size_t n = size_t(frames);
+    std::vector<double> l(n, 0.0), r(n, 0.0), ol(n, 9.0), or_(n, 9.0), extra(n, 9.0);
     for (int32_t i = 0; i < frames; ++i) {
       l[size_t(i)] = 0.25 + i;
       r[size_t(i)] = -0.5 - i;
