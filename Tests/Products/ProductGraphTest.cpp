@@ -19,6 +19,7 @@
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
 #include "Products/PluginTestSupport.h"
+#include "Support/CAllocationWatch.h"
 #include "Support/COfflineEcho.h"
 
 namespace orv {
@@ -427,6 +428,25 @@ TEST_F(ProductGraphTest, TheHarnessCutsBlocksToTheRingAndReadsTheOutput) {
     EXPECT_EQ(ol, l) << frames;
     EXPECT_EQ(or_, r) << frames;
     EXPECT_EQ(extra, std::vector<double>(size_t(frames), 0.0)) << "an unfed output is zeros";
+  }
+}
+
+// Blocks of a graph that is built and a queued change that rebuilds
+// nothing take no memory from the system heap.
+TEST_F(ProductGraphTest, SteadyBlocksAllocateNothing) {
+  test::COfflineEcho& e = echo();
+  constexpr int32_t kFrames = 700;
+  std::vector<double> l(kFrames, 0.5), r(kFrames, -0.5), ol(kFrames), or_(kFrames);
+  const double* in[2] = {l.data(), r.data()};
+  double* out[2] = {ol.data(), or_.data()};
+  for (int i = 0; i < 3; ++i)
+    e.process(in, out, 2, kFrames);
+  ASSERT_TRUE(e.set("modTandemEcho.wetgain", 0.3));
+  test::CAllocationWatch watch;
+  for (int i = 0; i < 20; ++i)
+    e.process(in, out, 2, kFrames);
+  if (test::CAllocationWatch::available()) {
+    EXPECT_EQ(watch.count(), 0);
   }
 }
 
