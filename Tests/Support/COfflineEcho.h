@@ -34,6 +34,7 @@
 #include "Audio/CAudioProcessContext.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CPagedTable.h"
+#include "Audio/Processes/CFeedbackDelayWorkspace.h"
 #include "Audio/Processes/CModOutput.h"
 #include "Core/CApplication.h"
 #include "Core/CError.h"
@@ -45,10 +46,7 @@ namespace orv::test {
 
 class COfflineEcho {
 public:
-  static constexpr int32_t kMaxSubBlock = 512;
   static constexpr int32_t kMaxChannels = 16;
-  // The feedback ring's length in seconds (512 samples at 44.1 kHz).
-  static constexpr double kRingSeconds = 0.011609977324263039;
 
   COfflineEcho() = default;
   COfflineEcho(const COfflineEcho&) = delete;
@@ -111,8 +109,7 @@ public:
 
   // Sub-blocks are at most this long.
   int32_t subBlockLimit() const noexcept {
-    const int32_t ring = int32_t(std::lround(env->sampleRate * kRingSeconds));
-    return std::clamp(ring, 1, kMaxSubBlock);
+    return std::max(1, CFeedbackDelayWorkspace::maxBlockFrames(&poolTable, env->sampleRate));
   }
 
   // A main-thread write of element 0 of one group of "plugin.modMain." + key;
