@@ -378,9 +378,9 @@ TEST_F(ProductGraphTest, TheBypassStatesFollowTheirSwitches) {
   EXPECT_FALSE(main->isBypassActive(35)) << "group 1 soloed";
 }
 
-// What createProcess and the first blocks make of the data while the module
-// definitions are stand-ins: the routing processes and the composites, with
-// the chains through the nodes resolved to their sources.
+// What createProcess and the first blocks make of the data while only the
+// routing processes, the feedback reader and the delays are real modules:
+// the composites with the chains through the nodes resolved to their sources.
 TEST_F(ProductGraphTest, TheFirstBlockBuildsTheRoutingChain) {
   test::COfflineEcho& e = echo();
   run(e);
@@ -394,12 +394,15 @@ TEST_F(ProductGraphTest, TheFirstBlockBuildsTheRoutingChain) {
   EXPECT_EQ(connections(main),
             (std::set<std::string>{"*/0 -> modDualMono/0", "modDualMono/0 -> modTandemEcho/0",
                                    "modTandemEcho/0 -> */0"}));
-  EXPECT_EQ(live(echoProcess), (std::set<std::string>{"modForceMono", "modGrouping", "modDualMono"}));
+  EXPECT_EQ(live(echoProcess),
+            (std::set<std::string>{"modForceMono", "modFeedbackReader", "modGrouping", "modDualMono"}));
   EXPECT_EQ(connections(echoProcess),
-            (std::set<std::string>{"*/0 -> modForceMono/0", "modForceMono/0 -> modGrouping/0",
-                                   "modGrouping/0 -> modDualMono/0", "modDualMono/0 -> */0"}));
-  EXPECT_EQ(live(line), (std::set<std::string>{"modTremoloPreIn"}));
-  EXPECT_EQ(connections(line), (std::set<std::string>{"*/0 -> modTremoloPreIn/0"}));
+            (std::set<std::string>{"*/0 -> modForceMono/0", "modForceMono/0 -> modFeedbackReader/0",
+                                   "modForceMono/0 -> modGrouping/0", "modGrouping/0 -> modDualMono/0",
+                                   "modDualMono/0 -> */0"}));
+  EXPECT_EQ(live(line), (std::set<std::string>{"modTremoloPreIn", "modOutputDelay"}));
+  EXPECT_EQ(connections(line),
+            (std::set<std::string>{"*/0 -> modTremoloPreIn/0", "modTremoloPreIn/0 -> modOutputDelay/0"}));
 }
 
 // The harness: two input channels in, the output process's channels out,
@@ -439,7 +442,9 @@ TEST_F(ProductGraphTest, SteadyBlocksAllocateNothing) {
   std::vector<double> l(kFrames, 0.5), r(kFrames, -0.5), ol(kFrames), or_(kFrames);
   const double* in[2] = {l.data(), r.data()};
   double* out[2] = {ol.data(), or_.data()};
-  for (int i = 0; i < 3; ++i)
+  // The delay lines take their pages as they first fill (one delay time,
+  // 18,900 samples at 140 BPM); a second of audio reaches the steady state.
+  for (int i = 0; i < 64; ++i)
     e.process(in, out, 2, kFrames);
   ASSERT_TRUE(e.set("modTandemEcho.wetgain", 0.3));
   test::CAllocationWatch watch;

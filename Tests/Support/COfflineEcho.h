@@ -32,6 +32,7 @@
 #include "Audio/CAudioProcess.h"
 #include "Audio/CAudioProcessBase.h"
 #include "Audio/CAudioProcessContext.h"
+#include "Audio/CAudioProcessStack.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CPagedTable.h"
 #include "Audio/Processes/CFeedbackDelayWorkspace.h"
@@ -151,7 +152,8 @@ public:
 
   CAudioProcess* mainGraph() const noexcept { return dynamic_cast<CAudioProcess*>(mainProcess); }
   // The live instance of a sub-process by its path under "plugin.modMain"
-  // ("modTandemEcho.modGrouping"); null while it has none.
+  // ("modTandemEcho.modGrouping"; a stack stands for the copy of its first
+  // group); null while it has none.
   CAudioProcessBase* findInstance(const std::string& path) const {
     CAudioProcessBase* at = mainProcess;
     size_t from = 0;
@@ -161,9 +163,21 @@ public:
       CAudioProcess::CEntry* entry =
           composite != nullptr ? composite->findEntry(CString(path.substr(from, dot - from).c_str())) : nullptr;
       at = entry != nullptr ? entry->instance : nullptr;
+      if (auto* stack = dynamic_cast<CAudioProcessStack*>(at))
+        at = firstCopy(stack);
       from = dot + 1;
     }
     return at;
+  }
+
+  // A stack's copy for its first group, first level (null before planning).
+  static CAudioProcessBase* firstCopy(const CAudioProcessStack* stack) {
+    if (stack->getInstanceCount() == 0)
+      return nullptr;
+    const CAudioProcessStack::CInstance* instance = stack->getInstance(0);
+    if (instance->levels.count() == 0 || instance->levels[0]->copies.count() == 0)
+      return nullptr;
+    return instance->levels[0]->copies[0]->process;
   }
 
   CObject* root = nullptr;
