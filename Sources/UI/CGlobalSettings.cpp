@@ -5,17 +5,9 @@
 #include "Core/CAttrValue.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "UI/AttrReaders.h"
 
 namespace orv {
-
-namespace {
-
-bool readBool(CAttrValue& value) noexcept {
-  bool b = false;
-  return value.getBool(b) && b;
-}
-
-} // namespace
 
 double CGlobalSettings::dragPrecisionOf(double v) noexcept {
   return std::exp(-v * std::log(50.0) - std::log(20.0));
@@ -30,12 +22,8 @@ double CGlobalSettings::shiftPrecisionOf(double v) noexcept {
 CError* CGlobalSettings::setPrecision(double& field, double (*rule)(double), CAttrValue& value,
                                       const char* name) {
   double v = 0.0;
-  if (!value.getReal(v) || !std::isfinite(v)) {
-    CString text;
-    value.getText(text);
-    return ORV_ERROR(nullptr, getFullName(),
-                     "@orvstr_CGlobalSettings_setPrecision_Bad Invalid value '%1' of '%2'.", text, CString(name));
-  }
+  if (CError* err = readAttrFinite(value, v, name, getFullName()))
+    return err;
   field = rule(v);
   return nullptr;
 }
@@ -50,23 +38,23 @@ CError* CGlobalSettings::onAttrShiftKeyPrecision(CAttrValue& value) {
   return setPrecision(shiftPrecision, shiftPrecisionOf, value, "shift-key-precision");
 }
 CError* CGlobalSettings::onAttrRadialKnobMode(CAttrValue& value) {
-  radialKnobMode = readBool(value);
+  radialKnobMode = readAttrBool(value);
   return nullptr;
 }
 CError* CGlobalSettings::onAttrShowKnobLabels(CAttrValue& value) {
-  showKnobLabels = readBool(value);
+  showKnobLabels = readAttrBool(value);
   return nullptr;
 }
 CError* CGlobalSettings::onAttrTabletMode(CAttrValue& value) {
-  tabletMode = readBool(value);
+  tabletMode = readAttrBool(value);
   return nullptr;
 }
 CError* CGlobalSettings::onAttrIsMouseWheelOnLists(CAttrValue& value) {
-  isMouseWheelOnLists = readBool(value);
+  isMouseWheelOnLists = readAttrBool(value);
   return nullptr;
 }
 CError* CGlobalSettings::onAttrShowVirtualKeyboard(CAttrValue& value) {
-  showVirtualKeyboard = readBool(value);
+  showVirtualKeyboard = readAttrBool(value);
   return nullptr;
 }
 

@@ -1,50 +1,31 @@
 #include "UI/CStyle.h"
 
-#include <cmath>
-
 #include "Core/CAttrValue.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "UI/AttrReaders.h"
 
 namespace orv {
 
-namespace {
-
-bool readBool(CAttrValue& value) noexcept {
-  bool b = false;
-  return value.getBool(b) && b;
-}
-
-} // namespace
-
 CError* CStyle::onAttrOverlayGradientOpacity(CAttrValue& value) {
-  double v = 0.0;
-  if (!value.getReal(v) || !std::isfinite(v)) {
-    CString text;
-    value.getText(text);
-    return ORV_ERROR(nullptr, getFullName(),
-                     "@orvstr_CStyle_onAttrOverlayGradientOpacity_Bad Invalid value '%1' of '%2'.", text,
-                     CString("overlay-gradient-opacity"));
-  }
-  overlayGradientOpacity = v;
-  return nullptr;
+  return readAttrFinite(value, overlayGradientOpacity, "overlay-gradient-opacity", getFullName());
 }
 CError* CStyle::onAttrIsShadowHidden(CAttrValue& value) {
-  isShadowHidden = readBool(value);
+  isShadowHidden = readAttrBool(value);
   return nullptr;
 }
 CError* CStyle::onAttrIsGlobalLightHidden(CAttrValue& value) {
-  isGlobalLightHidden = readBool(value);
+  isGlobalLightHidden = readAttrBool(value);
   return nullptr;
 }
 CError* CStyle::onAttrUiFlatMeters(CAttrValue& value) {
-  isFlatMeters = readBool(value);
+  isFlatMeters = readAttrBool(value);
   return nullptr;
 }
 
 CError* CStyle::setNegated(const char* name, CAttrValue& value) {
   CAttrValue negated;
-  negated.setBool(!readBool(value));
+  negated.setBool(!readAttrBool(value));
   if (CError* err = setAttrValue(CString(name), negated, true))
     return ORV_ERROR(err, getFullName());
   return nullptr;
