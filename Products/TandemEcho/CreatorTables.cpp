@@ -47,6 +47,10 @@
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
 #include "UI/CValueList.h"
+#include "UI/CView.h"
+#include "UI/CViewColorSlot.h"
+#include "UI/CViewCommand.h"
+#include "UI/CViewState.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 

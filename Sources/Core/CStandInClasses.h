@@ -16,13 +16,11 @@ namespace orv {
   X(CReadOut) \
   X(CSpotlightBase) \
   X(CUIParam) \
-  X(CView) \
   X(CWindowOpener) \
   X(CLevelMeter) \
   X(CParamGroupController) \
   X(CRuler) \
   X(CUIParamController) \
-  X(CViewColorSlot) \
   X(CWindowRenderer) \
   X(CModOscDef) \
   X(CControlArray) \
@@ -32,7 +30,6 @@ namespace orv {
   X(CRulerArea) \
   X(CStateSwitch) \
   X(CUIParamConverter) \
-  X(CViewCommand) \
   X(CWindowSharedData) \
   X(CAudioVizCollector) \
   X(CHistory) \
@@ -41,7 +38,6 @@ namespace orv {
   X(CScrollerBar) \
   X(CStatusLineController) \
   X(CUpdateTimer) \
-  X(CViewState) \
   X(CAudioInterfaceClient) \
   X(CModGainDef) \
   X(CButtonAB) \

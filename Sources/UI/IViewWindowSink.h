@@ -39,9 +39,15 @@ public:
   // without a hide.
   virtual bool showCursor(bool show) = 0;
   // Opens the popup made from the run-time template tag for opener, with
-  // params as its attributes; name receives the popup window's name.
+  // params as its attributes ("window-x", "window-y": points from the
+  // opener's window origin); name receives the popup window's name.
   [[nodiscard]] virtual CError* openPopup(CObject* opener, const CString& tag, const CAttrMap& params, CString& name) = 0;
   [[nodiscard]] virtual CError* closePopup(const CString& name) = 0;
+  // Runs an event on the view's window: "close-window", "minimize-window",
+  // "popup-close", "focus-lost", "content-ready", "update-window-bounds",
+  // "move-mouse-cursor" (window pixels / pixel ratio, from the window's
+  // origin) and the like.
+  [[nodiscard]] virtual CError* runWindowEvent(const CString& event, CAttrMap& data) = 0;
 
 protected:
   ~IViewWindowSink() = default;

@@ -26,6 +26,7 @@
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
 #include "UI/CValueList.h"
+#include "UI/CView.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "Support/TestText.h"

@@ -2,7 +2,8 @@
 
 // A window sink for view tests: logs the sector calls as text lines, serves
 // sprites at once (getScaled, then CSpriteBlit::prepare), has a settable
-// clock and pointer, counts cursor hides and records popups.
+// clock and pointer, counts cursor hides and records popups and the events
+// run on the window.
 //
 //   test::CRecordingViewSink sink;
 //   sink.clock = 1.5;
@@ -76,6 +77,17 @@ public:
     closed.push_back(str(name));
     return nullptr;
   }
+  // Recorded as the event name, then " name=text" per data entry in name order.
+  CError* runWindowEvent(const CString& event, CAttrMap& data) override {
+    std::string line = str(event);
+    for (auto& entry : data) {
+      CString text;
+      entry.value.getText(text);
+      line += " " + str(entry.key) + "=" + str(text);
+    }
+    windowEvents.push_back(line);
+    return nullptr;
+  }
 
   std::vector<std::string> calls;
   std::deque<CSpriteBlit> sprites; // elements never move
@@ -88,6 +100,7 @@ public:
   std::vector<std::string> popups;
   std::vector<std::string> open;
   std::vector<std::string> closed;
+  std::vector<std::string> windowEvents;
 };
 
 } // namespace orv::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Core/CArray.h"
+
+namespace orv {
+
+class CError;
+class CView;
+class CViewArea;
+
+// The layout of one window, owned by its root view: the queues of areas to
+// re-place and to re-measure, and the redraw list (areas queued for redraw
+// since the last collection, each once). update() runs what is queued:
+// measures (updateContentSize), then places every changed area and its
+// subtree, telling the sector map of moved rectangles and each view of its
+// new area. Stand-in: the rectangles are those set on the areas; the box
+// layout replaces only how they are computed.
+class CViewAreaGraph {
+public:
+  explicit CViewAreaGraph(CView* root) noexcept : rootView(root) {}
+  CViewAreaGraph(const CViewAreaGraph&) = delete;
+  CViewAreaGraph& operator=(const CViewAreaGraph&) = delete;
+
+  void queueChanged(CViewArea* area);
+  void queueMeasure(CViewArea* area);
+  void queueRedraw(CViewArea* area);
+  // Drops the area from every queue (its view is going away).
+  void forget(CViewArea* area) noexcept;
+  bool hasPendingUpdate() const noexcept { return !changed.isEmpty() || !measures.isEmpty(); }
+  [[nodiscard]] CError* update();
+  // Moves the redraw list into out; a new list starts.
+  void takeRedrawList(CArray<CViewArea*>& out);
+
+private:
+  [[nodiscard]] CError* placeSubtree(CView* view);
+
+  CView* rootView;
+  CArray<CViewArea*> changed;
+  CArray<CViewArea*> measures;
+  CArray<CViewArea*> redraws;
+};
+
+} // namespace orv

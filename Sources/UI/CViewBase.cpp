@@ -1,0 +1,112 @@
+#include "UI/CViewBase.h"
+
+#include "Core/CAttrValue.h"
+#include "Core/CClassInfo.h"
+#include "Core/CError.h"
+#include "UI/AttrReaders.h"
+#include "UI/CView.h"
+#include "UI/CViewAreaGraph.h"
+#include "UI/IViewWindowSink.h"
+
+namespace orv {
+
+CViewBase::CViewBase() noexcept : area(this) {}
+
+CViewBase::~CViewBase() {
+  delete areaGraph;
+}
+
+CView* CViewBase::self() noexcept {
+  return static_cast<CView*>(this);
+}
+
+bool CViewBase::isRootView() const noexcept {
+  return rootView != nullptr && static_cast<const CViewBase*>(rootView) == this;
+}
+
+CError* CViewBase::init() {
+  if (CError* err = CObject::init())
+    return ORV_ERROR(err);
+  CView* above = dynamic_cast<CView*>(getParent());
+  if (above == nullptr || getAttrBool("is-root-view")) {
+    parentView = nullptr;
+    rootView = self();
+    delete areaGraph;
+    areaGraph = new CViewAreaGraph(self());
+  } else {
+    parentView = above;
+    rootView = above->getRootView();
+  }
+  effectivelyDisabled = disabled || (parentView != nullptr && parentView->isEffectivelyDisabled());
+  zIndex = parentView != nullptr ? parentView->getZIndex() : 0;
+  return nullptr;
+}
+
+CViewAreaGraph* CViewBase::getAreaGraph() const noexcept {
+  return rootView != nullptr ? rootView->areaGraph : nullptr;
+}
+
+IViewWindowSink* CViewBase::getSink() const noexcept {
+  return rootView != nullptr ? rootView->sink : nullptr;
+}
+
+double CViewBase::getCurrentTime() const {
+  const IViewWindowSink* s = getSink();
+  return s != nullptr ? s->getClock() : 0.0;
+}
+
+double CViewBase::getDisplayScale() const noexcept {
+  return getScaleRecord().total;
+}
+
+const CViewArea::CScale& CViewBase::getScaleRecord() const noexcept {
+  return rootView != nullptr ? rootView->area.getScale() : area.getScale();
+}
+
+CError* CViewBase::attrIsFocusable(CAttrValue& value) {
+  isFocusable = readAttrBool(value);
+  return nullptr;
+}
+CError* CViewBase::attrIsScrollable(CAttrValue& value) {
+  isScrollable = readAttrBool(value);
+  area.isScrollable = isScrollable;
+  return nullptr;
+}
+CError* CViewBase::attrIsDecorative(CAttrValue& value) {
+  isDecorative = readAttrBool(value);
+  return nullptr;
+}
+CError* CViewBase::attrIsClickThrough(CAttrValue& value) {
+  isClickThrough = readAttrBool(value);
+  return nullptr;
+}
+CError* CViewBase::attrIsIntercepting(CAttrValue& value) {
+  isIntercepting = readAttrBool(value);
+  return nullptr;
+}
+CError* CViewBase::attrIsInterceptingAllowChilds(CAttrValue& value) {
+  isInterceptingAllowChilds = readAttrBool(value);
+  return nullptr;
+}
+CError* CViewBase::attrIsInterceptingHoverOther(CAttrValue& value) {
+  isInterceptingHoverOther = readAttrBool(value);
+  return nullptr;
+}
+CError* CViewBase::attrIsDynamic(CAttrValue& value) {
+  dynamicFlag = readAttrBool(value);
+  return nullptr;
+}
+
+void CViewBase::registerEvents(CClassInfo* info) {
+  CObject::registerEvents(info);
+  ORV_BIND_ATTR(info, "is-focusable", CViewBase, attrIsFocusable);
+  ORV_BIND_ATTR(info, "is-scrollable", CViewBase, attrIsScrollable);
+  ORV_BIND_ATTR(info, "is-decorative", CViewBase, attrIsDecorative);
+  ORV_BIND_ATTR(info, "is-click-through", CViewBase, attrIsClickThrough);
+  ORV_BIND_ATTR(info, "is-intercepting", CViewBase, attrIsIntercepting);
+  ORV_BIND_ATTR(info, "is-intercepting-allow-childs", CViewBase, attrIsInterceptingAllowChilds);
+  ORV_BIND_ATTR(info, "is-intercepting-hover-other", CViewBase, attrIsInterceptingHoverOther);
+  ORV_BIND_ATTR(info, "is-dynamic", CViewBase, attrIsDynamic);
+}
+
+} // namespace orv

@@ -1,0 +1,272 @@
+#include "UI/CViewBasePlacement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/CAttrValue.h"
+#include "Core/CClassInfo.h"
+#include "Core/CError.h"
+#include "UI/AttrReaders.h"
+#include "UI/CView.h"
+#include "UI/CViewAreaGraph.h"
+#include "UI/IViewWindowSink.h"
+
+namespace orv {
+
+bool CViewBasePlacement::parseBorder(const CString& text, double& left, double& top, double& right,
+                                     double& bottom, bool round, bool scaled) {
+  CViewBorder border;
+  if (CError* err = CViewBorder::parse(text, round, scaled ? getDisplayScale() : 1.0, getFullName(), border)) {
+    logAndRelease(err);
+    return false;
+  }
+  left = border.left;
+  top = border.top;
+  right = border.right;
+  bottom = border.bottom;
+  return true;
+}
+
+CError* CViewBasePlacement::setDisabled(bool value) {
+  if (value == disabled)
+    return nullptr;
+  disabled = value;
+  if (value) {
+    if (CError* err = onMouseExit())
+      return ORV_ERROR(err, getFullName());
+  }
+  notifyDisabledChanged();
+  return nullptr;
+}
+
+void CViewBasePlacement::notifyDisabledChanged() {
+  effectivelyDisabled = disabled || (parentView != nullptr && parentView->isEffectivelyDisabled());
+  invalidate();
+  for (int32_t i = 0; i < getChildCount(); ++i)
+    if (auto* child = dynamic_cast<CView*>(getChild(i)); child != nullptr && !child->isRootView())
+      child->notifyDisabledChanged();
+}
+
+void CViewBasePlacement::setOpacity(double value) {
+  value = std::clamp(value, 0.0, 1.0);
+  if (value == opacity)
+    return;
+  opacity = value;
+  invalidate();
+}
+
+bool CViewBasePlacement::canRedraw() const noexcept {
+  return !isPreparing && area.isShown() && area.isPlaced() && getSink() != nullptr && getAreaGraph() != nullptr;
+}
+
+void CViewBasePlacement::invalidate() {
+  if (!canRedraw())
+    return;
+  preparedPaint = 0;
+  wholeDirty = true;
+  dirtyRects.clear();
+  getAreaGraph()->queueRedraw(&area);
+}
+
+void CViewBasePlacement::invalidateRect(double x, double y, double width, double height) {
+  if (wholeDirty || width < 1e-5 || height < 1e-5 || !canRedraw())
+    return;
+  dirtyRects.add(CViewRect{x + area.getRect().x, y + area.getRect().y, width, height});
+  getAreaGraph()->queueRedraw(&area);
+}
+
+void CViewBasePlacement::clearDirty() noexcept {
+  wholeDirty = false;
+  dirtyRects.clear();
+}
+
+CError* CViewBasePlacement::updateLayout() {
+  CViewAreaGraph* graph = getAreaGraph();
+  if (graph == nullptr)
+    return nullptr;
+  if (CError* err = graph->update())
+    return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+void CViewBasePlacement::invalidateArea(const CIntRect& rect, CObject* view) {
+  if (!isRootView()) {
+    if (rootView != nullptr)
+      rootView->invalidateArea(rect, view);
+    return;
+  }
+  if (IViewWindowSink* s = getSink())
+    s->dropView(dynamic_cast<CView*>(view), area.getPixelRect());
+}
+
+void CViewBasePlacement::queueChanged() {
+  if (CViewAreaGraph* graph = getAreaGraph())
+    graph->queueChanged(&area);
+}
+
+void CViewBasePlacement::queueMeasure() {
+  if (CViewAreaGraph* graph = getAreaGraph())
+    graph->queueMeasure(&area);
+}
+
+CError* CViewBasePlacement::readNumber(CAttrValue& value, double& out, double fallback, const char* name) {
+  if (value.isEmpty()) {
+    out = fallback;
+    return nullptr;
+  }
+  return readAttrFinite(value, out, name, getFullName());
+}
+
+CError* CViewBasePlacement::readBorder(CAttrValue& value, CViewBorder& border) {
+  CString text;
+  value.getText(text);
+  CViewBorder parsed;
+  if (parseBorder(text, parsed.left, parsed.top, parsed.right, parsed.bottom, true, true)) {
+    border = parsed;
+    queueChanged();
+  }
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrIsDisabled(CAttrValue& value) {
+  int32_t v = 0;
+  if (!value.getInt(v))
+    v = readAttrBool(value) ? 1 : 0;
+  return setDisabled(v != 0);
+}
+
+CError* CViewBasePlacement::attrIsHidden(CAttrValue& value) {
+  const bool hidden = readAttrBool(value);
+  if (hidden == !area.isShown())
+    return nullptr;
+  area.setShown(!hidden);
+  visibilityFactor = hidden ? 0.0 : 1.0;
+  if (hidden && !dynamicFlag && area.isPlaced())
+    invalidateArea(area.getPixelRect(), this);
+  queueChanged();
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrOpacity(CAttrValue& value) {
+  double v = 1.0;
+  if (CError* err = readNumber(value, v, 1.0, "opacity"))
+    return err;
+  setOpacity(v);
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrDrawOpacity(CAttrValue& value) {
+  double v = 1.0;
+  if (CError* err = readNumber(value, v, 1.0, "draw-opacity"))
+    return err;
+  v = std::max(0.0, v);
+  if (v != drawOpacity) {
+    drawOpacity = v;
+    invalidate();
+  }
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrZIndex(CAttrValue& value) {
+  CString text;
+  value.getText(text);
+  text = text.trim();
+  const int32_t inherited = parentView != nullptr ? parentView->getZIndex() : 0;
+  int32_t z = inherited;
+  if (text.length() >= 7 && text.mid(0, 7) == "topmost")
+    z = 1000000 + text.mid(7).trim().toInt(0);
+  else if (!text.isEmpty())
+    z = text.toInt(inherited);
+  if (z != zIndex) {
+    zIndex = z;
+    queueChanged();
+  }
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrOuterBorder(CAttrValue& value) {
+  return readBorder(value, area.outerBorder);
+}
+
+CError* CViewBasePlacement::attrInnerBorder(CAttrValue& value) {
+  return readBorder(value, area.innerBorder);
+}
+
+CError* CViewBasePlacement::attrSpread(CAttrValue& value) {
+  double v = 0.0;
+  if (CError* err = readNumber(value, v, 0.0, "spread"))
+    return err;
+  area.spread = v * getDisplayScale();
+  queueChanged();
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrCompactWidth(CAttrValue& value) {
+  if (CError* err = readNumber(value, area.compactWidth, 0.0, "compact-width"))
+    return err;
+  queueChanged();
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrCompactHeight(CAttrValue& value) {
+  if (CError* err = readNumber(value, area.compactHeight, 0.0, "compact-height"))
+    return err;
+  queueChanged();
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrOffsetX(CAttrValue& value) {
+  double v = 0.0;
+  if (CError* err = readNumber(value, v, 0.0, "offset-x"))
+    return err;
+  area.offsetX = std::clamp(v, 0.0, std::max(0.0, 1.0 - area.ratioX));
+  queueChanged();
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrOffsetY(CAttrValue& value) {
+  double v = 0.0;
+  if (CError* err = readNumber(value, v, 0.0, "offset-y"))
+    return err;
+  area.offsetY = std::clamp(v, 0.0, std::max(0.0, 1.0 - area.ratioY));
+  queueChanged();
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrRatioX(CAttrValue& value) {
+  double v = 1.0;
+  if (CError* err = readNumber(value, v, 1.0, "ratio-x"))
+    return err;
+  area.ratioX = std::clamp(v, area.minRatioX, 1.0);
+  queueChanged();
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrRatioY(CAttrValue& value) {
+  double v = 1.0;
+  if (CError* err = readNumber(value, v, 1.0, "ratio-y"))
+    return err;
+  area.ratioY = std::clamp(v, area.minRatioY, 1.0);
+  queueChanged();
+  return nullptr;
+}
+
+void CViewBasePlacement::registerEvents(CClassInfo* info) {
+  CViewBaseState::registerEvents(info);
+  ORV_BIND_ATTR(info, "is-disabled", CViewBasePlacement, attrIsDisabled);
+  ORV_BIND_ATTR(info, "is-hidden", CViewBasePlacement, attrIsHidden);
+  ORV_BIND_ATTR(info, "opacity", CViewBasePlacement, attrOpacity);
+  ORV_BIND_ATTR(info, "draw-opacity", CViewBasePlacement, attrDrawOpacity);
+  ORV_BIND_ATTR(info, "z-index", CViewBasePlacement, attrZIndex);
+  ORV_BIND_ATTR(info, "outer-border", CViewBasePlacement, attrOuterBorder);
+  ORV_BIND_ATTR(info, "inner-border", CViewBasePlacement, attrInnerBorder);
+  ORV_BIND_ATTR(info, "spread", CViewBasePlacement, attrSpread);
+  ORV_BIND_ATTR(info, "compact-width", CViewBasePlacement, attrCompactWidth);
+  ORV_BIND_ATTR(info, "compact-height", CViewBasePlacement, attrCompactHeight);
+  ORV_BIND_ATTR(info, "offset-x", CViewBasePlacement, attrOffsetX);
+  ORV_BIND_ATTR(info, "offset-y", CViewBasePlacement, attrOffsetY);
+  ORV_BIND_ATTR(info, "ratio-x", CViewBasePlacement, attrRatioX);
+  ORV_BIND_ATTR(info, "ratio-y", CViewBasePlacement, attrRatioY);
+}
+
+} // namespace orv

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Core/CArray.h"
+#include "Other/CIntRect.h"
+#include "UI/CViewBaseState.h"
+#include "UI/CViewRect.h"
+
+namespace orv {
+
+class CAttrValue;
+class CClassInfo;
+class CError;
+
+// The fourth level of the view chain: the view in its layout and in the
+// redraw. It parses borders, keeps the disabled, hidden, opacity and
+// z-order settings, and queues the view's area for re-placing, re-measuring
+// and redraw in its window's layout. invalidate does nothing while the view
+// is being prepared, is not shown, not yet placed, or has no window.
+class CViewBasePlacement : public CViewBaseState {
+public:
+  // Blank-separated tokens of side letters B, L, R, T (none: all four), an
+  // optional "*" and a number, times the display scale when scaled and
+  // rounded half away from zero when round. A malformed token is logged
+  // ("Invalid border syntax: '%s' (1)" or "(2)", with the view's full name);
+  // the outputs are then left as they were and the result is false.
+  bool parseBorder(const CString& text, double& left, double& top, double& right, double& bottom, bool round,
+                   bool scaled);
+  // A change runs the mouse-exit handling (when disabling), then
+  // notifyDisabledChanged; setting the current value does nothing.
+  [[nodiscard]] CError* setDisabled(bool value);
+  // Recomputes the effective flag, redraws and tells every child view.
+  virtual void notifyDisabledChanged();
+  // 0 to 1; a change redraws.
+  void setOpacity(double value);
+  void invalidate() override;
+  // A rectangle in the view's coordinates (from its area's origin).
+  void invalidateRect(double x, double y, double width, double height);
+  // Runs the window's pending layout update now.
+  [[nodiscard]] CError* updateLayout();
+  // 0.99 or more: the view hides what lies under its opaque rectangle.
+  virtual double getOpaqueCoverage() const { return 0.0; }
+  // A hidden view's pixels leave the sectors: the root view drops the view
+  // with its own whole rectangle (the rectangle given is not used).
+  virtual void invalidateArea(const CIntRect& rect, CObject* view);
+
+  bool isWholeDirty() const noexcept { return wholeDirty; }
+  // Pending redraw rectangles in window pixels (while not wholly dirty).
+  const CArray<CViewRect>& getDirtyRects() const noexcept { return dirtyRects; }
+  // The render pass took the redraw.
+  void clearDirty() noexcept;
+  int32_t getPreparedPaint() const noexcept { return preparedPaint; }
+
+  [[nodiscard]] virtual CError* attrIsDisabled(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrIsHidden(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrOpacity(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrDrawOpacity(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrZIndex(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrOuterBorder(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrInnerBorder(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrSpread(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrCompactWidth(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrCompactHeight(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrOffsetX(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrOffsetY(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrRatioX(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrRatioY(CAttrValue& value);
+
+  static void registerEvents(CClassInfo* info);
+
+protected:
+  bool canRedraw() const noexcept;
+  void queueChanged();
+  void queueMeasure();
+  // An empty value gives fallback; otherwise a finite number or an error.
+  [[nodiscard]] CError* readNumber(CAttrValue& value, double& out, double fallback, const char* name);
+  [[nodiscard]] CError* readBorder(CAttrValue& value, CViewBorder& border);
+
+  bool isPreparing = false;
+  int32_t preparedPaint = 0;
+  bool lastPrepareResult = false;
+
+private:
+  bool wholeDirty = false;
+  CArray<CViewRect> dirtyRects;
+};
+
+} // namespace orv
