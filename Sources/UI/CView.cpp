@@ -8,11 +8,9 @@
 
 namespace orv {
 
-CView::CView() noexcept : ownColors(new CViewColorSlot()) {}
+CView::CView() noexcept : ownColors(makeOwned<CViewColorSlot>()) {}
 
-CView::~CView() {
-  delete ownColors;
-}
+CView::~CView() = default;
 
 CError* CView::init() {
   if (CError* err = CViewBasePlacement::init())

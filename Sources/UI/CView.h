@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Core/CArray.h"
+#include "Core/COwnedPtr.h"
 #include "Core/CString.h"
 #include "UI/CPaintContext.h"
 #include "UI/CPreparedImage.h"
@@ -192,7 +193,7 @@ private:
   [[nodiscard]] CError* forwardPopupResult(CAttrMap& data);
 
   CArray<CViewPaintLayer, 4> layers;
-  CViewColorSlot* ownColors;
+  COwnedPtr<CViewColorSlot> ownColors;
   CViewColorSlot* sharedColors = nullptr;
   CString currentPopup;
   bool popupOpen = false;

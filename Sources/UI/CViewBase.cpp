@@ -12,9 +12,7 @@ namespace orv {
 
 CViewBase::CViewBase() noexcept : area(this) {}
 
-CViewBase::~CViewBase() {
-  delete areaGraph;
-}
+CViewBase::~CViewBase() = default;
 
 CView* CViewBase::self() noexcept {
   return static_cast<CView*>(this);
@@ -31,8 +29,7 @@ CError* CViewBase::init() {
   if (above == nullptr || getAttrBool("is-root-view")) {
     parentView = nullptr;
     rootView = self();
-    delete areaGraph;
-    areaGraph = new CViewAreaGraph(self());
+    areaGraph = makeOwned<CViewAreaGraph>(self());
   } else {
     parentView = above;
     rootView = above->getRootView();
@@ -43,7 +40,7 @@ CError* CViewBase::init() {
 }
 
 CViewAreaGraph* CViewBase::getAreaGraph() const noexcept {
-  return rootView != nullptr ? rootView->areaGraph : nullptr;
+  return rootView != nullptr ? rootView->areaGraph.get() : nullptr;
 }
 
 IViewWindowSink* CViewBase::getSink() const noexcept {

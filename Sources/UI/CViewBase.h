@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Core/CObject.h"
+#include "Core/COwnedPtr.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaUpdateHandler.h"
 
@@ -86,7 +87,7 @@ protected:
   CView* rootView = nullptr;
   CViewArea area;
   // Root view only.
-  CViewAreaGraph* areaGraph = nullptr;
+  COwnedPtr<CViewAreaGraph> areaGraph;
   IViewWindowSink* sink = nullptr;
 
   double visibilityFactor = 1.0;

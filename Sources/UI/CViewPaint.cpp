@@ -253,7 +253,7 @@ CColor* CView::getImageSetBrush(int32_t frame, int32_t& entry) {
 // ---------------------------------------------------------------- colours
 
 CViewColorSlot* CView::getColorSlot() const noexcept {
-  return sharedColors != nullptr ? sharedColors : ownColors;
+  return sharedColors != nullptr ? sharedColors : ownColors.get();
 }
 
 void CView::resolveSharedColor() {
