@@ -56,6 +56,10 @@ public:
   bool runPrepareDraw();
   bool getLastPrepareResult() const noexcept { return lastPrepareResult; }
 
+  CView* getParentView() const noexcept { return static_cast<CView*>(parentView); }
+  CView* getRootView() const noexcept { return static_cast<CView*>(rootView); }
+  CView* getWindowOwner() const noexcept { return static_cast<CView*>(rootView); }
+
   [[nodiscard]] CError* handleViewAreaUpdate(const CViewRect& full, const CViewRect& visible) override;
   [[nodiscard]] CError* updateContentSize() override { return nullptr; }
   [[nodiscard]] CError* fireUpdateScroller();

@@ -1,12 +1,7 @@
 #include "UI/CViewArea.h"
 
-#include "UI/CView.h"
-
 namespace orv {
 
-CView* CViewArea::getView() const noexcept {
-  return static_cast<CView*>(view);
-}
 
 void CViewArea::setRect(const CViewRect& r) noexcept {
   rect = r;

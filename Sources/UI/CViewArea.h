@@ -7,8 +7,7 @@
 
 namespace orv {
 
-class CView;
-class CViewBase;
+class IViewAreaOwner;
 
 // A view's placement record, read after a layout update: the full rectangle
 // and the visible (clip) one in window pixels, the borders, "spread", the
@@ -27,11 +26,11 @@ public:
     double invTotal = 1.0;
   };
 
-  explicit CViewArea(CViewBase* owner) noexcept : view(owner) {}
+  explicit CViewArea(IViewAreaOwner* owner) noexcept : owner(owner) {}
   CViewArea(const CViewArea&) = delete;
   CViewArea& operator=(const CViewArea&) = delete;
 
-  CView* getView() const noexcept;
+  IViewAreaOwner* getOwner() const noexcept { return owner; }
   const CViewRect& getRect() const noexcept { return rect; }
   const CViewRect& getClip() const noexcept { return clip; }
   const CViewRect& getVisible() const noexcept { return visible; }
@@ -75,7 +74,7 @@ public:
   bool isQueuedRedraw = false;
 
 private:
-  CViewBase* view;
+  IViewAreaOwner* owner;
   CViewRect rect;
   CViewRect clip;
   CViewRect visible;

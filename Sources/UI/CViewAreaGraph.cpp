@@ -1,9 +1,8 @@
 #include "UI/CViewAreaGraph.h"
 
 #include "Core/CError.h"
-#include "UI/CView.h"
 #include "UI/CViewArea.h"
-#include "UI/IViewWindowSink.h"
+#include "UI/IViewAreaOwner.h"
 
 namespace orv {
 
@@ -45,6 +44,11 @@ void CViewAreaGraph::forget(CViewArea* area) noexcept {
   area->isQueuedChanged = area->isQueuedMeasure = area->isQueuedRedraw = false;
 }
 
+void CViewAreaGraph::dropChanged(CViewArea* area) noexcept {
+  removeFrom(changed, area);
+  area->isQueuedChanged = false;
+}
+
 void CViewAreaGraph::takeRedrawList(CArray<CViewArea*>& out) {
   out = static_cast<CArray<CViewArea*>&&>(redraws);
   redraws.clear();
@@ -57,41 +61,16 @@ CError* CViewAreaGraph::update() {
     CViewArea* area = measures[0];
     measures.removeAt(0);
     area->isQueuedMeasure = false;
-    if (CError* err = area->getView()->updateContentSize())
-      return ORV_ERROR(err, area->getView()->getFullName());
+    if (CError* err = area->getOwner()->measureArea())
+      return ORV_ERROR(err);
     queueChanged(area);
   }
   while (!changed.isEmpty()) {
     CViewArea* area = changed[0];
     changed.removeAt(0);
     area->isQueuedChanged = false;
-    if (CError* err = placeSubtree(area->getView()))
+    if (CError* err = area->getOwner()->placeArea())
       return ORV_ERROR(err);
-  }
-  return nullptr;
-}
-
-CError* CViewAreaGraph::placeSubtree(CView* view) {
-  CViewArea& area = view->getArea();
-  const CViewRect& full = area.getRect();
-  CView* parent = view->getParentView();
-  const CViewRect bounds = parent != nullptr && view != rootView ? parent->getArea().getClip() : full;
-  const CIntRect oldPixels = area.getPixelRect();
-  const bool wasPlaced = area.isPlaced();
-  area.place(CViewRect::intersect(full, bounds), CViewRect::intersect(full.widened(area.spread), bounds));
-  if (IViewWindowSink* sink = view->getSink(); sink != nullptr && (!wasPlaced || !(oldPixels == area.getPixelRect())))
-    sink->updateViewRect(view, oldPixels, area.getPixelRect());
-  if (CError* err = view->handleViewAreaUpdate(full, area.getVisible()))
-    return ORV_ERROR(err, view->getFullName());
-  queueRedraw(&area);
-  for (int32_t i = 0; i < view->getChildCount(); ++i) {
-    auto* child = dynamic_cast<CView*>(view->getChild(i));
-    if (child != nullptr && !child->isRootView()) {
-      removeFrom(changed, &child->getArea());
-      child->getArea().isQueuedChanged = false;
-      if (CError* err = placeSubtree(child))
-        return ORV_ERROR(err);
-    }
   }
   return nullptr;
 }

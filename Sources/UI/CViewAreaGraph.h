@@ -5,7 +5,6 @@
 namespace orv {
 
 class CError;
-class CView;
 class CViewArea;
 
 // The layout of one window, owned by its root view: the queues of areas to
@@ -17,7 +16,7 @@ class CViewArea;
 // layout replaces only how they are computed.
 class CViewAreaGraph {
 public:
-  explicit CViewAreaGraph(CView* root) noexcept : rootView(root) {}
+  CViewAreaGraph() noexcept = default;
   CViewAreaGraph(const CViewAreaGraph&) = delete;
   CViewAreaGraph& operator=(const CViewAreaGraph&) = delete;
 
@@ -26,15 +25,14 @@ public:
   void queueRedraw(CViewArea* area);
   // Drops the area from every queue (its view is going away).
   void forget(CViewArea* area) noexcept;
+  // The area is being placed with its parent's subtree.
+  void dropChanged(CViewArea* area) noexcept;
   bool hasPendingUpdate() const noexcept { return !changed.isEmpty() || !measures.isEmpty(); }
   [[nodiscard]] CError* update();
   // Moves the redraw list into out; a new list starts.
   void takeRedrawList(CArray<CViewArea*>& out);
 
 private:
-  [[nodiscard]] CError* placeSubtree(CView* view);
-
-  CView* rootView;
   CArray<CViewArea*> changed;
   CArray<CViewArea*> measures;
   CArray<CViewArea*> redraws;

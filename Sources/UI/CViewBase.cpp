@@ -4,7 +4,6 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "UI/AttrReaders.h"
-#include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/IViewWindowSink.h"
 
@@ -14,28 +13,50 @@ CViewBase::CViewBase() noexcept : area(this) {}
 
 CViewBase::~CViewBase() = default;
 
-CView* CViewBase::self() noexcept {
-  return static_cast<CView*>(this);
-}
-
 bool CViewBase::isRootView() const noexcept {
-  return rootView != nullptr && static_cast<const CViewBase*>(rootView) == this;
+  return rootView != nullptr && rootView == this;
 }
 
 CError* CViewBase::init() {
   if (CError* err = CObject::init())
     return ORV_ERROR(err);
-  CView* above = dynamic_cast<CView*>(getParent());
+  // Every view is a CViewBase.
+  auto* above = dynamic_cast<CViewBase*>(getParent());
   if (above == nullptr || getAttrBool("is-root-view")) {
     parentView = nullptr;
-    rootView = self();
-    areaGraph = makeOwned<CViewAreaGraph>(self());
+    rootView = this;
+    areaGraph = makeOwned<CViewAreaGraph>();
   } else {
     parentView = above;
     rootView = above->getRootView();
   }
   effectivelyDisabled = disabled || (parentView != nullptr && parentView->isEffectivelyDisabled());
   zIndex = parentView != nullptr ? parentView->getZIndex() : 0;
+  return nullptr;
+}
+
+CError* CViewBase::placeArea() {
+  const CViewRect& full = area.getRect();
+  const CViewRect bounds = parentView != nullptr ? parentView->area.getClip() : full;
+  const CIntRect oldPixels = area.getPixelRect();
+  const bool wasPlaced = area.isPlaced();
+  area.place(CViewRect::intersect(full, bounds), CViewRect::intersect(full.widened(area.spread), bounds));
+  if (IViewWindowSink* s = getSink(); s != nullptr && (!wasPlaced || !(oldPixels == area.getPixelRect())))
+    s->updateViewRect(this, oldPixels, area.getPixelRect());
+  if (CError* err = handleViewAreaUpdate(full, area.getVisible()))
+    return ORV_ERROR(err, getFullName());
+  CViewAreaGraph* graph = getAreaGraph();
+  if (graph != nullptr)
+    graph->queueRedraw(&area);
+  for (int32_t i = 0; i < getChildCount(); ++i) {
+    auto* child = dynamic_cast<CViewBase*>(getChild(i));
+    if (child == nullptr || child->isRootView())
+      continue;
+    if (graph != nullptr)
+      graph->dropChanged(&child->area);
+    if (CError* err = child->placeArea())
+      return ORV_ERROR(err);
+  }
   return nullptr;
 }
 

@@ -6,13 +6,13 @@
 #include "Core/COwnedPtr.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaUpdateHandler.h"
+#include "UI/IViewAreaOwner.h"
 
 namespace orv {
 
 class CAttrValue;
 class CClassInfo;
 class CError;
-class CView;
 class CViewAreaGraph;
 class IViewWindowSink;
 
@@ -24,7 +24,7 @@ class IViewWindowSink;
 // holds the window sink and the layout (CViewAreaGraph); every other view
 // reaches them through it. The fields the chain shares live here; the
 // cached flags ("is-focusable" and the others) follow their attributes.
-class CViewBase : public CObject, public CViewAreaUpdateHandler {
+class CViewBase : public CObject, public CViewAreaUpdateHandler, public IViewAreaOwner {
 public:
   CViewBase() noexcept;
   ~CViewBase() override;
@@ -32,9 +32,10 @@ public:
   // Links the view to its parent and root view; a root view makes its layout.
   [[nodiscard]] CError* init() override;
 
-  CView* getParentView() const noexcept { return parentView; }
-  CView* getRootView() const noexcept { return rootView; }
-  CView* getWindowOwner() const noexcept { return rootView; }
+  // CView gives these as CView pointers.
+  CViewBase* getParentView() const noexcept { return parentView; }
+  CViewBase* getRootView() const noexcept { return rootView; }
+  CViewBase* getWindowOwner() const noexcept { return rootView; }
   bool isRootView() const noexcept;
   CViewArea& getArea() noexcept { return area; }
   const CViewArea& getArea() const noexcept { return area; }
@@ -43,6 +44,12 @@ public:
   IViewWindowSink* getSink() const noexcept;
   // A root view's window (the window layer, or a test's fake); not owned.
   void setWindowSink(IViewWindowSink* s) noexcept { sink = s; }
+
+  // The layout's calls: place this area from its rectangle, clipped by the
+  // parent's, tell the sector map and the view, then the child views; and
+  // measure the content (updateContentSize).
+  [[nodiscard]] CError* placeArea() override;
+  [[nodiscard]] CError* measureArea() override { return updateContentSize(); }
   // The window's clock in seconds; 0 without a window.
   double getCurrentTime() const;
   // The pointer factor: window pixels per pointer pixel.
@@ -81,10 +88,8 @@ public:
   static void registerEvents(CClassInfo* info);
 
 protected:
-  CView* self() noexcept;
-
-  CView* parentView = nullptr;
-  CView* rootView = nullptr;
+  CViewBase* parentView = nullptr;
+  CViewBase* rootView = nullptr;
   CViewArea area;
   // Root view only.
   COwnedPtr<CViewAreaGraph> areaGraph;

@@ -7,7 +7,6 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "UI/AttrReaders.h"
-#include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/IViewWindowSink.h"
 
@@ -43,7 +42,7 @@ void CViewBasePlacement::notifyDisabledChanged() {
   effectivelyDisabled = disabled || (parentView != nullptr && parentView->isEffectivelyDisabled());
   invalidate();
   for (int32_t i = 0; i < getChildCount(); ++i)
-    if (auto* child = dynamic_cast<CView*>(getChild(i)); child != nullptr && !child->isRootView())
+    if (auto* child = dynamic_cast<CViewBasePlacement*>(getChild(i)); child != nullptr && !child->isRootView())
       child->notifyDisabledChanged();
 }
 
@@ -91,12 +90,13 @@ CError* CViewBasePlacement::updateLayout() {
 
 void CViewBasePlacement::invalidateArea(const CIntRect& rect, CObject* view) {
   if (!isRootView()) {
+    // Every view is a CViewBasePlacement.
     if (rootView != nullptr)
-      rootView->invalidateArea(rect, view);
+      static_cast<CViewBasePlacement*>(rootView)->invalidateArea(rect, view);
     return;
   }
   if (IViewWindowSink* s = getSink())
-    s->dropView(dynamic_cast<CView*>(view), area.getPixelRect());
+    s->dropView(dynamic_cast<CViewBase*>(view), area.getPixelRect());
 }
 
 void CViewBasePlacement::queueChanged() {

@@ -110,10 +110,12 @@ TEST_F(CViewStateTest, LaterStatesWinAndTheBaseComesBack) {
     double drawOpacity;
   } const steps[] = {{"b", "", 0.25}, {"a", "", 0.25}, {"", "b", 0.5}, {"", "a", 0.9}};
   for (const Step& s : steps) {
-    if (*s.set)
+    if (*s.set) {
       ASSERT_EQ(errorLines(view->setState(CString(s.set))), std::vector<std::string>{});
-    if (*s.unset)
+    }
+    if (*s.unset) {
       ASSERT_EQ(errorLines(view->unsetState(CString(s.unset))), std::vector<std::string>{});
+    }
     EXPECT_EQ(view->getDrawOpacity(), s.drawOpacity) << s.set << s.unset;
   }
 }
