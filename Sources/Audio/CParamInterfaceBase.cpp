@@ -44,6 +44,20 @@ CAudioParamChange wholeRun(const CAudioParamStorage& values, int32_t group, int3
   return c;
 }
 
+// Erases the entries whose ids belong to the channel, each after last(value).
+template <class Map, class Last>
+void eraseChannel(Map& map, int32_t channel, Last last) {
+  CArray<int32_t, 16> ids;
+  for (auto& node : map)
+    if (channelOf(node.key) == channel)
+      ids.add(node.key);
+  for (int32_t id : ids) {
+    auto* node = map.find(id);
+    last(node->value);
+    map.erase(node);
+  }
+}
+
 } // namespace
 
 // --- listeners
@@ -59,18 +73,6 @@ void CParamInterfaceBase::CParamListener::update(const CUpdateRecord* record) {
   changes.fetch_or(bit, std::memory_order_acq_rel);
   if (owner != nullptr)
     owner->noteChange();
-}
-
-void CParamInterfaceBase::CRegistryListener::update(const CUpdateRecord* record) {
-  (void)record;
-  if (owner == nullptr)
-    return;
-  if (plat::CThreadRole::isAudioThread()) {
-    changed.store(true, std::memory_order_release);
-    owner->noteChange();
-    return;
-  }
-  owner->sendRegistry(listenerId, 0);
 }
 
 // --- set-up
@@ -92,6 +94,18 @@ void CParamInterfaceBase::registerEvents(CClassInfo* info) {
   ORV_BIND_EVENT(info, Message::kUnlistenParam, CParamInterfaceBase, onUnlistenParam);
   ORV_BIND_EVENT(info, Message::kChangeParam, CParamInterfaceBase, onChangeParam);
   ORV_BIND_EVENT(info, Message::kResetParam, CParamInterfaceBase, onResetParam);
+  ORV_BIND_EVENT(info, Message::kListenRegistry, CParamInterfaceBase, onListenRegistry);
+  ORV_BIND_EVENT(info, Message::kUnlistenRegistry, CParamInterfaceBase, onUnlistenRegistry);
+  ORV_BIND_EVENT(info, Message::kSetCurrentProgram, CParamInterfaceBase, onSetCurrentProgram);
+  ORV_BIND_EVENT(info, Message::kRenamePreset, CParamInterfaceBase, onRenamePreset);
+  ORV_BIND_EVENT(info, Message::kActivateFactoryPreset, CParamInterfaceBase, onActivateFactoryPreset);
+  ORV_BIND_EVENT(info, Message::kActivatePreset, CParamInterfaceBase, onActivatePreset);
+  ORV_BIND_EVENT(info, Message::kRequestPreset, CParamInterfaceBase, onRequestPreset);
+  ORV_BIND_EVENT(info, Message::kRequestBank, CParamInterfaceBase, onRequestBank);
+  ORV_BIND_EVENT(info, Message::kSetDefaultPreset, CParamInterfaceBase, onSetDefaultPreset);
+  ORV_BIND_EVENT(info, Message::kActivateDefaultPreset, CParamInterfaceBase, onActivateDefaultPreset);
+  ORV_BIND_EVENT(info, Message::kExchangeShadowPreset, CParamInterfaceBase, onExchangeShadowPreset);
+  ORV_BIND_EVENT(info, Message::kUpdateShadowPreset, CParamInterfaceBase, onUpdateShadowPreset);
 }
 
 CError* CParamInterfaceBase::init() {
@@ -145,11 +159,6 @@ void CParamInterfaceBase::onUndoHistoryChanged() {
     return;
   }
   sendUndoHistory(CParamInterfaceBaseConnector::kAllChannels);
-}
-
-void CParamInterfaceBase::sendRegistry(int32_t listenerId, int32_t bankKind) {
-  (void)listenerId;
-  (void)bankKind;
 }
 
 CError* CParamInterfaceBase::readFailed(CError* error) const { return ORV_ERROR(error, getFullName()); }
@@ -219,12 +228,23 @@ void CParamInterfaceBase::flushUpdates(int32_t channel) {
   ORV_ASSERT_NOT_AUDIO_THREAD();
   if (!changesPending.exchange(false, std::memory_order_acq_rel))
     return;
-  CUndoGuard guard(getUndoMutex());
-  if (historyPending.exchange(false, std::memory_order_acq_rel))
-    sendUndoHistory(CParamInterfaceBaseConnector::kAllChannels);
-  for (auto& node : registryListeners)
-    if (node.value.takeChange())
-      sendRegistry(node.value.listenerId, 0);
+  // Registry names are read under the registry's mutex, which comes before
+  // the undo mutex: the marked ids are sent once it is released.
+  CArray<int32_t, 8> registryIds;
+  {
+    CUndoGuard guard(getUndoMutex());
+    if (historyPending.exchange(false, std::memory_order_acq_rel))
+      sendUndoHistory(CParamInterfaceBaseConnector::kAllChannels);
+    for (auto& node : registryListeners)
+      if (node.value.takeChange())
+        registryIds.add(node.key);
+    flushParamListeners(channel);
+  }
+  for (int32_t id : registryIds)
+    sendRegistry(id, 0);
+}
+
+void CParamInterfaceBase::flushParamListeners(int32_t channel) {
   bool others = false;
   for (auto& node : paramListeners) {
     CParamListener& listener = node.value;
@@ -258,34 +278,12 @@ void CParamInterfaceBase::sendMarked(CParamListener& listener, uint64_t marks) {
 
 void CParamInterfaceBase::endClient(int32_t channel) {
   CUndoGuard guard(getUndoMutex());
-  CArray<int32_t, 16> ids;
-  for (auto& node : pendingUndo)
-    if (channelOf(node.key) == channel)
-      ids.add(node.key);
-  for (int32_t id : ids) {
-    auto* node = pendingUndo.find(id);
-    if (node->value != nullptr)
-      endUndoDataEdits(*node->value);
-    pendingUndo.erase(node);
-  }
-  ids.clear();
-  for (auto& node : paramListeners)
-    if (channelOf(node.key) == channel)
-      ids.add(node.key);
-  for (int32_t id : ids) {
-    auto* node = paramListeners.find(id);
-    node->value.setNotifier(nullptr);
-    paramListeners.erase(node);
-  }
-  ids.clear();
-  for (auto& node : registryListeners)
-    if (channelOf(node.key) == channel)
-      ids.add(node.key);
-  for (int32_t id : ids) {
-    auto* node = registryListeners.find(id);
-    node->value.setNotifier(nullptr);
-    registryListeners.erase(node);
-  }
+  eraseChannel(pendingUndo, channel, [this](CAudioParamUndoData* record) {
+    if (record != nullptr)
+      endUndoDataEdits(*record);
+  });
+  eraseChannel(paramListeners, channel, [](CParamListener& listener) { listener.setNotifier(nullptr); });
+  eraseChannel(registryListeners, channel, [](CRegistryListener& listener) { listener.setNotifier(nullptr); });
 }
 
 // --- parameter messages
@@ -293,9 +291,7 @@ void CParamInterfaceBase::endClient(int32_t channel) {
 CError* CParamInterfaceBase::onListenParam() {
   CString name;
   int32_t id = 0;
-  if (CError* error = messageReader.readString(name))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, id))
+  if (CError* error = Message::readFields(messageReader, name, id))
     return readFailed(error);
   CUndoGuard guard(getUndoMutex());
   CAudioParamCollector* collector = getParamCollector();
@@ -326,19 +322,17 @@ CError* CParamInterfaceBase::onUnlistenParam() {
 CError* CParamInterfaceBase::onChangeParam() {
   int32_t id = 0;
   int32_t undoId = 0;
-  if (CError* error = Message::readInt(messageReader, id))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, undoId))
+  if (CError* error = Message::readFields(messageReader, id, undoId))
     return readFailed(error);
   CAudioParamChangeBuffer buffer;
   CAudioParamChange change;
   if (CError* error = change.load(messageReader, buffer, this))
     return readFailed(error);
   CUndoGuard guard(getUndoMutex());
-  auto* node = paramListeners.find(id);
-  if (node == nullptr)
+  CAudioParam* listened = findListened(id);
+  if (listened == nullptr)
     return nullptr;
-  CAudioParam& param = *node->value.param;
+  CAudioParam& param = *listened;
   CAudioParam::CLock lock(&param, nullptr);
   const CAudioParamInfo* info = param.getInfo();
   if (info == nullptr || !(change.getFormat() == info->getFormat()))
@@ -363,21 +357,13 @@ CError* CParamInterfaceBase::onResetParam() {
   int32_t element = 0;
   int32_t undoId = 0;
   bool firstDefault = false;
-  if (CError* error = Message::readInt(messageReader, id))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, group))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, element))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, undoId))
-    return readFailed(error);
-  if (CError* error = Message::readFlag(messageReader, firstDefault))
+  if (CError* error = Message::readFields(messageReader, id, group, element, undoId, firstDefault))
     return readFailed(error);
   CUndoGuard guard(getUndoMutex());
-  auto* node = paramListeners.find(id);
-  if (node == nullptr)
+  CAudioParam* listened = findListened(id);
+  if (listened == nullptr)
     return nullptr;
-  CAudioParam& param = *node->value.param;
+  CAudioParam& param = *listened;
   CAudioParam::CLock lock(&param, nullptr);
   const CAudioParamInfo* info = param.getInfo();
   if (info == nullptr)
@@ -391,6 +377,11 @@ CError* CParamInterfaceBase::onResetParam() {
   context.undo = findPending(undoId);
   param.setDefaults(group, element, &lock, context, firstDefault);
   return nullptr;
+}
+
+CAudioParam* CParamInterfaceBase::findListened(int32_t listenerId) const noexcept {
+  auto* node = paramListeners.find(listenerId);
+  return node != nullptr ? node->value.param : nullptr;
 }
 
 // --- undo data
@@ -431,13 +422,7 @@ CError* CParamInterfaceBase::onCreateUndoData() {
   CString caption;
   bool mergeable = false;
   int32_t mergeKey = 0;
-  if (CError* error = Message::readInt(messageReader, undoId))
-    return readFailed(error);
-  if (CError* error = messageReader.readString(caption))
-    return readFailed(error);
-  if (CError* error = Message::readFlag(messageReader, mergeable))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, mergeKey))
+  if (CError* error = Message::readFields(messageReader, undoId, caption, mergeable, mergeKey))
     return readFailed(error);
   CUndoGuard guard(getUndoMutex());
   auto* node = pendingUndo.findOrInsert(undoId);
@@ -466,9 +451,7 @@ CError* CParamInterfaceBase::onRemoveUndoData() {
 CError* CParamInterfaceBase::onSubmitUndoData() {
   int32_t undoId = 0;
   CString caption;
-  if (CError* error = Message::readInt(messageReader, undoId))
-    return readFailed(error);
-  if (CError* error = messageReader.readString(caption))
+  if (CError* error = Message::readFields(messageReader, undoId, caption))
     return readFailed(error);
   CUndoGuard guard(getUndoMutex());
   auto* node = pendingUndo.find(undoId);

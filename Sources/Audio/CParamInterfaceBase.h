@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Audio/CAudioParamUndo.h"
+#include "Audio/CParamInterfaceBaseRegistryListener.h"
 #include "Audio/CParamInterfaceMessageReader.h"
 #include "Audio/CParamInterfaceReceiver.h"
 #include "Core/CClassInfo.h"
@@ -23,13 +24,16 @@ class CError;
 class CParamInterfaceBaseConnector;
 class CParamInterfaceMessage;
 class CAudioParamStorage;
+class CByteArray;
 
 // The audio side's end of the parameter interface: the object on which every
-// editor message runs, and from which every parameter and undo answer to an
-// editor starts. It keeps, per editor and per parameter listened to, a
-// listener that reports later changes; the undo-data entries an editor has
-// open, which bracket host edit gestures; and, as the undo history of its
-// base class, the one history that edits, presets and the editors share.
+// editor message runs, and from which every parameter, undo and registry
+// answer to an editor starts. It keeps, per editor and per parameter or
+// registry listened to, a listener that reports later changes; the undo-data
+// entries an editor has open, which bracket host edit gestures; and, as the
+// undo history of its base class, the one history that edits, presets and
+// the editors share. Editors reach a registry only through the listener id
+// of their "listen-registry".
 //
 // Changes are not sent as they happen: a listener only marks what changed
 // (on any thread, the audio thread included, without a lock or an
@@ -39,8 +43,9 @@ class CAudioParamStorage;
 // message per group, and an editor that never reads costs nothing.
 //
 // Lock order inside a message: the connector's dispatch mutex, the message
-// mutex, the undo mutex, then parameter locks. Main thread only, except
-// CParamListener::update.
+// mutex, a registry's mutex, the undo mutex, then parameter locks. So the
+// undo mutex guards only the tables here: no registry operation runs under
+// it. Main thread only, except the listeners' update.
 class CParamInterfaceBase : public CAudioParamUndo, public CParamInterfaceReceiver {
 public:
   // One "listen-param": reports the changes of one parameter to one
@@ -70,25 +75,8 @@ public:
     std::atomic<uint64_t> changes{0};
   };
 
-  // One "listen-registry": reports changes of a registry's banks (the
-  // registry messages come with the registry requests). registry is null
-  // when the name found none.
-  class CRegistryListener : public CUpdateListener {
-  public:
-    CRegistryListener() noexcept = default;
-    ~CRegistryListener() override { setNotifier(nullptr); }
-
-    // Sends "update-registry"; on the audio thread only marks the change.
-    ORV_REALTIME void update(const CUpdateRecord* record) override;
-    bool takeChange() noexcept { return changed.exchange(false, std::memory_order_acq_rel); }
-
-    CParamInterfaceBase* owner = nullptr;
-    CAudioParamRegistry* registry = nullptr;
-    int32_t listenerId = 0;
-
-  private:
-    std::atomic<bool> changed{false};
-  };
+  // One "listen-registry"; see CParamInterfaceBaseRegistryListener.
+  using CRegistryListener = CParamInterfaceBaseRegistryListener;
 
   using CParamListenerMap = CMap<int32_t, CParamListener>;
   using CRegistryListenerMap = CMap<int32_t, CRegistryListener>;
@@ -123,6 +111,25 @@ public:
   virtual CError* onUnlistenParam();
   virtual CError* onChangeParam();
   virtual CError* onResetParam();
+  virtual CError* onListenRegistry();
+  virtual CError* onUnlistenRegistry();
+  virtual CError* onSetCurrentProgram();
+  virtual CError* onRenamePreset();
+  virtual CError* onActivateFactoryPreset();
+  virtual CError* onActivatePreset();
+  virtual CError* onRequestPreset();
+  virtual CError* onRequestBank();
+  virtual CError* onSetDefaultPreset();
+  virtual CError* onActivateDefaultPreset();
+  virtual CError* onExchangeShadowPreset();
+  virtual CError* onUpdateShadowPreset();
+
+  // The registry of a registry listener id: "No param registry object '%1'
+  // found." for an id not listened to, "Param registry object '%1' is
+  // NULL." for one whose name found no registry.
+  CError* getRegistry(int32_t listenerId, CAudioParamRegistry*& registry);
+  // Reads the listener id from the message, then getRegistry.
+  CError* readRegistry(CAudioParamRegistry*& registry);
 
   // --- answers
   // "update-param-info": the information or none, and a change or none.
@@ -133,8 +140,15 @@ public:
   void sendUndoHistory(int32_t channel);
   // The information and default row, then every group's values.
   void sendParamState(int32_t listenerId, CAudioParam& param, CAudioParam::CLock& lock);
-  // Registry answers come with the registry requests; nothing here.
-  virtual void sendRegistry(int32_t listenerId, int32_t bankKind);
+  // "update-registry" of one bank (0 the Session Bank, 1 the factory bank;
+  // the factory bank only for the master). Nothing for an id without a
+  // registry.
+  void sendRegistry(int32_t listenerId, int32_t bankKind);
+  // "registry-data": the ids, the preset flag and the status, then the
+  // record that acquired wrote (status 0) or the failure's text (status
+  // 1). A failure is logged and released.
+  void sendRegistryData(int32_t listenerId, int32_t requestId, bool isPreset, CError* failure,
+                        const CByteArray& record);
 
   // Turns the marked changes of the channel's listeners into messages with
   // the current values, and sends a history or registry change marked on
@@ -170,6 +184,13 @@ protected:
   // touched yet.
   void beginEdits(CAudioParam& param, const CAudioParamChange& change, CAudioParamUndoData& record);
   void sendMarked(CParamListener& listener, uint64_t marks);
+  // The marked changes of the channel's parameter listeners; under the
+  // undo mutex.
+  void flushParamListeners(int32_t channel);
+  // The parameter of a "listen-param" id, or null; under the undo mutex.
+  CAudioParam* findListened(int32_t listenerId) const noexcept;
+  // Reads the registry listener id, then runs the registry's operation.
+  CError* runOnRegistry(void (CAudioParamRegistry::*operation)());
   // "update-param" with the whole group g of values.
   void sendGroup(int32_t listenerId, const CAudioParamStorage& values, int32_t group);
 
@@ -179,6 +200,7 @@ protected:
   CParamInterfaceMessageReader messageReader;
   CParamListenerMap paramListeners;
   CRegistryListenerMap registryListeners;
+  // Raised by noteChange and by the registry listeners.
   std::atomic<bool> changesPending{false};
   std::atomic<bool> historyPending{false};
 };

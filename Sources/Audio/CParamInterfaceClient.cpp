@@ -18,6 +18,8 @@ namespace {
 
 using Message = CParamInterfaceMessage;
 
+constexpr int32_t flag(bool value) noexcept { return value ? 1 : 0; }
+
 } // namespace
 
 CParamInterfaceClient::~CParamInterfaceClient() = default;
@@ -63,6 +65,13 @@ bool CParamInterfaceClient::send(CParamInterfaceMessage& message) {
   return connector != nullptr && connector->sendToBase(block);
 }
 
+bool CParamInterfaceClient::sendInts(const char* name, std::initializer_list<int32_t> fields) {
+  Message m(name);
+  for (int32_t field : fields)
+    m.addInt(field);
+  return send(m);
+}
+
 int32_t CParamInterfaceClient::makeId(int32_t& counter) noexcept {
   return CParamInterfaceListenerId::make(channel, counter++);
 }
@@ -92,11 +101,7 @@ void CParamInterfaceClient::removeParamListener(int32_t id) {
   paramListeners.erase(node);
 }
 
-void CParamInterfaceClient::unlistenParam(int32_t id) {
-  Message m(Message::kUnlistenParam);
-  m.addInt(id);
-  send(m);
-}
+void CParamInterfaceClient::unlistenParam(int32_t id) { sendInts(Message::kUnlistenParam, {id}); }
 
 void CParamInterfaceClient::changeParam(int32_t id, const CAudioParamChange& change, int32_t undoId) {
   Message m(Message::kChangeParam);
@@ -106,9 +111,7 @@ void CParamInterfaceClient::changeParam(int32_t id, const CAudioParamChange& cha
 
 void CParamInterfaceClient::resetParam(int32_t id, int32_t group, int32_t element, int32_t undoId,
                                        bool useFirstElement) {
-  Message m(Message::kResetParam);
-  m.addInt(id).addInt(group).addInt(element).addInt(undoId).addFlag(useFirstElement);
-  send(m);
+  sendInts(Message::kResetParam, {id, group, element, undoId, flag(useFirstElement)});
 }
 
 // --- undo
@@ -121,11 +124,7 @@ int32_t CParamInterfaceClient::createUndoData(const CString& caption, bool merge
   return id;
 }
 
-void CParamInterfaceClient::removeUndoData(int32_t undoId) {
-  Message m(Message::kRemoveUndoData);
-  m.addInt(undoId);
-  send(m);
-}
+void CParamInterfaceClient::removeUndoData(int32_t undoId) { sendInts(Message::kRemoveUndoData, {undoId}); }
 
 void CParamInterfaceClient::submitUndoData(int32_t undoId, const CString& caption) {
   Message m(Message::kSubmitUndoData);
@@ -133,16 +132,10 @@ void CParamInterfaceClient::submitUndoData(int32_t undoId, const CString& captio
   send(m);
 }
 
-void CParamInterfaceClient::requestUndoHistory() {
-  Message m(Message::kRequestUndoHistory);
-  m.addInt(channel);
-  send(m);
-}
+void CParamInterfaceClient::requestUndoHistory() { sendInts(Message::kRequestUndoHistory, {channel}); }
 
 void CParamInterfaceClient::setUndoHistoryPos(int32_t position) {
-  Message m(Message::kSetUndoHistoryPos);
-  m.addInt(position);
-  send(m);
+  sendInts(Message::kSetUndoHistoryPos, {position});
 }
 
 // --- registries and presets
@@ -172,16 +165,10 @@ void CParamInterfaceClient::removeRegistryListener(int32_t id) {
   registryListeners.erase(node);
 }
 
-void CParamInterfaceClient::unlistenRegistry(int32_t id) {
-  Message m(Message::kUnlistenRegistry);
-  m.addInt(id);
-  send(m);
-}
+void CParamInterfaceClient::unlistenRegistry(int32_t id) { sendInts(Message::kUnlistenRegistry, {id}); }
 
 void CParamInterfaceClient::setCurrentProgram(int32_t id, int32_t index) {
-  Message m(Message::kSetCurrentProgram);
-  m.addInt(id).addInt(index);
-  send(m);
+  sendInts(Message::kSetCurrentProgram, {id, index});
 }
 
 void CParamInterfaceClient::renamePreset(int32_t id, int32_t index, const CString& name) {
@@ -191,9 +178,7 @@ void CParamInterfaceClient::renamePreset(int32_t id, int32_t index, const CStrin
 }
 
 void CParamInterfaceClient::activateFactoryPreset(int32_t id, int32_t index) {
-  Message m(Message::kActivateFactoryPreset);
-  m.addInt(id).addInt(index);
-  send(m);
+  sendInts(Message::kActivateFactoryPreset, {id, index});
 }
 
 bool CParamInterfaceClient::activatePreset(int32_t id, int32_t group, const CAudioPreset& preset) {
@@ -204,15 +189,11 @@ bool CParamInterfaceClient::activatePreset(int32_t id, int32_t group, const CAud
 
 void CParamInterfaceClient::requestPreset(int32_t id, int32_t requestId, bool factory, int32_t index,
                                           int32_t group) {
-  Message m(Message::kRequestPreset);
-  m.addInt(id).addInt(requestId).addFlag(factory).addInt(index).addInt(group);
-  send(m);
+  sendInts(Message::kRequestPreset, {id, requestId, flag(factory), index, group});
 }
 
 void CParamInterfaceClient::requestBank(int32_t id, int32_t requestId, bool factory) {
-  Message m(Message::kRequestBank);
-  m.addInt(id).addInt(requestId).addFlag(factory);
-  send(m);
+  sendInts(Message::kRequestBank, {id, requestId, flag(factory)});
 }
 
 void CParamInterfaceClient::setDefaultPreset(int32_t id, const CAudioPreset& preset) {
@@ -221,23 +202,11 @@ void CParamInterfaceClient::setDefaultPreset(int32_t id, const CAudioPreset& pre
   send(m);
 }
 
-void CParamInterfaceClient::activateDefaultPreset(int32_t id) {
-  Message m(Message::kActivateDefaultPreset);
-  m.addInt(id);
-  send(m);
-}
+void CParamInterfaceClient::activateDefaultPreset(int32_t id) { sendInts(Message::kActivateDefaultPreset, {id}); }
 
-void CParamInterfaceClient::exchangeShadowPreset(int32_t id) {
-  Message m(Message::kExchangeShadowPreset);
-  m.addInt(id);
-  send(m);
-}
+void CParamInterfaceClient::exchangeShadowPreset(int32_t id) { sendInts(Message::kExchangeShadowPreset, {id}); }
 
-void CParamInterfaceClient::updateShadowPreset(int32_t id) {
-  Message m(Message::kUpdateShadowPreset);
-  m.addInt(id);
-  send(m);
-}
+void CParamInterfaceClient::updateShadowPreset(int32_t id) { sendInts(Message::kUpdateShadowPreset, {id}); }
 
 // --- handlers
 
@@ -308,13 +277,7 @@ CError* CParamInterfaceClient::onUpdateRegistry() {
   CString registryId;
   int32_t current = -1;
   int32_t count = 0;
-  if (CError* error = Message::readInt(messageReader, kind))
-    return readFailed(error);
-  if (CError* error = messageReader.readString(registryId))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, current))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, count))
+  if (CError* error = Message::readFields(messageReader, kind, registryId, current, count))
     return readFailed(error);
   CStringArray names;
   for (int32_t i = 0; i < count; ++i) {
@@ -331,16 +294,24 @@ CError* CParamInterfaceClient::onRegistryData() {
   int32_t id = 0;
   int32_t requestId = 0;
   bool isPreset = false;
-  if (CError* error = Message::readInt(messageReader, id))
-    return readFailed(error);
-  if (CError* error = Message::readInt(messageReader, requestId))
-    return readFailed(error);
-  if (CError* error = Message::readFlag(messageReader, isPreset))
+  int32_t status = Message::kDataDelivered;
+  if (CError* error = Message::readFields(messageReader, id, requestId, isPreset))
     return readFailed(error);
   auto* node = registryListeners.find(id);
   if (node == nullptr || node->value.listener == nullptr)
     return nullptr;
   CParamInterfaceRegistryListener* listener = node->value.listener;
+  if (CError* error = Message::readInt(messageReader, status))
+    return readFailed(error);
+  if (status != Message::kDataDelivered) {
+    // The audio side could not write the record: its reason, not a record.
+    CString reason;
+    if (CError* error = messageReader.readString(reason))
+      return readFailed(error);
+    if (CError* error = listener->onRequestFailed(requestId, isPreset, reason))
+      return readFailed(error);
+    return nullptr;
+  }
   if (isPreset) {
     CAudioPreset preset;
     if (CError* error = preset.load(messageReader))

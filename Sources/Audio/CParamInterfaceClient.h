@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "Audio/CParamInterfaceMessageReader.h"
 #include "Audio/CParamInterfaceReceiver.h"
@@ -110,6 +111,8 @@ public:
 protected:
   // Hands the message to the connector; its result.
   bool send(CParamInterfaceMessage& message);
+  // A message of int32 fields only.
+  bool sendInts(const char* name, std::initializer_list<int32_t> fields);
   // counter + 1 + channel * 65,536; the counter grows by one.
   int32_t makeId(int32_t& counter) noexcept;
   CError* readFailed(CError* error) const;

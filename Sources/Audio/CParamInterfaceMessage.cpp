@@ -41,6 +41,8 @@ CError* CParamInterfaceMessage::readInt(CInputStream& in, int32_t& value) noexce
   return CAudioParamRecordIO::readInt32(in, value);
 }
 
+CError* CParamInterfaceMessage::readField(CInputStream& in, CString& value) noexcept { return in.readString(value); }
+
 CError* CParamInterfaceMessage::readFlag(CInputStream& in, bool& value) noexcept {
   int32_t v = 0;
   if (CError* error = CAudioParamRecordIO::readInt32(in, v))

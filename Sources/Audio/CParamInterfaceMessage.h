@@ -51,6 +51,11 @@ public:
   // Visualisation records: the first a full queue gives up.
   static constexpr const char* kVizData = "viz-data";
 
+  // The status of "registry-data", after its preset flag: the record
+  // follows, or the text of the error that stopped the audio side.
+  static constexpr int32_t kDataDelivered = 0;
+  static constexpr int32_t kDataFailed = 1;
+
   explicit CParamInterfaceMessage(const char* name) noexcept;
   CParamInterfaceMessage(const CParamInterfaceMessage&) = delete;
   CParamInterfaceMessage& operator=(const CParamInterfaceMessage&) = delete;
@@ -77,6 +82,17 @@ public:
   // One int32 or string field.
   static CError* readInt(CInputStream& in, int32_t& value) noexcept;
   static CError* readFlag(CInputStream& in, bool& value) noexcept;
+  // Fields in order (int32, flag or string), up to the first failure,
+  // whose error it returns.
+  template <class... T>
+  static CError* readFields(CInputStream& in, T&... fields) noexcept {
+    CError* error = nullptr;
+    ((error = error == nullptr ? readField(in, fields) : error), ...);
+    return error;
+  }
+  static CError* readField(CInputStream& in, int32_t& value) noexcept { return readInt(in, value); }
+  static CError* readField(CInputStream& in, bool& value) noexcept { return readFlag(in, value); }
+  static CError* readField(CInputStream& in, CString& value) noexcept;
 
 private:
   CWriteSeqBuffer buffer;

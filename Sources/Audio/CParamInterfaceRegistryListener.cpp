@@ -22,4 +22,11 @@ CError* CParamInterfaceRegistryListener::onBankData(int32_t requestId, const CAu
   return nullptr;
 }
 
+CError* CParamInterfaceRegistryListener::onRequestFailed(int32_t requestId, bool isPreset, const CString& reason) {
+  (void)requestId;
+  (void)isPreset;
+  (void)reason;
+  return nullptr;
+}
+
 } // namespace orv

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioParamUndoHistory.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
 #include "Audio/CParamInterfaceRegistryListener.h"
 #include "Audio/ParamInterfaceTestSupport.h"
 #include "Support/CLogCapture.h"
@@ -23,8 +26,45 @@ public:
   int32_t connected = 0;
 };
 
+// What an editor's preset list hears, one line per call.
+class CRegistryRecorder : public CParamInterfaceRegistryListener {
+public:
+  void onRegistryConnected() override { heard.push_back("connected"); }
+  void onRegistryUpdate(bool factoryBank, const CString& registryId, const CStringArray& names,
+                        int32_t current) override {
+    heard.push_back(std::string(factoryBank ? "factory " : "session ") + str(registryId) + " " +
+                    std::to_string(names.count()) + " " + std::to_string(current));
+  }
+  CError* onPresetData(int32_t requestId, const CAudioPreset& preset) override {
+    heard.push_back("preset " + std::to_string(requestId) + " " + str(preset.name));
+    return nullptr;
+  }
+  CError* onBankData(int32_t requestId, const CAudioPresetBank& bank) override {
+    heard.push_back("bank " + std::to_string(requestId) + " " + str(bank.name));
+    return nullptr;
+  }
+  CError* onRequestFailed(int32_t requestId, bool isPreset, const CString& reason) override {
+    heard.push_back(std::string(isPreset ? "no preset " : "no bank ") + std::to_string(requestId) + " " +
+                    str(reason));
+    return nullptr;
+  }
+  std::vector<std::string> heard;
+};
+
 class CParamInterfaceClientTest : public CParamInterfaceFixture {
 protected:
+  // A registry other than the master, as the data set makes "param-registry-io".
+  void addRoutingRegistry() {
+    registerTag("audio:param-registry", &CAudioParamRegistry::create, &CAudioParamRegistry::registerEvents);
+    make(plugin, "audio:param-registry", "param-registry-io",
+         {{"id", "KTIO"},
+          {"hierarchy", "plugin.io"},
+          {"param-collector", "^param-collector"},
+          {"param-undo", "^interface-base"},
+          {"preset-naming", "Routing preset"}});
+    param("plugin.io.routing", floatFormat(), {{1.0}});
+    collector->bindAll();
+  }
   void tick() {
     loop.advance(25);
     loop.runPending();
@@ -175,6 +215,53 @@ TEST_F(CParamInterfaceClientTest, AnswersForIdsNoLongerEnteredAreIgnored) {
     connector->sendToClient(0, block);
   }
   tick();
+  EXPECT_THAT(log.lines(), IsEmpty());
+}
+
+TEST_F(CParamInterfaceClientTest, RegistryAnswersReachTheListenerThatAsked) {
+  addRoutingRegistry();
+  CEditor editor = openEditor("ed0");
+  CRegistryRecorder recorder;
+  int32_t id = 0;
+  editor.client->addRegistryListener(CString("plugin.param-registry-io"), &recorder, id);
+  tick();
+  EXPECT_THAT(recorder.heard, ElementsAre("connected", "session KTIO 0 -1"));
+  recorder.heard.clear();
+
+  CAudioPreset mine;
+  mine.name = "KTIO:Mine";
+  CAudioPreset foreign;
+  foreign.name = "5k2w:Mine";
+  EXPECT_TRUE(editor.client->activatePreset(id, -1, mine));
+  EXPECT_FALSE(editor.client->activatePreset(id, -1, foreign));
+  // A failed request reaches the listener as a failure, and the batch goes on.
+  CLogCapture log;
+  editor.client->requestBank(id, 3, false);
+  editor.client->requestPreset(id, 4, false, -1, -1);
+  tick();
+  EXPECT_THAT(recorder.heard, ElementsAre("no bank 3 Acquiring bank in a non-master registry is an error.",
+                                          "preset 4 KTIO:"));
+  EXPECT_THAT(log.text(), HasSubstr("non-master"));
+
+  // A record cut short is still the reader's error.
+  recorder.heard.clear();
+  CParamInterfaceMessage cut("registry-data");
+  cut.addInt(id).addInt(5).addInt(1).addInt(0).addInt(40);
+  CByteArray block;
+  cut.take(block);
+  connector->sendToClient(0, block);
+  log.clear();
+  tick();
+  EXPECT_THAT(log.text(), HasSubstr("Premature end"));
+  EXPECT_THAT(recorder.heard, IsEmpty());
+
+  // Answers still queued for a removed listener are dropped quietly.
+  editor.client->requestPreset(id, 6, false, -1, -1);
+  editor.client->removeRegistryListener(id);
+  EXPECT_EQ(base->getRegistryListeners().count(), 0);
+  log.clear();
+  tick();
+  EXPECT_THAT(recorder.heard, IsEmpty());
   EXPECT_THAT(log.lines(), IsEmpty());
 }
 

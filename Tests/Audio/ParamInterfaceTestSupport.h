@@ -243,6 +243,24 @@ inline CByteArray probeBlock(int32_t value) {
   return block;
 }
 
+// Runs one editor message on the connector's base; every line of its error.
+inline std::string runOnBase(CParamInterfaceBaseConnector& connector, const CByteArray& block) {
+  CString text;
+  CError::takeText(connector.processClientData(block.data(), block.length()), text, true);
+  return str(text);
+}
+
+// What the channel has queued, after the base turned its marks into
+// messages (what a poll sees).
+inline std::vector<CMessageView> drainChannel(CParamInterfaceBaseConnector& connector, int32_t channel) {
+  connector.flushClientUpdates(channel);
+  std::vector<CMessageView> out;
+  CByteArray block;
+  while (connector.popClientData(channel, block))
+    out.emplace_back(block);
+  return out;
+}
+
 class CParamInterfaceFixture : public ::testing::Test {
 protected:
   struct CEditor {
@@ -328,22 +346,8 @@ protected:
     p->setInfo(infos.back().get(), nullptr, CAudioParamChangeContext());
     return p;
   }
-  // Runs one editor message on the base; every line of its error.
-  std::string run(CByteArray block) {
-    CString text;
-    CError::takeText(connector->processClientData(block.data(), block.length()), text, true);
-    return str(text);
-  }
-  // What the channel has queued, after the base turned its marks into
-  // messages (what a poll sees).
-  std::vector<CMessageView> drain(int32_t channel) {
-    connector->flushClientUpdates(channel);
-    std::vector<CMessageView> out;
-    CByteArray block;
-    while (connector->popClientData(channel, block))
-      out.emplace_back(block);
-    return out;
-  }
+  std::string run(CByteArray block) { return runOnBase(*connector, block); }
+  std::vector<CMessageView> drain(int32_t channel) { return drainChannel(*connector, channel); }
   static std::vector<std::string> names(const std::vector<CMessageView>& messages) {
     std::vector<std::string> out;
     for (const CMessageView& m : messages)

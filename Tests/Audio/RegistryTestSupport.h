@@ -196,6 +196,9 @@ inline const std::vector<CTestDefRow>& productDefs() {
 
 struct CRegistrySetUp {
   std::string file = "FactoryROM.cbf";
+  // "interface-base" is the real interface base ("audio:interface-base")
+  // with its base connector "interface-base-connector".
+  bool interfaceBase = false;
 };
 
 class CRegistryFixture : public ::testing::Test {
@@ -276,26 +279,34 @@ protected:
 
     CDataSetBuilder::Attrs io = {{"id", "KTIO"}, {"hierarchy", "plugin.modMain.io-params"},
                                  {"preset-naming", "Routing preset"}};
-    const std::string plugin = b.child(
-        "core:object", "plugin",
-        b.element({}, {b.child("audio:audio-env", "audio-env", b.element({})),
-                       b.child("audio:param-collector", "param-collector", b.element({{"env", "^audio-env"}})),
-                       b.child("test:undo", "interface-base",
-                               b.element({{"undo-count-max", "32"}, {"param-collector", "^param-collector"}})),
-                       registryNode(b, "param-registry-io", io),
-                       registryNode(b, "param-registry",
+    const CDataSetBuilder::Attrs history = {{"undo-count-max", "32"}, {"param-collector", "^param-collector"}};
+    CDataSetBuilder::Attrs baseAttrs = history;
+    baseAttrs.push_back({"base-connector", "^interface-base-connector"});
+    std::vector<std::string> children = {
+        b.child("audio:audio-env", "audio-env", b.element({})),
+        b.child("audio:param-collector", "param-collector", b.element({{"env", "^audio-env"}}))};
+    if (setUp.interfaceBase) {
+      children.push_back(
+          b.child("other:param-interface-base-connector-uni", "interface-base-connector", b.element({})));
+      children.push_back(b.child("audio:interface-base", "interface-base", b.element(baseAttrs)));
+    } else {
+      children.push_back(b.child("test:undo", "interface-base", b.element(history)));
+    }
+    children.push_back(registryNode(b, "param-registry-io", io));
+    children.push_back(registryNode(b, "param-registry",
                                     {{"id", "5k2w"},
                                      {"hierarchy", "plugin.modMain"},
                                      {"is-master", "true"},
                                      {"file", setUp.file},
                                      {"preset-name-param", "plugin.modMain.preset-name"},
-                                     {"preset-naming", "Master preset"}}),
-                       registryNode(b, "param-registry-uicolor",
+                                     {"preset-naming", "Master preset"}}));
+    children.push_back(registryNode(b, "param-registry-uicolor",
                                     {{"id", "KTUS"},
                                      {"hierarchy", "plugin.modMain.uicolor-params"},
                                      {"is-global-param-storable", "true"},
                                      {"preset-name-param", "plugin.modMain.uicolor-params.mode-name"},
-                                     {"preset-naming", "UI color preset"}})}));
+                                     {"preset-naming", "UI color preset"}}));
+    const std::string plugin = b.child("core:object", "plugin", b.element({}, children));
     return b.finish(b.element({}, {audio, plugin}));
   }
 
@@ -309,6 +320,7 @@ protected:
     CError* err = root->loadDataSet(reader, true);
     collector = dynamic_cast<CAudioParamCollector*>(root->findObject(CString("plugin.param-collector")));
     undo = dynamic_cast<CRegistryTestUndo*>(root->findObject(CString("plugin.interface-base")));
+    history = dynamic_cast<CAudioParamUndo*>(root->findObject(CString("plugin.interface-base")));
     master = dynamic_cast<CAudioParamRegistry*>(root->findObject(CString("plugin.param-registry")));
     io = dynamic_cast<CAudioParamRegistry*>(root->findObject(CString("plugin.param-registry-io")));
     color = dynamic_cast<CAudioParamRegistry*>(root->findObject(CString("plugin.param-registry-uicolor")));
@@ -320,11 +332,13 @@ protected:
     ASSERT_EQ(takeMessage(load(setUp)), "");
     ASSERT_NE(collector, nullptr);
     ASSERT_NE(master, nullptr);
-    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(setUp.interfaceBase || undo != nullptr);
     for (const CTestDefRow& row : productDefs())
       collector->getParam(CString((std::string(kPrefix) + row.key).c_str()));
     collector->bindAll();
-    undo->changed = 0;
+    if (undo != nullptr)
+      undo->changed = 0;
   }
 
   CAudioParam* param(const std::string& key) {
@@ -355,13 +369,13 @@ protected:
     CAudioParamChangeContext context;
     context.undo = record;
     p->setValues(c, nullptr, context);
-    undo->addRecord(record);
+    history->addRecord(record);
   }
 
   std::vector<std::string> labels(int32_t* position = nullptr) {
     CStringArray texts;
     int32_t pos = -1;
-    undo->startHistory(texts, pos);
+    history->startHistory(texts, pos);
     if (position != nullptr)
       *position = pos;
     std::vector<std::string> out;
@@ -418,6 +432,8 @@ protected:
   CObject* root = nullptr;
   CAudioParamCollector* collector = nullptr;
   CRegistryTestUndo* undo = nullptr;
+  // The undo history: undo, or the interface base.
+  CAudioParamUndo* history = nullptr;
   CAudioParamRegistry* master = nullptr;
   CAudioParamRegistry* io = nullptr;
   CAudioParamRegistry* color = nullptr;

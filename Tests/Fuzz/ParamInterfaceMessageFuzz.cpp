@@ -1,10 +1,15 @@
 // The interface base's message handlers over arbitrary fields: an editor's
 // message whose name is picked by byte 0 (or, for 255, taken from the data)
-// runs on a base with a listened parameter and an open undo entry; then the
-// editor's queue is drained and the base is torn down.
+// runs on a base with a listened parameter, an open undo entry and three
+// registry listeners (id 2 on the master registry, 3 on another registry, 4
+// on a name that found none); then the editor's queue is drained and the
+// base is torn down. The per-user stores live in a scratch folder.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioInterfaceBase.h"
@@ -12,42 +17,62 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamRegistry.h"
 #include "Audio/CParamInterfaceBaseConnectorUni.h"
 #include "Audio/CParamInterfaceMessage.h"
-#include "Core/CAttrMap.h"
+#include "Core/CAppDataLocal.h"
 #include "Core/CByteArray.h"
-#include "Core/CClassInfo.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventHost.h"
 #include "FuzzSupport.h"
+#include "ObjectFuzzSupport.h"
 
 using namespace orv;
+using orv::fuzz::make;
+using orv::fuzz::registerTag;
 
 namespace {
 
 using Message = CParamInterfaceMessage;
 
-const char* const kNames[] = {Message::kCreateUndoData,   Message::kRemoveUndoData, Message::kSubmitUndoData,
-                              Message::kRequestUndoHistory, Message::kSetUndoHistoryPos, Message::kListenParam,
-                              Message::kUnlistenParam,    Message::kChangeParam,    Message::kResetParam};
+const char* const kNames[] = {
+    Message::kCreateUndoData,       Message::kRemoveUndoData,       Message::kSubmitUndoData,
+    Message::kRequestUndoHistory,   Message::kSetUndoHistoryPos,    Message::kListenParam,
+    Message::kUnlistenParam,        Message::kChangeParam,          Message::kResetParam,
+    Message::kListenRegistry,       Message::kUnlistenRegistry,     Message::kSetCurrentProgram,
+    Message::kRenamePreset,         Message::kActivateFactoryPreset, Message::kActivatePreset,
+    Message::kRequestPreset,        Message::kRequestBank,          Message::kSetDefaultPreset,
+    Message::kActivateDefaultPreset, Message::kExchangeShadowPreset, Message::kUpdateShadowPreset};
 
-void registerTag(const char* tag, CObject::CreateFunction create, void (*events)(CClassInfo*)) {
-  CClassInfo* info = CObject::newClassInfo();
-  events(info);
-  CError::release(CObject::registerCreator(CString(tag), create, info));
+// XDG_CONFIG_HOME and HOME in a folder of the run's own, removed at exit.
+void useScratchStores() {
+  static std::string folder;
+  char pattern[] = "/tmp/orv-fuzz-registry-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  orv::fuzz::check(made != nullptr, "no scratch folder");
+  folder = made;
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  setenv("HOME", (folder + "/home").c_str(), 1);
+  CAppDataLocal::instance().setModuleFolder(CString((folder + "/module/").c_str()));
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
 }
 
-CObject* make(CObject* parent, const char* tag, const char* name,
-              std::initializer_list<std::pair<const char*, const char*>> attrs) {
-  CAttrMap map;
-  for (const auto& [k, v] : attrs)
-    map.setFromString(CString(k), CString(v));
-  CObject* child = nullptr;
-  orv::fuzz::check(parent->createChild(child, CString(tag), CString(name), false, nullptr, &map) == nullptr,
-                   "set-up failed");
-  return child;
+void run(CParamInterfaceBaseConnectorUni* connector, const CByteArray& block) {
+  // Errors are the sender's answer.
+  CError::release(connector->processClientData(block.data(), block.length()));
+}
+
+CByteArray listenRegistry(const char* name, int32_t id) {
+  Message m(Message::kListenRegistry);
+  m.addString(CString(name)).addInt(id);
+  CByteArray block;
+  m.take(block);
+  return block;
 }
 
 CByteArray message(const char* name, std::initializer_list<int32_t> ints) {
@@ -71,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registerTag("other:param-interface-base-connector-uni", &CParamInterfaceBaseConnectorUni::create,
                 &CParamInterfaceBaseConnectorUni::registerEvents);
     registerTag("audio:interface-base", &CAudioInterfaceBase::create, &CAudioInterfaceBase::registerEvents);
+    registerTag("audio:param-registry", &CAudioParamRegistry::create, &CAudioParamRegistry::registerEvents);
+    useScratchStores();
     return true;
   }();
   (void)registered;
@@ -86,6 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       make(plugin, "other:param-interface-base-connector-uni", "interface-base-connector", {}));
   make(plugin, "audio:interface-base", "interface-base",
        {{"base-connector", "^interface-base-connector"}, {"param-collector", "^param-collector"}});
+  make(plugin, "audio:param-registry", "param-registry",
+       {{"id", "5k2w"}, {"hierarchy", "plugin"}, {"is-master", "true"}, {"param-collector", "^param-collector"},
+        {"param-undo", "^interface-base"}, {"preset-naming", "Master preset"}});
+  make(plugin, "audio:param-registry", "param-registry-io",
+       {{"id", "KTIO"}, {"hierarchy", "plugin.io"}, {"param-collector", "^param-collector"},
+        {"param-undo", "^interface-base"}, {"preset-naming", "Routing preset"}});
   connector->registerClient(nullptr);
 
   {
@@ -105,22 +138,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     listen.addString(CString("plugin.gain")).addInt(1);
     CByteArray block;
     listen.take(block);
-    CError::release(connector->processClientData(block.data(), block.length()));
-    block = message(Message::kCreateUndoData, {5, 0, 0, 0});
-    CError::release(connector->processClientData(block.data(), block.length()));
+    run(connector, block);
+    run(connector, message(Message::kCreateUndoData, {5, 0, 0, 0}));
+    run(connector, listenRegistry("plugin.param-registry", 2));
+    run(connector, listenRegistry("plugin.param-registry-io", 3));
+    run(connector, listenRegistry("plugin.nothing", 4));
 
     CByteArray input;
     if (data[0] == 255) {
       input.assign(data + 1, int32_t(size - 1));
     } else {
       Message m(kNames[data[0] % (sizeof(kNames) / sizeof(kNames[0]))]);
-      m.stream().write(data + 1, int32_t(size - 1));
+      m.check(m.stream().write(data + 1, int32_t(size - 1)));
       m.take(input);
     }
     // Errors are the sender's answer; nothing else may go wrong.
-    CError::release(connector->processClientData(input.data(), input.length()));
-    block = message(Message::kSubmitUndoData, {5, 0});
-    CError::release(connector->processClientData(block.data(), block.length()));
+    run(connector, input);
+    run(connector, message(Message::kSubmitUndoData, {5, 0}));
     connector->flushClientUpdates(0);
     CByteArray out;
     while (connector->popClientData(0, out)) {
