@@ -108,6 +108,7 @@ void CColorTable::resolve(CDynamicPalette* p) {
   disabledImage = resolveDisabled("Disabled");
   disabledText = resolveDisabled("DisabledText");
   changed = false;
+  stamp += 1.0;
 }
 
 const CString& CColorTable::resolvedName(int32_t index) const noexcept {

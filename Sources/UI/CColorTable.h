@@ -43,6 +43,9 @@ public:
   CColor* disabledImageColor() const noexcept { return disabledImage; }
   CColor* disabledTextColor() const noexcept { return disabledText; }
   bool isChanged() const noexcept { return changed; }
+  // Grows each time resolve redoes the entries, so holders of colours made
+  // from them (pre-coloured images) know they are stale.
+  double getStamp() const noexcept { return stamp; }
 
 private:
   CColor* resolveSlot(int32_t index, CString& fromName);
@@ -58,6 +61,7 @@ private:
   CColor* disabledText = nullptr;
   CDynamicPalette* palette = nullptr;
   int64_t paletteStamp = -1;
+  double stamp = 0.0;
   bool changed = true;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A small interface tree for view tests: a root with an event host, the
-// object "ui" with a palette of the named colours (tone 102030 each), and a
+// object "ui" (an event bridge, so listeners get events) with a palette of the named colours (tone 102030 each), and a
 // root view "ui.win" (100 x 80 at scale 1) whose window is a recording sink.
 // add() makes a child the way a data set does: attributes with handlers
 // queued, then init, postInit and initChilds. Needs the scratch stores (the
@@ -32,6 +32,7 @@
 #include "Support/TestText.h"
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
+#include "UI/CStdEventBridge.h"
 #include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/CViewColorSlot.h"
@@ -57,7 +58,7 @@ public:
     for (const std::string& name : colors)
       entries.push_back(b.child("ui:dynamic-color", name, b.element({{"tone", "102030"}})));
     const std::string uiNode =
-        b.child("core:object", "ui", b.element({}, {b.child("ui:dynamic-palette", "palette", b.element({}, entries))}));
+        b.child("ui:ui-event-bridge", "ui", b.element({}, {b.child("ui:dynamic-palette", "palette", b.element({}, entries))}));
     data = b.finish(b.element({}, {uiNode}));
     root = CObject::create();
     root->initRoot(new CObjectEventHost());
@@ -139,6 +140,7 @@ protected:
         {"ui:dynamic-color", &CDynamicColor::create, &CDynamicColor::registerEvents},
         {"ui:dynamic-palette", &CDynamicPalette::create, &CDynamicPalette::registerEvents},
         {"ui:multichange-display-item", &CView::create, &CView::registerEvents},
+        {"ui:ui-event-bridge", &CStdEventBridge::create, &CStdEventBridge::registerEvents},
         {"ui:view", &CView::create, &CView::registerEvents},
         {"ui:view-color-slot", &CViewColorSlot::create, &CViewColorSlot::registerEvents},
         {"ui:view-command", &CViewCommand::create, &CViewCommand::registerEvents},

@@ -130,12 +130,16 @@ TEST_F(CColorTableTest, ResolvesAgainOnlyWhenSomethingChanged) {
   table.setSlotName(0, CString());
   table.resolve(palette);
   EXPECT_FALSE(table.isChanged());
+  const double tableStamp = table.getStamp();
+  table.resolve(palette);
+  EXPECT_EQ(table.getStamp(), tableStamp) << "nothing redone";
   table.setSlotName(0, CString());
   EXPECT_FALSE(table.isChanged()) << "the same name";
   table.setSlotName(0, CString("Edge"));
   EXPECT_TRUE(table.isChanged());
   table.resolve(palette);
   EXPECT_EQ(table.get(0), ramp("ScrollerBarEdge"));
+  EXPECT_GT(table.getStamp(), tableStamp);
   // A colour change moves the palette's stamp: the next resolve redoes the
   // entries (a missing name found later is picked up then).
   const int64_t stamp = palette->getChangeStamp();

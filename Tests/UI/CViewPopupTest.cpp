@@ -143,6 +143,12 @@ TEST_F(CViewPopupTest, PointerAndCursor) {
   EXPECT_FALSE(view->getPointerPosition(x, y));
   EXPECT_EQ((std::vector<double>{x, y}), (std::vector<double>{-1, -1}));
 
+  tree.sink.windowEvents.clear();
+  tree.window->getArea().setScale(2, 2);
+  view->moveMouseCursor(30, 50);
+  EXPECT_EQ(tree.sink.windowEvents,
+            (std::vector<std::string>{"update-window-origin", "move-mouse-cursor x=15.0000 y=25.0000"}));
+
   test::CLogCapture capture;
   view->showCursor(false);
   view->showCursor(true);

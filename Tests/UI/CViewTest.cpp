@@ -34,8 +34,19 @@ public:
   int notices = 0;
 };
 
+// Asks for a redraw while it is being prepared.
+class CPrepareProbe : public CView {
+public:
+  static CObject* create() { return new CPrepareProbe(); }
+  bool prepareDraw() override {
+    invalidate();
+    return false;
+  }
+};
+
 const CreatorTable kProbeRows[] = {
     {"test:disabled-probe", &CDisabledProbe::create, &CView::registerEvents},
+    {"test:prepare-probe", &CPrepareProbe::create, &CView::registerEvents},
     {nullptr, nullptr, nullptr},
 };
 
@@ -226,6 +237,32 @@ TEST_F(CViewTest, RedrawQueueAndHiding) {
   tree.sink.calls.clear();
   view->destroy();
   EXPECT_EQ(tree.sink.calls, (std::vector<std::string>{"remove ui.win.v 10 10 20 20"}));
+
+  // Mid-prepare, redraw requests are ignored.
+  CView* probe = tree.add(tree.window, "test:prepare-probe", "probe");
+  tree.place(probe, {0, 0, 5, 5});
+  probe->clearDirty();
+  graph->takeRedrawList(redraws);
+  EXPECT_FALSE(probe->runPrepareDraw());
+  EXPECT_FALSE(probe->getLastPrepareResult());
+  EXPECT_EQ(probe->getPreparedPaint(), 1);
+  EXPECT_FALSE(probe->isWholeDirty());
+  graph->takeRedrawList(redraws);
+  EXPECT_TRUE(redraws.isEmpty());
+}
+
+TEST_F(CViewTest, ReportsAreaChangesToListenersThatAsked) {
+  test::CViewTestTree tree;
+  auto* listener = tree.add<test::CEventProbe>(tree.ui, "test:event-probe", "listener");
+  CView* view = tree.add(tree.window, "ui:view", "v");
+  listener->listenObject(view->getFullName(), CString("view-area-update"), CString("ping"));
+  tree.place(view, {1, 1, 5, 5});
+  EXPECT_TRUE(listener->lines.empty()) << "not asked for";
+  ASSERT_EQ(errorLines(view->runEvent(CString("request-view-area-updates"))), std::vector<std::string>{});
+  tree.place(view, {2, 1, 5, 5});
+  EXPECT_EQ(listener->lines, std::vector<std::string>{"ping event-name=view-area-update sender=ui.win.v"});
+  tree.place(view, {2, 1, 5, 5});
+  EXPECT_EQ(listener->lines.size(), 1u) << "an unchanged area sends nothing";
 }
 
 } // namespace
