@@ -16,6 +16,13 @@ CError* CResourceReader::open(const CString& name) noexcept {
     inner = new CMemoryReaderStatic(entry->data, entry->size);
     return nullptr;
   }
+  // Only an absolute path is a file: a relative one would follow the
+  // working folder of whatever program loaded the library.
+  if (name.length() == 0 || name[0] != '/')
+    return ORV_ERROR(nullptr, emptyString,
+                     "@orvstr_CResourceReader_open_NotEmbedded No resource named '%1' is embedded, "
+                     "and only an absolute path is opened as a file.",
+                     name);
   // The failed reader stays until the next open, so its name is kept.
   CFileReader* file = new CFileReader;
   inner = file;

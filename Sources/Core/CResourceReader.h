@@ -9,9 +9,10 @@ namespace orv {
 class CError;
 class CString;
 
-// Reads an embedded resource by name, or the file of that name when no
-// resource has it. Embedded bytes are served in place (getMemoryPtr), never
-// copied. Lives on the stack of the code that reads the item.
+// Reads an embedded resource by name, or, when no resource has that name
+// and it is an absolute path, the file of that path. Embedded bytes are
+// served in place (getMemoryPtr), never copied. Lives on the stack of the
+// code that reads the item.
 class CResourceReader : public CPosInputStream {
 public:
   CResourceReader() noexcept = default;
@@ -20,7 +21,8 @@ public:
   CResourceReader& operator=(const CResourceReader&) = delete;
 
   // Drops the previous item, then opens the registered resource of exactly
-  // that name, else the file of that name for reading (without a lock).
+  // that name, else the file at that absolute path for reading (without a
+  // lock). A relative name that is not embedded is an error naming it.
   [[nodiscard]] CError* open(const CString& name) noexcept;
 
   // Before a successful open there is nothing to read: null, and every other

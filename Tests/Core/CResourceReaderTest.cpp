@@ -11,6 +11,7 @@
 #include "Core/CResourceReader.h"
 #include "Core/CResourceRegistry.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Support/CScratchFolder.h"
 
 namespace orv {
 // Generated from Tests/Core/Resources/TestResources.manifest.
@@ -132,39 +133,48 @@ TEST_F(ResourceTest, FontItemStartsWithVersionOne) {
   EXPECT_EQ(version, 1u);
 }
 
+// Runs the test's body with the working folder set to folder.
 class WorkingFolder {
 public:
-  WorkingFolder() {
-    char pattern[] = "/tmp/orv-resource-XXXXXX";
-    folder = mkdtemp(pattern);
+  explicit WorkingFolder(const std::string& folder) {
     EXPECT_NE(getcwd(previous, sizeof previous), nullptr);
     EXPECT_EQ(chdir(folder.c_str()), 0);
   }
-  ~WorkingFolder() {
-    EXPECT_EQ(chdir(previous), 0);
-    std::string command = "rm -rf '" + folder + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
-  std::string folder;
+  ~WorkingFolder() { EXPECT_EQ(chdir(previous), 0); }
 
 private:
   char previous[4096];
 };
 
-TEST_F(ResourceTest, NameInAnotherCaseFallsBackToAFile) {
-  WorkingFolder work;
+// A name that is not embedded opens a file only as an absolute path; a
+// relative one never reaches the working folder, even when a file of that
+// name lies there.
+TEST_F(ResourceTest, OnlyAnAbsoluteNameFallsBackToAFile) {
+  orv::test::CScratchFolder scratch("resource");
+  WorkingFolder work(scratch.path);
+  std::ofstream("shareddata.xml", std::ios::binary) << "from disk";
   CResourceReader reader;
-  const std::string text = takeText(reader.open("shareddata.xml"));
+  for (const char* name : {"shareddata.xml", "./shareddata.xml", "Items/none", ""}) {
+    const std::string text = takeText(reader.open(name));
+    EXPECT_EQ(text.substr(0, text.find('\n')), std::string("No resource named '") + name +
+                                                   "' is embedded, and only an absolute path is "
+                                                   "opened as a file.");
+    EXPECT_NE(text.find("\nSources/Core/CResourceReader( "), std::string::npos) << text;
+    // The failed reader answers, it does not crash.
+    char one;
+    EXPECT_NE(takeText(reader.read(&one, 1)), "");
+  }
+
+  const std::string missing = scratch.file("missing.xml");
+  const std::string text = takeText(reader.open(missing.c_str()));
   EXPECT_EQ(text.substr(0, text.find('\n')),
-            "Unable to open file 'shareddata.xml' for reading (error 2).");
+            "Unable to open file '" + missing + "' for reading (error 2).");
   EXPECT_NE(text.find("\nSources/Core/CFileReader( "), std::string::npos) << text;
   EXPECT_NE(text.find("\nSources/Core/CResourceReader( "), std::string::npos) << text;
-  // The failed reader answers, it does not crash.
   char one;
   CError::release(reader.read(&one, 1));
 
-  std::ofstream("shareddata.xml", std::ios::binary) << "from disk";
-  ASSERT_EQ(reader.open("shareddata.xml"), nullptr);
+  ASSERT_EQ(reader.open(scratch.file("shareddata.xml").c_str()), nullptr);
   EXPECT_EQ(reader.getMemoryPtr(), nullptr);
   int64_t size = 0;
   ASSERT_EQ(reader.getSize(&size), nullptr);
