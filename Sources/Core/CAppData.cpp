@@ -151,6 +151,8 @@ bool CAppData::resolveFolders() noexcept {
   primaryPath = CString();
   secondaryPath = CString();
   modulePath = CString();
+  if (relFolder.isEmpty())
+    return false;
   const CString moduleFolder =
       hasModuleFolderOverride ? moduleFolderOverride : CSystem::getModuleFolder();
   if (isAbsolute(moduleFolder)) {

@@ -24,6 +24,9 @@ class CError;
 // disk and rename it over the item, so a failed save leaves the old file and
 // the cache as they were. Failed saves are logged and returned.
 //
+// The stores of the process are named after the product's identity
+// (CProductIdentity); without one they have no folders.
+//
 // Thread-safe: every operation holds the store's recursive mutex; listeners
 // are called after it is released, on the saving thread.
 class CAppData : public CUpdateNotifier {
@@ -42,12 +45,9 @@ public:
   // Largest stored file and largest uncompressed item that are read.
   static constexpr int64_t kMaxStoredBytes = 64 << 20;
 
-  // The maker, category and product the stores are made for.
-  static constexpr const char* kMakerName = "Orvalis";
-  static constexpr const char* kCategoryName = "Audio Plug-Ins";
-  static constexpr const char* kProductName = "Tandem Echo";
-
-  // relFolder and moduleSubfolder end in "/" (moduleSubfolder may be empty).
+  // relFolder and moduleSubfolder end in "/" (moduleSubfolder may be
+  // empty). An empty relFolder gives a store without folders: it serves the
+  // embedded defaults and every save fails.
   CAppData(const CString& relFolder, const CString& moduleSubfolder,
            const CString& resourcePrefix) noexcept;
   ~CAppData() override;

@@ -1,9 +1,13 @@
 #include "Core/CAppDataGlobal.h"
 
+#include "Core/CProductIdentity.h"
+
 namespace orv {
 
+CAppDataGlobal::CAppDataGlobal() noexcept : CAppDataGlobal(CProductIdentity::get().maker) {}
+
 CAppDataGlobal::CAppDataGlobal(const CString& maker) noexcept
-  : CAppData(maker + "/", CString(), "AppDataGlobal_") {}
+  : CAppData(maker.isEmpty() ? CString() : maker + "/", CString(), "AppDataGlobal_") {}
 
 CAppDataGlobal::~CAppDataGlobal() = default;
 

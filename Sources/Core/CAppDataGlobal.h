@@ -8,7 +8,9 @@ namespace orv {
 // preferences folder, defaults "AppDataGlobal_<name>".
 class CAppDataGlobal : public CAppData {
 public:
-  explicit CAppDataGlobal(const CString& maker = kMakerName) noexcept;
+  // Named after the product's identity.
+  CAppDataGlobal() noexcept;
+  explicit CAppDataGlobal(const CString& maker) noexcept;
   ~CAppDataGlobal() override;
 
   // The process's store, made at the first call and destroyed at unload.

@@ -8,8 +8,9 @@ namespace orv {
 // below the preferences folder, defaults "AppDataGroup_<name>".
 class CAppDataGroup : public CAppData {
 public:
-  explicit CAppDataGroup(const CString& maker = kMakerName,
-                         const CString& category = kCategoryName) noexcept;
+  // Named after the product's identity.
+  CAppDataGroup() noexcept;
+  CAppDataGroup(const CString& maker, const CString& category) noexcept;
   ~CAppDataGroup() override;
 
   // The process's store, made at the first call and destroyed at unload.

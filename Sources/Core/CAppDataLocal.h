@@ -9,8 +9,9 @@ namespace orv {
 // "AppDataLocal_<name>".
 class CAppDataLocal : public CAppData {
 public:
-  explicit CAppDataLocal(const CString& maker = kMakerName, const CString& category = kCategoryName,
-                         const CString& product = kProductName) noexcept;
+  // Named after the product's identity.
+  CAppDataLocal() noexcept;
+  CAppDataLocal(const CString& maker, const CString& category, const CString& product) noexcept;
   ~CAppDataLocal() override;
 
   // The process's store, made at the first call and destroyed at unload.

@@ -10,6 +10,7 @@
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventHost.h"
+#include "Core/CProductIdentity.h"
 #include "Core/CResourceRegistry.h"
 #include "Core/CSystem.h"
 #include "Core/CreatorTable.h"
@@ -117,13 +118,15 @@ void CApplication::setModuleTables(const CreatorTable* const* creatorTables,
   gResourceTable = resources;
 }
 
-void CApplication::startLibrary() noexcept {
+void CApplication::startLibrary(const CProductIdentity& identity) noexcept {
+  CProductIdentity::set(identity);
   plat::CReport::setSink([](const char* text) noexcept { log(text); });
 }
 
-void CApplication::startModule(const CreatorTable* const* creatorTables,
+void CApplication::startModule(const CProductIdentity& identity,
+                               const CreatorTable* const* creatorTables,
                                const EmbeddedResourceRow* resources) noexcept {
-  startLibrary();
+  startLibrary(identity);
   const char* logFile = std::getenv(kLogFileVariable);
   if (logFile != nullptr && logFile[0] == '/')
     CLog::setFilePath(logFile);

@@ -10,6 +10,7 @@ namespace orv {
 
 class CError;
 class CObject;
+class CProductIdentity;
 struct CreatorTable;
 struct EmbeddedResourceRow;
 
@@ -21,7 +22,8 @@ struct EmbeddedResourceRow;
 // A module starts the library with startModule() from one static
 // initialiser (after the start time, the seed, the log, the allocator and
 // orv::emptyString, which are constant or priority initialised):
-// the build information, the resource map, the three application-data
+// startLibrary (the product's identity, the platform layer's reports), the
+// build information, the resource map, the three application-data
 // stores, the shared root's release, the creator registry, then
 // createApplication(), then finalizeApplication() registered for unload.
 // Static destruction runs in reverse: the class records and the creator
@@ -72,12 +74,13 @@ public:
                               const EmbeddedResourceRow* resources) noexcept;
 
   // The first start-up step, for modules, tools and tests alike: the
-  // platform layer reports into the log.
-  static void startLibrary() noexcept;
+  // product's identity (before anything reads it), and the platform layer
+  // reports into the log.
+  static void startLibrary(const CProductIdentity& identity) noexcept;
 
   // The module's static initialisation from the build information on (see
   // above). Call once, from a static initialiser of the module.
-  static void startModule(const CreatorTable* const* creatorTables,
+  static void startModule(const CProductIdentity& identity, const CreatorTable* const* creatorTables,
                           const EmbeddedResourceRow* resources) noexcept;
   // Set when createApplication failed during startModule.
   static bool startFailed() noexcept;

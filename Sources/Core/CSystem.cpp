@@ -12,6 +12,7 @@
 
 #include "Core/CError.h"
 #include "Core/CLog.h"
+#include "Core/CProductIdentity.h"
 #include "Core/CUTF8Path.h"
 #include "Core/CUTF8String.h"
 #include "Core/KeyValueList.h"
@@ -129,6 +130,9 @@ const CMap<CString, CString>& CSystem::getBuildInfo() noexcept {
   static const CMap<CString, CString> info = [] {
     CMap<CString, CString> map;
     parseKeyValueList(map, kBuildInfoText);
+    const char* bundleId = CProductIdentity::get().bundleId;
+    if (bundleId[0] != 0)
+      map[CString("_bundle-id")] = fromUTF8(bundleId);
     return map;
   }();
   return info;

@@ -23,14 +23,16 @@ public:
   };
   using CFileMap = CMap<CString, CFileEntry>;
 
-  // Key=value pairs of the build, as the build-information map holds them.
+  // Key=value pairs of the build, as the build-information map holds them;
+  // "_bundle-id" comes from the product's identity.
   static constexpr const char* kBuildInfoText =
-      "_build-arch-list=x86_64;_build-plat=gcc-linux64;_bundle-id=com.orvalis.vst3.TandemEcho;"
-      "_is-release-version=true;_plugin-format=VST3";
+      "_build-arch-list=x86_64;_build-plat=gcc-linux64;_is-release-version=true;"
+      "_plugin-format=VST3";
   // Texts bigger than this are not taken from the clipboard.
   static constexpr int32_t kMaxClipboardBytes = 16 << 20;
 
-  // The build-information map, built from kBuildInfoText at the first call.
+  // The build-information map, built from kBuildInfoText and the product's
+  // bundle id at the first call (none while the identity has none).
   static const CMap<CString, CString>& getBuildInfo() noexcept;
 
   // --- bundle

@@ -20,6 +20,9 @@
 #include "Core/CWriteSeqBuffer.h"
 #include "Support/CDataSetBuilder.h"
 #include "Support/CLogCapture.h"
+#include "Support/CScratchFolder.h"
+#include "Support/MakeChild.h"
+#include "Support/TestIdentity.h"
 
 namespace orv {
 namespace {
@@ -27,19 +30,6 @@ namespace {
 using test::CLogCapture;
 using test::CRecord;
 using test::errorLines;
-
-// A fresh folder under /tmp, removed with its contents at the end.
-class CScratchFolder {
-public:
-  CScratchFolder() {
-    char pattern[] = "/tmp/orv-cctable-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path = made ? made : "/tmp/orv-cctable-none";
-  }
-  ~CScratchFolder() { EXPECT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0); }
-  std::string path;
-};
 
 std::string contentOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,7 +81,11 @@ protected:
     b = collector->getParam("plugin.modMain.b");
   }
 
-  std::string mapFile() const { return scratch.path + "/config/Orvalis/Audio Plug-Ins/Tandem Echo/ccmap"; }
+  // The local store of the test identity.
+  std::string localFolder() const {
+    return scratch.path + "/config/" + test::kTestMaker + "/" + test::kTestCategory + "/" + test::kTestProduct;
+  }
+  std::string mapFile() const { return localFolder() + "/ccmap"; }
 
   void store(const CRecord& record) {
     ASSERT_EQ(errorLines(appData.save("ccmap", toBytes(record.bytes), nullptr, CAppData::kDataBlockId)),
@@ -108,12 +102,8 @@ protected:
     if (table == nullptr)
       return nullptr;
     table->setStore(&from);
-    CError* error = table->init();
-    if (error == nullptr)
-      error = table->postInit();
-    if (error == nullptr)
-      error = table->initChilds();
-    EXPECT_EQ(errorLines(error), std::vector<std::string>{});
+    EXPECT_EQ(errorLines(test::initChild(table, std::vector<std::pair<const char*, const char*>>{})),
+              std::vector<std::string>{});
     return table;
   }
 
@@ -126,7 +116,7 @@ protected:
     return out;
   }
 
-  CScratchFolder scratch;
+  test::CScratchFolder scratch{"cctable"};
   CEnvVar xdg;
   CEnvVar home;
   CAppDataLocal appData;
@@ -198,7 +188,7 @@ TEST_F(CAudioCCTableTest, StoredMaps) {
 }
 
 TEST_F(CAudioCCTableTest, ADamagedFileGivesAnEmptyTableAndStays) {
-  ASSERT_EQ(std::system(("mkdir -p '" + scratch.path + "/config/Orvalis/Audio Plug-Ins/Tandem Echo'").c_str()), 0);
+  ASSERT_EQ(std::system(("mkdir -p '" + localFolder() + "'").c_str()), 0);
   const std::string damaged = "not a block at all";
   std::ofstream(mapFile(), std::ios::binary | std::ios::trunc) << damaged;
   CLogCapture log;
@@ -248,7 +238,7 @@ TEST_F(CAudioCCTableTest, ATableWithoutACollectorBindsNothing) {
 
 // The plug-in template's order: the table comes after the host-visible
 // parameters and binds the parameters they created. Loaded as a data set,
-// so the table reads the product's own local store.
+// so the table reads the process's own local store.
 TEST_F(CAudioCCTableTest, ALoadedInstanceBindsItsHostVisibleParameters) {
   ASSERT_EQ(errorLines(CAppDataLocal::instance().save(
                 "ccmap",

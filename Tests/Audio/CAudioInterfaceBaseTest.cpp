@@ -17,7 +17,7 @@
 #include "Core/CMemoryReaderStatic.h"
 #include "Core/CObject.h"
 #include "Support/CDataSetBuilder.h"
-#include "Support/ProductCreators.h"
+#include "Support/TestCreators.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -29,7 +29,7 @@ class CAudioInterfaceBaseTest : public ::testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(registerProductCreators());
+    ASSERT_TRUE(registerTestCreators());
   }
   void TearDown() override {
     if (root != nullptr) {

@@ -16,6 +16,7 @@
 #include "Audio/Converters/CAudioParamConverter.h"
 #include "Core/CAppDataLocal.h"
 #include "Core/CByteArray.h"
+#include "Support/CScratchFolder.h"
 
 namespace orv {
 namespace {
@@ -306,18 +307,6 @@ TEST_F(CAudioParamCollectorTest, AReportThatCausesAChangeRunsItsReportInTheNextR
 
 // --- shared parameters
 
-// A temporary folder, removed with its content.
-struct CScratch {
-  CScratch() {
-    char pattern[] = "/tmp/orv-param-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path = made ? made : "/tmp/orv-param-failed";
-  }
-  ~CScratch() { EXPECT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0); }
-  std::string path;
-};
-
 class CAudioParamSharedTest : public CAudioParamCollectorTest {
 protected:
   void SetUp() override {
@@ -346,7 +335,7 @@ protected:
 
   std::optional<std::string> oldConfig = getenv("XDG_CONFIG_HOME") ? std::optional<std::string>(getenv("XDG_CONFIG_HOME"))
                                                                     : std::nullopt;
-  CScratch scratch;
+  test::CScratchFolder scratch{"param"};
   std::optional<CAppDataLocal> store;
   CAudioParamConverter* cvt = nullptr;
 };

@@ -13,7 +13,7 @@
 #include "Core/CMemoryReaderStatic.h"
 #include "Core/CObject.h"
 #include "Support/CDataSetBuilder.h"
-#include "Support/ProductCreators.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
 
 namespace orv {
@@ -51,7 +51,7 @@ class CAudioParamDefTest : public ::testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(test::registerProductCreators());
+    ASSERT_TRUE(test::registerTestCreators());
     root = CObject::create();
     root->initRoot(nullptr);
     CObject::setSharedRoot(root);

@@ -22,6 +22,7 @@
 #include "Core/CByteArray.h"
 #include "Core/CString.h"
 #include "Support/CScratchStores.h"
+#include "Support/TestIdentity.h"
 #include "Support/TestText.h"
 
 namespace orv {
@@ -137,7 +138,7 @@ TEST(CAudioParamStateNamesTest, MissingDataNamesTheAttributeText) {
 
 TEST(CAudioParamStateNamesTest, DamagedOrBadlyNamedDataIsAnError) {
   // A file in the global store's folder that holds another kind of block.
-  const std::string folder = gStores->config() + "/Orvalis";
+  const std::string folder = gStores->config() + "/" + test::kTestMaker;
   ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
   std::ofstream(folder + "/names-garbage", std::ios::binary) << std::string("dstr\0\0\0\0\0\0\0\0", 12);
 

@@ -25,7 +25,8 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Core/CUpdateListener.h"
-#include "Support/ProductCreators.h"
+#include "Support/MakeChild.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
 
 namespace orv::test {
@@ -156,7 +157,7 @@ class CollectorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(registerProductCreators());
+    ASSERT_TRUE(registerTestCreators());
     root = CObject::create();
     root->initRoot(nullptr);
     CObject::setSharedRoot(root);
@@ -176,20 +177,7 @@ protected:
   // Adds and initialises a child; the error of the first failing step, or null.
   CError* tryMake(CObject* parent, const std::string& tag, const std::string& name, const AttrList& attrs,
                   CObject** out) {
-    CObject* child = nullptr;
-    *out = nullptr;
-    if (CError* error = parent->addChild(child, CString(tag.c_str()), CString(name.c_str()), false))
-      return error;
-    *out = child;
-    for (const auto& [attr, text] : attrs)
-      if (CError* error = child->setAttrStringFromDataSet(CString(attr.c_str()), CString(text.c_str()), false))
-        return error;
-    CError* error = child->init();
-    if (error == nullptr)
-      error = child->postInit();
-    if (error == nullptr)
-      error = child->initChilds();
-    return error;
+    return makeChild(parent, tag, name, attrs, *out);
   }
   CObject* makeObject(CObject* parent, const std::string& tag, const std::string& name, const AttrList& attrs) {
     CObject* out = nullptr;

@@ -24,6 +24,7 @@
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CWriteSeqBuffer.h"
+#include "Support/CScratchFolder.h"
 #include "Support/TestText.h"
 
 using namespace orv;
@@ -298,12 +299,7 @@ TEST(CAudioPresetBankTest, BankListRecordAndBlock) {
 
 class CAudioPresetBankFileTest : public testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-bank-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0); }
+  void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
   std::string contentOf(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
@@ -334,7 +330,8 @@ protected:
     return Bytes(a.data(), a.data() + a.length());
   }
 
-  std::string folder;
+  test::CScratchFolder scratch{"bank"};
+  const std::string folder = scratch.path;
 };
 
 TEST_F(CAudioPresetBankFileTest, SavesLoadsAndRefusesDamagedFiles) {

@@ -26,6 +26,7 @@
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CWriteSeqBuffer.h"
+#include "Support/CScratchFolder.h"
 #include "Support/TestText.h"
 
 using namespace orv;
@@ -293,12 +294,7 @@ TEST(CAudioPresetTest, BlockStartsWithIdSizeHeadChecksumAndZlibHeader) {
 
 class CAudioPresetFileTest : public testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-preset-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0); }
+  void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
   std::string contentOf(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
@@ -316,7 +312,8 @@ protected:
     return names;
   }
 
-  std::string folder;
+  test::CScratchFolder scratch{"preset"};
+  const std::string folder = scratch.path;
 };
 
 TEST_F(CAudioPresetFileTest, SavesAndLoadsAFile) {

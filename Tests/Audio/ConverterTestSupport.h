@@ -14,8 +14,8 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Support/TestText.h"
-#include "Support/ProductCreators.h"
-#include "TandemEcho/CreatorTables.h"
+#include "Support/MakeChild.h"
+#include "Support/TestCreators.h"
 
 namespace orv::test {
 
@@ -34,7 +34,7 @@ class ConverterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(test::registerProductCreators());
+    ASSERT_TRUE(test::registerTestCreators());
     root = CObject::create();
     root->initRoot(nullptr);
     CObject::setSharedRoot(root);
@@ -52,19 +52,11 @@ protected:
     *out = nullptr;
     CObject* child = nullptr;
     const std::string name = "c" + std::to_string(++counter);
-    if (CError* error = node->addChild(child, CString(tag), CString(name.c_str()), false))
-      return error;
-    *out = dynamic_cast<CAudioParamConverter*>(child);
-    EXPECT_NE(*out, nullptr) << tag;
-    for (const auto& [attr, text] : attrs) {
-      if (CError* error = child->setAttrStringFromDataSet(CString(attr), CString(text), false))
-        return error;
+    CError* error = makeChild(node, tag, name, attrs, child);
+    if (child != nullptr) {
+      *out = dynamic_cast<CAudioParamConverter*>(child);
+      EXPECT_NE(*out, nullptr) << tag;
     }
-    CError* error = child->init();
-    if (error == nullptr)
-      error = child->postInit();
-    if (error == nullptr)
-      error = child->initChilds();
     return error;
   }
   template <class T>

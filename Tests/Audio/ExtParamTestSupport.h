@@ -27,7 +27,8 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
-#include "Support/ProductCreators.h"
+#include "Support/MakeChild.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
 
 namespace orv::test {
@@ -49,7 +50,7 @@ class ExtParamTreeTest : public ::testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(registerProductCreators());
+    ASSERT_TRUE(registerTestCreators());
     shared = CObject::create();
     shared->initRoot(nullptr);
     CObject::setSharedRoot(shared);
@@ -82,19 +83,7 @@ protected:
   // init, postInit and initChilds; the error of the first step that fails.
   static CError* make(CObject* parent, const char* tag, const std::string& name, const ExtAttrs& attrs,
                       CObject*& out) {
-    out = nullptr;
-    if (CError* error = parent->addChild(out, CString(tag), CString(name.c_str()), false))
-      return error;
-    for (const auto& [attr, text] : attrs) {
-      if (CError* error = out->setAttrStringFromDataSet(CString(attr), CString(text), false))
-        return error;
-    }
-    CError* error = out->init();
-    if (error == nullptr)
-      error = out->postInit();
-    if (error == nullptr)
-      error = out->initChilds();
-    return error;
+    return makeChild(parent, tag, name, attrs, out);
   }
 
   // An entry of the list; fails the test when it does not initialise.

@@ -30,7 +30,8 @@
 #include "Core/CStringArray.h"
 #include "Core/CUpdateListener.h"
 #include "Support/CDataSetBuilder.h"
-#include "Support/ProductCreators.h"
+#include "Support/MakeChild.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
 
 namespace orv::test {
@@ -84,7 +85,7 @@ class CFilterFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(registerProductCreators());
+    ASSERT_TRUE(registerTestCreators());
     root = CObject::create();
     root->initRoot(nullptr);
     CObject::setSharedRoot(root);
@@ -158,18 +159,7 @@ protected:
   // initialises it; the error of the first step that fails.
   CError* makeObject(CObject*& out, CObject* parent, const std::string& tag, const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& attrs) {
-    out = nullptr;
-    if (CError* error = parent->addChild(out, CString(tag.c_str()), CString(name.c_str()), false))
-      return error;
-    for (const auto& [attr, text] : attrs)
-      if (CError* error = out->setAttrStringFromDataSet(CString(attr.c_str()), CString(text.c_str()), false))
-        return error;
-    CError* error = out->init();
-    if (error == nullptr)
-      error = out->postInit();
-    if (error == nullptr)
-      error = out->initChilds();
-    return error;
+    return makeChild(parent, tag, name, attrs, out);
   }
   CAudioParamFilterDef* makeDef(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& attrs) {
     CObject* object = nullptr;

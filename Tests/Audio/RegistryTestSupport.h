@@ -40,7 +40,8 @@
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/EmbeddedResourceRow.h"
 #include "Support/CDataSetBuilder.h"
-#include "Support/ProductCreators.h"
+#include "Support/CScratchFolder.h"
+#include "Support/TestCreators.h"
 
 namespace orv::test {
 
@@ -122,26 +123,13 @@ public:
 };
 
 // A folder of its own under /tmp, removed with everything in it.
-class CRegistryScratch {
+class CRegistryScratch : public CScratchFolder {
 public:
-  CRegistryScratch() {
-    char pattern[] = "/tmp/orv-registry-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path = made != nullptr ? made : "/tmp";
-  }
-  ~CRegistryScratch() {
-    std::error_code ignored;
-    if (path != "/tmp")
-      std::filesystem::remove_all(path, ignored);
-  }
-  std::string file(const std::string& name) const { return path + "/" + name; }
+  CRegistryScratch() : CScratchFolder("registry") {}
   void write(const std::string& name, const std::string& content) const {
     std::ofstream out(file(name), std::ios::binary);
     out << content;
   }
-
-  std::string path;
 };
 
 struct CTestDefRow {
@@ -207,7 +195,7 @@ protected:
 
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(registerProductCreators());
+    ASSERT_TRUE(registerTestCreators());
     for (auto [tag, create] : {std::pair{"test:def", &CRegistryTestDef::create},
                                std::pair{"test:undo", &CRegistryTestUndo::create}}) {
       CClassInfo* info = CObject::newClassInfo();

@@ -24,7 +24,7 @@
 #include "Core/CObject.h"
 #include "Core/CStringArray.h"
 #include "Core/CUpdateListener.h"
-#include "Support/ProductCreators.h"
+#include "Support/TestCreators.h"
 
 namespace orv::test {
 
@@ -67,7 +67,7 @@ class CUndoParamFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(registerProductCreators());
+    ASSERT_TRUE(registerTestCreators());
     CClassInfo* info = CObject::newClassInfo();
     CAudioParamUndo::registerEvents(info);
     ASSERT_EQ(CObject::registerCreator(CString("test:undo"), &CUndoProbe::create, info), nullptr);

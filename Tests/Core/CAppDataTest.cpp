@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "Core/EmbeddedResourceRow.h"
 #include "Core/FileTestSupport.h"
 #include "Support/CLogCapture.h"
+#include "Support/TestIdentity.h"
 
 namespace {
 
@@ -50,7 +52,10 @@ using orv::test::narrow;
 using orv::test::ScratchFolder;
 using orv::test::writeContent;
 
-constexpr const char* kLocalFolder = "/Orvalis/Audio Plug-Ins/Tandem Echo/";
+// The stores of the test identity, below the config folder.
+const std::string kMakerFolder = std::string("/") + orv::test::kTestMaker;
+const std::string kGroupFolder = kMakerFolder + "/" + orv::test::kTestCategory;
+const std::string kLocalFolder = kGroupFolder + "/" + orv::test::kTestProduct + "/";
 
 std::string toString(const CByteArray& a) {
   return std::string(reinterpret_cast<const char*>(a.data()), size_t(a.length()));
@@ -220,7 +225,7 @@ protected:
 TEST_F(AppDataTest, UiColorNameComesFromTheDefaultThenFromTheSavedFile) {
   CAppDataLocal store;
   EXPECT_EQ(narrow(store.loadString("uicolor-name", "none")), "Gray");
-  EXPECT_FALSE(exists(config + "/Orvalis"));
+  EXPECT_FALSE(exists(config + kMakerFolder));
 
   EXPECT_EQ(store.saveString("uicolor-name", "Blue", nullptr), nullptr);
   EXPECT_EQ(narrow(store.loadString("uicolor-name", "none")), "Blue");
@@ -230,7 +235,7 @@ TEST_F(AppDataTest, UiColorNameComesFromTheDefaultThenFromTheSavedFile) {
   EXPECT_EQ(contentOf(file), block(streamString("Blue"), CAppData::kStringBlockId));
   EXPECT_EQ(modeOf(file), 0644);
   EXPECT_EQ(modeOf(localFolder()), 0755);
-  EXPECT_EQ(modeOf(config + "/Orvalis"), 0755);
+  EXPECT_EQ(modeOf(config + kMakerFolder), 0755);
   EXPECT_EQ(entriesOf(localFolder()), std::set<std::string>{"uicolor-name"});
 
   // Another process reads the file; this one keeps its cache.
@@ -299,8 +304,8 @@ TEST_F(AppDataTest, EachStoreHasItsFolderAndItsOwnIds) {
   CAppDataGlobal global;
   CAppDataGroup group;
   CAppDataLocal local;
-  EXPECT_EQ(narrow(global.getSaveFolder()), config + "/Orvalis/");
-  EXPECT_EQ(narrow(group.getSaveFolder()), config + "/Orvalis/Audio Plug-Ins/");
+  EXPECT_EQ(narrow(global.getSaveFolder()), config + kMakerFolder + "/");
+  EXPECT_EQ(narrow(group.getSaveFolder()), config + kGroupFolder + "/");
   EXPECT_EQ(narrow(local.getSaveFolder()), localFolder());
 
   EXPECT_EQ(global.getDataId("b"), 1);
@@ -316,7 +321,7 @@ TEST_F(AppDataTest, EachStoreHasItsFolderAndItsOwnIds) {
   EXPECT_EQ(inGlobal.count, 0);
   EXPECT_EQ(inLocal.count, 1);
   EXPECT_TRUE(exists(localFile("winpos-settings")));
-  EXPECT_FALSE(exists(config + "/Orvalis/winpos-settings"));
+  EXPECT_FALSE(exists(config + kMakerFolder + "/winpos-settings"));
 }
 
 // --- notification
@@ -396,7 +401,7 @@ TEST_F(AppDataTest, FolderCreationIsTriedAgainAtTheNextSave) {
   CountingListener listener;
   listener.setNotifier(&store, &name);
   ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
-  writeContent(config + "/Orvalis", "in the way");
+  writeContent(config + kMakerFolder, "in the way");
 
   orv::test::CLogCapture capture;
   EXPECT_NE(messageOf(store.saveString(name, "2.0", nullptr)), "");
@@ -404,12 +409,13 @@ TEST_F(AppDataTest, FolderCreationIsTriedAgainAtTheNextSave) {
   EXPECT_EQ(listener.count, 0);
   EXPECT_EQ(narrow(store.loadString(name, "1.0")), "1.0"); // nothing cached
 
-  ASSERT_EQ(unlink((config + "/Orvalis").c_str()), 0);
+  ASSERT_EQ(unlink((config + kMakerFolder).c_str()), 0);
   EXPECT_EQ(store.saveString(name, "2.0", nullptr), nullptr);
   EXPECT_EQ(listener.count, 1);
 
   // A folder removed meanwhile is made again.
-  ASSERT_EQ(std::system(("rm -rf '" + config + "/Orvalis'").c_str()), 0);
+  ASSERT_GT(std::filesystem::remove_all(config + kMakerFolder), 0u);
+  ASSERT_FALSE(exists(config + kMakerFolder));
   EXPECT_EQ(store.saveString(name, "3.0", nullptr), nullptr);
   EXPECT_TRUE(exists(localFile("ui-scale")));
 }
@@ -450,7 +456,7 @@ TEST_F(AppDataTest, BadNamesAreRefused) {
     EXPECT_EQ(narrow(store.loadString(c.name, "def")), "def");
   }
   EXPECT_EQ(entriesOf(localFolder()), std::set<std::string>{"ui-scale"});
-  EXPECT_EQ(entriesOf(config + "/Orvalis/Audio Plug-Ins"), std::set<std::string>{"Tandem Echo"});
+  EXPECT_EQ(entriesOf(config + kGroupFolder), std::set<std::string>{orv::test::kTestProduct});
 
   // The longest name that fits, and every allowed character.
   const std::string longest(CAppData::kMaxNameLength, 'b');
@@ -548,7 +554,7 @@ protected:
     ASSERT_EQ(mkdir(plugins.c_str(), 0755), 0);
   }
   std::string plugins = scratch.path + "/plugins/";
-  std::string settings = plugins + "Orvalis Settings";
+  std::string settings = plugins + orv::test::kTestMaker + " Settings";
 };
 
 TEST_F(PortableTest, SavesGoIntoTheSettingsFolderAndLoadsTryItFirst) {
@@ -557,19 +563,19 @@ TEST_F(PortableTest, SavesGoIntoTheSettingsFolderAndLoadsTryItFirst) {
   store.setModuleFolder(plugins.c_str());
   CAppDataGlobal global;
   global.setModuleFolder(plugins.c_str());
-  EXPECT_EQ(narrow(store.getSaveFolder()), settings + "/Audio Plug-Ins/Tandem Echo/");
+  EXPECT_EQ(narrow(store.getSaveFolder()), settings + "/" + orv::test::kTestCategory + "/" + orv::test::kTestProduct + "/");
   EXPECT_EQ(narrow(global.getSaveFolder()), settings + "/");
 
   ASSERT_EQ(store.saveString("ui-scale", "2.0", nullptr), nullptr);
-  EXPECT_TRUE(exists(settings + "/Audio Plug-Ins/Tandem Echo/ui-scale"));
+  EXPECT_TRUE(exists(settings + "/" + orv::test::kTestCategory + "/" + orv::test::kTestProduct + "/ui-scale"));
   EXPECT_FALSE(exists(localFile("ui-scale")));
 
   // The user's folder comes second, the folder beside the bundle third.
   putLocal("ui-scale", block(streamString("9.0"), CAppData::kStringBlockId));
   putLocal("last-check-date", block(streamString("user"), CAppData::kStringBlockId));
-  ASSERT_EQ(mkdir((plugins + "Tandem Echo").c_str(), 0755), 0);
-  writeContent(plugins + "Tandem Echo/last-check-date", block(streamString("bundle"), CAppData::kStringBlockId));
-  writeContent(plugins + "Tandem Echo/ccmap", block("bundle", CAppData::kDataBlockId));
+  ASSERT_EQ(mkdir((plugins + orv::test::kTestProduct).c_str(), 0755), 0);
+  writeContent(plugins + orv::test::kTestProduct + "/last-check-date", block(streamString("bundle"), CAppData::kStringBlockId));
+  writeContent(plugins + orv::test::kTestProduct + "/ccmap", block("bundle", CAppData::kDataBlockId));
 
   CAppDataLocal fresh;
   fresh.setModuleFolder(plugins.c_str());
@@ -610,9 +616,9 @@ TEST_F(PortableTest, SettingsFolderOfOthersOrWritableByOthersIsIgnored) {
 }
 
 TEST_F(PortableTest, FolderBesideTheBundleWritableByOthersIsNotRead) {
-  ASSERT_EQ(mkdir((plugins + "Tandem Echo").c_str(), 0777), 0);
-  ASSERT_EQ(chmod((plugins + "Tandem Echo").c_str(), 0777), 0);
-  writeContent(plugins + "Tandem Echo/ccmap", block("planted", CAppData::kDataBlockId));
+  ASSERT_EQ(mkdir((plugins + orv::test::kTestProduct).c_str(), 0777), 0);
+  ASSERT_EQ(chmod((plugins + orv::test::kTestProduct).c_str(), 0777), 0);
+  writeContent(plugins + orv::test::kTestProduct + "/ccmap", block("planted", CAppData::kDataBlockId));
   CAppDataLocal store;
   store.setModuleFolder(plugins.c_str());
   CByteArray out;

@@ -11,8 +11,8 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
-#include "Support/ProductCreators.h"
-#include "TandemEcho/CreatorTables.h"
+#include "Support/MakeChild.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
 
 namespace orv {
@@ -56,7 +56,7 @@ protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
     gSets.clear();
-    ASSERT_TRUE(test::registerProductCreators());
+    ASSERT_TRUE(test::registerTestCreators());
     CClassInfo* info = CObject::newClassInfo();
     CMirrorProbe::registerEvents(info);
     ASSERT_EQ(CObject::registerCreator(CString("test:mirror"), &CMirrorProbe::create, info), nullptr);
@@ -86,16 +86,7 @@ protected:
     EXPECT_NE(doubler, nullptr);
     if (out)
       *out = doubler;
-    for (const auto& [name, text] : attrs) {
-      if (CError* error = doubler->setAttrStringFromDataSet(CString(name), CString(text), false))
-        return error;
-    }
-    CError* error = doubler->init();
-    if (error == nullptr)
-      error = doubler->postInit();
-    if (error == nullptr)
-      error = doubler->initChilds();
-    return error;
+    return doubler != nullptr ? test::initChild(doubler, attrs) : nullptr;
   }
   static std::string lastLocation(const std::vector<std::string>& lines) { return lines.empty() ? "" : lines.back(); }
 

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
-#include "Audio/CAudioEnv.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
@@ -18,18 +17,9 @@
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
 #include "Support/CLogCapture.h"
-#include "TandemEcho/CreatorTables.h"
-#include "UI/CColorSwatch.h"
-#include "UI/CDynamicColor.h"
-#include "UI/CDynamicPalette.h"
-#include "UI/CGlobalSettings.h"
-#include "UI/CStdEventBridge.h"
-#include "UI/CStyle.h"
-#include "UI/CValueList.h"
-#include "UI/CView.h"
-#include "UI/Resources/CFontObject.h"
-#include "UI/Resources/CImageSetObject.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
+#include "UI/CStdEventBridge.h"
 
 namespace orv {
 namespace {
@@ -49,11 +39,7 @@ protected:
     CCreatorRegistry::instance().clear();
   }
 
-  void registerProductTables() {
-    const CreatorTable* const* tables = getCreatorTables();
-    for (int32_t i = 0; i < kCreatorTableCount; ++i)
-      EXPECT_EQ(CObject::registerCreators(tables[i]), nullptr) << "table " << i;
-  }
+  void registerTestTables() { EXPECT_TRUE(test::registerTestCreators()); }
   CObject* make(const char* tag, const char* name = "x") {
     CObject* child = nullptr;
     EXPECT_EQ(root->addChild(child, CString(tag), CString(name), false), nullptr);
@@ -63,52 +49,31 @@ protected:
   CObject* root = nullptr;
 };
 
-TEST_F(CCreatorRegistryTest, ProductTablesHoldTheTagsInByteOrder) {
-  const CreatorTable* const* tables = getCreatorTables();
-  const int32_t expectedRows[kCreatorTableCount] = {16, 16, 16, 15, 14, 14, 15, 15};
-  std::set<std::string> tags;
-  for (int32_t i = 0; i < kCreatorTableCount; ++i) {
-    ASSERT_NE(tables[i], nullptr);
-    int32_t rows = 0;
-    for (const CreatorTable* row = tables[i]; row->create != nullptr; ++row, ++rows) {
-      ASSERT_NE(row->tag, nullptr);
-      ASSERT_NE(row->registerEvents, nullptr);
-      if (rows > 0) {
-        EXPECT_LT(std::strcmp(row[-1].tag, row->tag), 0) << row->tag;
-      }
-      EXPECT_TRUE(tags.insert(row->tag).second) << "repeated " << row->tag;
-    }
-    EXPECT_EQ(rows, expectedRows[i]) << "table " << i;
-  }
-  EXPECT_EQ(tables[kCreatorTableCount], nullptr);
-  EXPECT_EQ(int32_t(tags.size()), kCreatorTagCount);
-}
-
+// The product's own tables are checked in Tests/Products; here the test
+// table stands for them.
 TEST_F(CCreatorRegistryTest, EveryTagResolvesWithItsOwnRecord) {
-  registerProductTables();
+  registerTestTables();
   CCreatorRegistry& registry = CCreatorRegistry::instance();
-  EXPECT_EQ(registry.count(), kCreatorTagCount);
-  EXPECT_EQ(registry.classInfoCount(), kCreatorTagCount);
+  const int32_t rows = int32_t(std::size(test::kTestCreatorRows));
+  EXPECT_EQ(registry.count(), rows);
+  EXPECT_EQ(registry.classInfoCount(), rows);
 
   test::CLogCapture capture;
   std::set<const CClassInfo*> records;
-  const CreatorTable* const* tables = getCreatorTables();
-  for (int32_t i = 0; i < kCreatorTableCount; ++i) {
-    for (const CreatorTable* row = tables[i]; row->create != nullptr; ++row) {
-      const CCreatorRegistry::CCreator* creator = registry.lookup(CString(row->tag));
-      ASSERT_NE(creator, nullptr) << row->tag;
-      EXPECT_EQ(creator->create, row->create);
-      EXPECT_TRUE(records.insert(creator->info).second) << row->tag << " shares a record";
-      EXPECT_NE(creator->info, registry.defaultClassInfo());
+  for (const CreatorTable& row : test::kTestCreatorRows) {
+    const CCreatorRegistry::CCreator* creator = registry.lookup(CString(row.tag));
+    ASSERT_NE(creator, nullptr) << row.tag;
+    EXPECT_EQ(creator->create, row.create);
+    EXPECT_TRUE(records.insert(creator->info).second) << row.tag << " shares a record";
+    EXPECT_NE(creator->info, registry.defaultClassInfo());
 
-      CObject* object = make(row->tag);
-      ASSERT_NE(object, nullptr);
-      EXPECT_EQ(str(object->getTag()), row->tag);
-      EXPECT_EQ(object->getEventTable(), &creator->info->events) << row->tag;
-      EXPECT_EQ(object->getAttrHandlers(), &creator->info->attrHandlers) << row->tag;
-      EXPECT_NE(object->getEventTable()->find("release-child-bridged"), nullptr) << row->tag;
-      object->destroy();
-    }
+    CObject* object = make(row.tag);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(str(object->getTag()), row.tag);
+    EXPECT_EQ(object->getEventTable(), &creator->info->events) << row.tag;
+    EXPECT_EQ(object->getAttrHandlers(), &creator->info->attrHandlers) << row.tag;
+    EXPECT_NE(object->getEventTable()->find("release-child-bridged"), nullptr) << row.tag;
+    object->destroy();
   }
   EXPECT_EQ(capture.count(), 0u);
   EXPECT_EQ(registry.lookup(CString("ui:no-such-tag")), nullptr);
@@ -116,35 +81,15 @@ TEST_F(CCreatorRegistryTest, EveryTagResolvesWithItsOwnRecord) {
 }
 
 TEST_F(CCreatorRegistryTest, TagsCreateTheirClasses) {
-  registerProductTables();
+  registerTestTables();
   struct Case {
     const char* tag;
     const std::type_info& type;
   };
   const Case cases[] = {
       {"core:object", typeid(CObject)},
-      {"ui:param-data", typeid(CObject)},
-      {"ui:state-data", typeid(CObject)},
-      {"ui:textview-p", typeid(CObject)},
-      {"audio:modNode", typeid(CModNodeDef)},
-      {"audio:modNodeStatic", typeid(CModNodeDef)},
-      {"ui:frame-base", typeid(CFrame)},
-      {"ui:shadow", typeid(CFrame)},
-      {"ui:view", typeid(CView)},
-      {"ui:multichange-display-item", typeid(CView)},
-      {"ui:value-list", typeid(CValueListAudio)},
-      {"ui:value-list-manual", typeid(CValueList)},
-      {"audio:audio-env", typeid(CAudioEnv)},
-      {"ui:knob", typeid(CKnob)},
       {"ui:ui-event-bridge", typeid(CStdEventBridge)},
       {"core:timer", typeid(CTimerQueued)},
-      {"font", typeid(CFontObject)},
-      {"imageset", typeid(CImageSetObject)},
-      {"ui:dynamic-palette", typeid(CDynamicPalette)},
-      {"ui:dynamic-color", typeid(CDynamicColor)},
-      {"ui:color-swatch", typeid(CColorSwatch)},
-      {"ui:global-settings", typeid(CGlobalSettings)},
-      {"ui:style", typeid(CStyle)},
   };
   for (const Case& c : cases) {
     CObject* object = make(c.tag);
@@ -153,8 +98,14 @@ TEST_F(CCreatorRegistryTest, TagsCreateTheirClasses) {
     object->destroy();
   }
   // Two tags of one create function still have separate records.
-  CObject* a = make("core:object", "a");
-  CObject* b = make("ui:state-data", "b");
+  const CreatorTable twice[] = {
+      {"test:plain-a", &CObject::create, &CObject::registerEvents},
+      {"test:plain-b", &CObject::create, &CObject::registerEvents},
+      {nullptr, nullptr, nullptr},
+  };
+  ASSERT_EQ(CObject::registerCreators(twice), nullptr);
+  CObject* a = make("test:plain-a", "a");
+  CObject* b = make("test:plain-b", "b");
   EXPECT_NE(a->getEventTable(), b->getEventTable());
 }
 
@@ -208,14 +159,14 @@ TEST_F(CCreatorRegistryTest, DuplicateTagStopsTheTable) {
   CObject* d = make("test:d");
   EXPECT_EQ(typeid(*d), typeid(CObject));
 
-  // Registering the product tables twice fails at the first row of each.
+  // Registering a table twice fails at its first row (the product's tables:
+  // Tests/Products/ProductCreatorTablesTest.cpp).
   registry.clear();
-  registerProductTables();
-  const CreatorTable* const* tables = getCreatorTables();
-  const std::vector<std::string> again = errorLines(CObject::registerCreators(tables[0]));
+  registerTestTables();
+  const std::vector<std::string> again = errorLines(CObject::registerCreators(test::testCreatorTable()));
   ASSERT_FALSE(again.empty());
-  EXPECT_EQ(again[0], "Creator for 'audio:audio-env' has already been registered.");
-  EXPECT_EQ(registry.count(), kCreatorTagCount);
+  EXPECT_EQ(again[0], std::string("Creator for '") + test::kTestCreatorRows[0].tag + "' has already been registered.");
+  EXPECT_EQ(registry.count(), int32_t(std::size(test::kTestCreatorRows)));
 }
 
 TEST_F(CCreatorRegistryTest, PlainObjectOfUnknownTagHandlesReleaseChildBridged) {
@@ -296,12 +247,12 @@ TEST_F(CCreatorRegistryTest, DerivedRegistrationOverridesForItsTagOnly) {
 }
 
 TEST_F(CCreatorRegistryTest, ClearForgetsTagsAndKeepsTheDefaultRecord) {
-  registerProductTables();
+  registerTestTables();
   CCreatorRegistry& registry = CCreatorRegistry::instance();
   registry.clear();
   EXPECT_EQ(registry.count(), 0);
   EXPECT_EQ(registry.classInfoCount(), 0);
-  EXPECT_EQ(registry.lookup(CString("ui:knob")), nullptr);
+  EXPECT_EQ(registry.lookup(CString("core:timer")), nullptr);
   EXPECT_NE(registry.defaultClassInfo()->events.find("release-child-bridged"), nullptr);
   // A fresh registry is just as empty.
   CCreatorRegistry fresh;

@@ -12,6 +12,7 @@
 #include "Core/CLog.h"
 #include "Core/CString.h"
 #include "Support/CLogCapture.h"
+#include "Support/CScratchFolder.h"
 
 using orv::CLog;
 using orv::CString;
@@ -39,16 +40,12 @@ bool exists(const std::string& path) {
 class CLogFileTest : public testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orv-log-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    mFolder = pattern;
+    ASSERT_FALSE(mScratch.path.empty());
+    mFolder = mScratch.path;
     mPath = mFolder + "/test.log";
   }
-  void TearDown() override {
-    CLog::setFilePath(nullptr);
-    ::unlink(mPath.c_str());
-    ::rmdir(mFolder.c_str());
-  }
+  void TearDown() override { CLog::setFilePath(nullptr); }
+  orv::test::CScratchFolder mScratch{"log"};
   std::string mFolder, mPath;
 };
 

@@ -29,8 +29,9 @@
 #include "Support/CDataSetBuilder.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
-#include "Support/ProductCreators.h"
-#include "TandemEcho/CreatorTables.h"
+#include "Support/MakeChild.h"
+#include "Support/TestCreators.h"
+#include "Support/TestIdentity.h"
 #include "Support/TestText.h"
 
 namespace orv {
@@ -90,7 +91,7 @@ protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
     loop.reset();
-    ASSERT_TRUE(test::registerProductCreators());
+    ASSERT_TRUE(test::registerTestCreators());
     CClassInfo* info = CObject::newClassInfo();
     CFpsProbe::registerEvents(info);
     ASSERT_EQ(CObject::registerCreator(CString("test:fps-probe"), &CFpsProbe::create, info), nullptr);
@@ -158,16 +159,7 @@ protected:
     EXPECT_NE(attribute, nullptr);
     if (out)
       *out = attribute;
-    for (const auto& [key, text] : attrs) {
-      if (CError* error = attribute->setAttrStringFromDataSet(CString(key.c_str()), CString(text.c_str()), false))
-        return error;
-    }
-    CError* error = attribute->init();
-    if (error == nullptr)
-      error = attribute->postInit();
-    if (error == nullptr)
-      error = attribute->initChilds();
-    return error;
+    return test::initChild(attribute, attrs);
   }
 
   plat::CMainLoop& loop = plat::CMainLoop::instance();
@@ -205,9 +197,9 @@ TEST_F(CSharedAttributeTest, InitErrors) {
 }
 
 TEST_F(CSharedAttributeTest, StoreAndDataNameFromTheAttributes) {
-  const std::string maker = "/Orvalis/";
-  const std::string group = maker + "Audio Plug-Ins/";
-  const std::string local = group + "Tandem Echo/";
+  const std::string maker = std::string("/") + test::kTestMaker + "/";
+  const std::string group = maker + test::kTestCategory + "/";
+  const std::string local = group + test::kTestProduct + "/";
   struct Case {
     const char* type;
     const char* name;     // the object's name

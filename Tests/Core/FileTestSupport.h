@@ -16,25 +16,14 @@
 
 #include "Core/CError.h"
 #include "Core/CString.h"
+#include "Support/CScratchFolder.h"
 
 namespace orv::test {
 
 // A fresh folder under /tmp, removed with its contents at the end.
-class ScratchFolder {
+class ScratchFolder : public CScratchFolder {
 public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/orv-files-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path = made ? made : "/tmp";
-  }
-  ~ScratchFolder() {
-    const std::string command = "rm -rf '" + path + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-
-  std::string path;
+  ScratchFolder() : CScratchFolder("files") {}
 };
 
 // Runs the test's body with the working folder set to folder.

@@ -3,6 +3,7 @@
 if(TARGET Core_CSystemTest)
   add_library(orv_test_system_module MODULE ${CMAKE_CURRENT_LIST_DIR}/SystemModule.cpp)
   target_compile_options(orv_test_system_module PRIVATE ${ORV_WARNINGS})
+  target_include_directories(orv_test_system_module PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(orv_test_system_module PRIVATE orv)
   # The library's symbols stay inside the module, as in the plug-in.
   target_link_options(orv_test_system_module PRIVATE -Wl,--exclude-libs,ALL)

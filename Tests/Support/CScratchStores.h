@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "Core/CAppDataGroup.h"
 #include "Core/CAppDataLocal.h"
 #include "Core/CString.h"
+#include "Support/CScratchFolder.h"
 
 namespace orv::test {
 
@@ -22,11 +22,7 @@ namespace orv::test {
 class CScratchStores {
 public:
   explicit CScratchStores(const std::string& name)
-      : oldConfig(read("XDG_CONFIG_HOME")), oldHome(read("HOME")) {
-    std::string pattern = "/tmp/orv-" + name + "-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    root = made != nullptr ? made : "";
+      : folder(name), root(folder.path), oldConfig(read("XDG_CONFIG_HOME")), oldHome(read("HOME")) {
     config = root + "/config";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("HOME", (root + "/home").c_str(), 1);
@@ -36,13 +32,14 @@ public:
     setModuleFolders(CString());
     restore("XDG_CONFIG_HOME", oldConfig);
     restore("HOME", oldHome);
-    std::error_code ignored;
-    if (!root.empty())
-      std::filesystem::remove_all(root, ignored);
   }
   CScratchStores(const CScratchStores&) = delete;
   CScratchStores& operator=(const CScratchStores&) = delete;
 
+private:
+  CScratchFolder folder; // removed after everything is put back
+
+public:
   std::string root;
   std::string config;
 

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Support/CScratchFolder.h"
 
 namespace orv::test {
 
@@ -90,16 +93,11 @@ protected:
       : mTag(std::move(tag)), mWorkSub(std::move(workSub)), mStreams(std::move(streams)) {}
 
   void SetUp() override {
-    std::string pattern = "/tmp/orvtool-" + mTag + "-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    scratch.emplace("orvtool-" + mTag);
+    ASSERT_FALSE(scratch->path.empty());
+    folder = scratch->path;
   }
-  void TearDown() override {
-    if (folder.empty())
-      return;
-    const std::string command = "rm -rf '" + folder + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
+  void TearDown() override { scratch.reset(); }
 
   std::string path(const std::string& name) const { return folder + "/" + name; }
   // Files of the folder, the hidden ones left out.
@@ -109,6 +107,7 @@ protected:
     return runOrvtool(args, mWorkSub.empty() ? folder : path(mWorkSub), path(mStreams), input);
   }
 
+  std::optional<test::CScratchFolder> scratch;
   std::string folder;
 
 private:

@@ -23,3 +23,13 @@ orv_add_check(IncludesCycle 1 "${ORV_CHECK}|includes|${ORV_FIXTURES}/Cycle"
 orv_add_check(IncludesKnownCycle 0
   "${ORV_CHECK}|includes|${ORV_FIXTURES}/Cycle|--known|${ORV_FIXTURES}/CycleKnown.txt"
   "known include cycle between 2 components|0 include cycles, 1 known include cycles")
+
+# The library holds no product name: none in the code of Sources/ (comments
+# aside), none in the symbols of orv_core.
+orv_add_check(NoProductNames 0 "${ORV_CHECK}|names|${CMAKE_SOURCE_DIR}/Sources|Tandem|Orvalis"
+  "0 lines with a name")
+orv_add_check(NamesFixture 1 "${ORV_CHECK}|names|${ORV_FIXTURES}/Names/Sources|Example"
+  "Sources/Core/CNamed.h:6: .Example. outside a comment|Sources/Core/CNamed.h:7: .Example.|Sources/Core/CNamed.h:8: .Example.|3 lines with a name")
+add_test(NAME SourceChecks_CoreSymbols
+         COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:orv_core>
+                 "-DNAMES=tandem|orvalis" -P ${CMAKE_CURRENT_LIST_DIR}/Scripts/CheckSymbols.cmake)

@@ -1,0 +1,99 @@
+#pragma once
+
+// The library's classes by tag, for the library's own tests: they run
+// without the product (only Tests/Products registers the product's creator
+// tables). A library class that gets a tag gets one row in kTestCreatorRows
+// below, in any order.
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
+
+#include "Audio/CAudioCCTable.h"
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioParamAllocDef.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioParamRemapDef.h"
+#include "Audio/CAudioParamSharedStorage.h"
+#include "Audio/Converters/CAudioParamConverterEnum.h"
+#include "Audio/Converters/CAudioParamConverterFreq.h"
+#include "Audio/Converters/CAudioParamConverterGain.h"
+#include "Audio/Converters/CAudioParamConverterPercent.h"
+#include "Audio/Converters/CAudioParamConverterReal.h"
+#include "Audio/Converters/CAudioParamConverterText.h"
+#include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Audio/ParamFilters/CAudioParamFilterBPMDef.h"
+#include "Audio/ParamFilters/CAudioParamFilterBypassGroupSoloDef.h"
+#include "Audio/ParamFilters/CAudioParamFilterCopyDef.h"
+#include "Audio/ParamFilters/CAudioParamFilterMultDef.h"
+#include "Core/CAttrDoubler.h"
+#include "Core/CError.h"
+#include "Core/CObject.h"
+#include "Core/CSharedAttribute.h"
+#include "Core/CTimerQueued.h"
+#include "Core/CreatorTable.h"
+#include "UI/CStdEventBridge.h"
+
+namespace orv::test {
+
+#define ORV_TEST_ROW(tag, Class) CreatorTable{tag, &Class::create, &Class::registerEvents}
+
+// One row per tag, any order.
+inline const CreatorTable kTestCreatorRows[] = {
+    ORV_TEST_ROW("audio:audio-env", CAudioEnv),
+    ORV_TEST_ROW("audio:cctable", CAudioCCTable),
+    ORV_TEST_ROW("audio:cvt-enum", CAudioParamConverterEnum),
+    ORV_TEST_ROW("audio:cvt-freq", CAudioParamConverterFreq),
+    ORV_TEST_ROW("audio:cvt-gain", CAudioParamConverterGain),
+    ORV_TEST_ROW("audio:cvt-percent", CAudioParamConverterPercent),
+    ORV_TEST_ROW("audio:cvt-real", CAudioParamConverterReal),
+    ORV_TEST_ROW("audio:cvt-text", CAudioParamConverterText),
+    ORV_TEST_ROW("audio:cvt-time", CAudioParamConverterTime),
+    ORV_TEST_ROW("audio:ext-param", CAudioExtParam),
+    ORV_TEST_ROW("audio:ext-param-list", CAudioExtParamList),
+    ORV_TEST_ROW("audio:interface-base", CAudioInterfaceBase),
+    ORV_TEST_ROW("audio:param", CAudioParamDef),
+    ORV_TEST_ROW("audio:param-alloc", CAudioParamAllocDef),
+    ORV_TEST_ROW("audio:param-collector", CAudioParamCollector),
+    ORV_TEST_ROW("audio:param-filter-bpm", CAudioParamFilterBPMDef),
+    ORV_TEST_ROW("audio:param-filter-bypass-group-solo", CAudioParamFilterBypassGroupSoloDef),
+    ORV_TEST_ROW("audio:param-filter-copy", CAudioParamFilterCopyDef),
+    ORV_TEST_ROW("audio:param-filter-mult", CAudioParamFilterMultDef),
+    ORV_TEST_ROW("audio:param-registry", CAudioParamRegistry),
+    ORV_TEST_ROW("audio:param-remap", CAudioParamRemapDef),
+    ORV_TEST_ROW("audio:param-shared-storage", CAudioParamSharedStorage),
+    ORV_TEST_ROW("core:attr-doubler", CAttrDoubler),
+    ORV_TEST_ROW("core:object", CObject),
+    ORV_TEST_ROW("core:shared-attribute", CSharedAttribute),
+    ORV_TEST_ROW("core:timer", CTimerQueued),
+    ORV_TEST_ROW("ui:ui-event-bridge", CStdEventBridge),
+};
+
+#undef ORV_TEST_ROW
+
+// kTestCreatorRows as one table, ending in the null row.
+inline const CreatorTable* testCreatorTable() {
+  static const std::vector<CreatorTable> table = [] {
+    std::vector<CreatorTable> rows(std::begin(kTestCreatorRows), std::end(kTestCreatorRows));
+    rows.push_back(CreatorTable{nullptr, nullptr, nullptr});
+    return rows;
+  }();
+  return table.data();
+}
+
+// Registers the test creator table into the (cleared) registry.
+inline ::testing::AssertionResult registerTestCreators() {
+  if (CError* err = CObject::registerCreators(testCreatorTable())) {
+    logAndRelease(err);
+    return ::testing::AssertionFailure() << "the test creator table";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+} // namespace orv::test
