@@ -1,0 +1,82 @@
+#pragma once
+
+// One product instance for the fuzz targets that drive it as a host does:
+// the product's application started under its identity, the per-user stores
+// in a scratch folder, and an instance built the way Tests/Products builds
+// them (Tests/Products/PluginTestSupport.h). Made at the first input and
+// torn down at exit.
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Core/CApplication.h"
+#include "Core/CCreatorRegistry.h"
+#include "Core/CObject.h"
+#include "Core/CResourceRegistry.h"
+#include "Core/EmbeddedResourceRow.h"
+#include "FuzzSupport.h"
+#include "Products/PluginTestSupport.h"
+#include "Support/CScratchStores.h"
+#include "TandemEcho/CreatorTables.h"
+#include "TandemEcho/ProductIdentity.h"
+
+namespace orv::fuzz {
+
+class CProductInstance {
+public:
+  static CProductInstance& get() {
+    static CProductInstance* made = [] {
+      auto* p = new CProductInstance();
+      std::atexit([] { delete made; });
+      return p;
+    }();
+    return *made;
+  }
+
+  test::CPluginInstance& instance() { return *plugin; }
+  // Every parameter the product defines, by its instance name.
+  const std::vector<std::string>& params() const { return paramNames; }
+
+private:
+  CProductInstance() {
+    CApplication::startLibrary(getProductIdentity());
+    stores.emplace("fuzz-product");
+    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
+    check(createApplication() == nullptr, "the product's application did not start");
+    plugin = std::make_unique<test::CPluginInstance>();
+    check(plugin->build().empty(), "the instance did not build");
+    collect(CObject::getSharedRoot()->findObject(CString("shared::audio.modMain")));
+  }
+  ~CProductInstance() {
+    plugin.reset();
+    finalizeApplication();
+    if (CObject* shared = CObject::getSharedRoot()) {
+      CObject::setSharedRoot(nullptr);
+      shared->destroy();
+    }
+    CResourceRegistry::clear();
+    CCreatorRegistry::instance().clear();
+    stores.reset();
+  }
+  void collect(const CObject* object) {
+    if (object == nullptr)
+      return;
+    for (int32_t i = 0; i < object->getChildCount(); ++i) {
+      const CObject* child = object->getChild(i);
+      if (dynamic_cast<const CAudioParamDef*>(child) != nullptr) {
+        const std::string full = test::str(child->getFullName());
+        paramNames.push_back("plugin" + full.substr(full.find('.')));
+      }
+      collect(child);
+    }
+  }
+
+  std::optional<test::CScratchStores> stores;
+  std::unique_ptr<test::CPluginInstance> plugin;
+  std::vector<std::string> paramNames;
+};
+
+} // namespace orv::fuzz
