@@ -4,14 +4,14 @@
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
-#include "Support/ProductCreators.h"
+#include "Support/TestCreators.h"
 
 namespace orv {
 namespace {
 
 TEST(AudioEnvTest, FreshEnvironmentHoldsTheDefaultConditions) {
   CCreatorRegistry::instance().clear();
-  ASSERT_TRUE(test::registerProductCreators());
+  ASSERT_TRUE(test::registerTestCreators());
   CObject* root = CObject::create();
   root->initRoot(nullptr);
   CObject* child = nullptr;

@@ -21,6 +21,9 @@
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioParamSharedStorage.h"
+#include "Audio/CAudioProcessBypassStateDef.h"
+#include "Audio/CAudioProcessDef.h"
+#include "Audio/CAudioProcessLinkDef.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -68,6 +71,9 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("audio:param-registry", CAudioParamRegistry),
     ORV_TEST_ROW("audio:param-remap", CAudioParamRemapDef),
     ORV_TEST_ROW("audio:param-shared-storage", CAudioParamSharedStorage),
+    ORV_TEST_ROW("audio:process-bypass-state", CAudioProcessBypassStateDef),
+    ORV_TEST_ROW("audio:process-def", CAudioProcessDef),
+    ORV_TEST_ROW("audio:process-link", CAudioProcessLinkDef),
     ORV_TEST_ROW("core:attr-doubler", CAttrDoubler),
     ORV_TEST_ROW("core:object", CObject),
     ORV_TEST_ROW("core:shared-attribute", CSharedAttribute),
