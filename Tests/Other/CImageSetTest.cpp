@@ -17,6 +17,7 @@
 #include "Other/CSpriteRle.h"
 #include "Other/ImageSetTestSupport.h"
 #include "Support/CLogCapture.h"
+#include "Support/CScratchFolder.h"
 #include "Support/TestText.h"
 
 namespace orv {
@@ -89,15 +90,9 @@ TEST(CImageSetTest, SaveMemoryLoadMemoryRoundTrips) {
 
 class CImageSetFileTest : public testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/imageset-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
-  }
-  std::string folder;
+  void SetUp() override { ASSERT_FALSE(folder.empty()); }
+  test::CScratchFolder scratch{"imageset"};
+  const std::string folder = scratch.path;
 };
 
 TEST_F(CImageSetFileTest, SaveFileWritesLargeSetsWholeAndTruncatesLongerFiles) {

@@ -42,6 +42,8 @@
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/Resources/CFontObject.h"
+#include "UI/Resources/CImageSetObject.h"
 
 namespace orv::test {
 
@@ -78,6 +80,8 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("core:object", CObject),
     ORV_TEST_ROW("core:shared-attribute", CSharedAttribute),
     ORV_TEST_ROW("core:timer", CTimerQueued),
+    ORV_TEST_ROW("font", CFontObject),
+    ORV_TEST_ROW("imageset", CImageSetObject),
     ORV_TEST_ROW("ui:ui-event-bridge", CStdEventBridge),
 };
 
