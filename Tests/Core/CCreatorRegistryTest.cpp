@@ -11,7 +11,6 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
-#include "Audio/Processes/CModNodeDef.h"
 #include "Core/CStandInClasses.h"
 #include "Core/CString.h"
 #include "Core/CTimerQueued.h"

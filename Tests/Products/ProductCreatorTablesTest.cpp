@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/Processes/CModNodeDef.h"
 #include "Core/CClassInfo.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"

@@ -31,6 +31,10 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Audio/Processes/CModDualMonoDef.h"
+#include "Audio/Processes/CModForceMonoDef.h"
+#include "Audio/Processes/CModNodeDef.h"
+#include "Audio/Processes/CModOutputDef.h"
 #include "Audio/ParamFilters/CAudioParamFilterBPMDef.h"
 #include "Audio/ParamFilters/CAudioParamFilterBypassGroupSoloDef.h"
 #include "Audio/ParamFilters/CAudioParamFilterCopyDef.h"
@@ -63,6 +67,11 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("audio:ext-param", CAudioExtParam),
     ORV_TEST_ROW("audio:ext-param-list", CAudioExtParamList),
     ORV_TEST_ROW("audio:interface-base", CAudioInterfaceBase),
+    ORV_TEST_ROW("audio:modDualMono", CModDualMonoDef),
+    ORV_TEST_ROW("audio:modForceMono", CModForceMonoDef),
+    ORV_TEST_ROW("audio:modNode", CModNodeDef),
+    ORV_TEST_ROW("audio:modNodeStatic", CModNodeDef),
+    ORV_TEST_ROW("audio:modOutput", CModOutputDef),
     ORV_TEST_ROW("audio:param", CAudioParamDef),
     ORV_TEST_ROW("audio:param-alloc", CAudioParamAllocDef),
     ORV_TEST_ROW("audio:param-collector", CAudioParamCollector),
