@@ -24,6 +24,8 @@
 #include "Audio/CAudioProcessBypassStateDef.h"
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
+#include "Audio/CParamInterfaceBaseConnectorUni.h"
+#include "Audio/CParamInterfaceClientConnectorUni.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -89,6 +91,8 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("core:object", CObject),
     ORV_TEST_ROW("core:shared-attribute", CSharedAttribute),
     ORV_TEST_ROW("core:timer", CTimerQueued),
+    ORV_TEST_ROW("other:param-interface-base-connector-uni", CParamInterfaceBaseConnectorUni),
+    ORV_TEST_ROW("other:param-interface-client-connector-uni", CParamInterfaceClientConnectorUni),
     ORV_TEST_ROW("font", CFontObject),
     ORV_TEST_ROW("imageset", CImageSetObject),
     ORV_TEST_ROW("ui:ui-event-bridge", CStdEventBridge),
