@@ -47,7 +47,13 @@
 #include "Core/CSharedAttribute.h"
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
+#include "UI/CColorSwatch.h"
+#include "UI/CDynamicColor.h"
+#include "UI/CDynamicPalette.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/CStyle.h"
+#include "UI/CValueList.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 
@@ -95,7 +101,13 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("other:param-interface-client-connector-uni", CParamInterfaceClientConnectorUni),
     ORV_TEST_ROW("font", CFontObject),
     ORV_TEST_ROW("imageset", CImageSetObject),
+    ORV_TEST_ROW("ui:color-swatch", CColorSwatch),
+    ORV_TEST_ROW("ui:dynamic-color", CDynamicColor),
+    ORV_TEST_ROW("ui:dynamic-palette", CDynamicPalette),
+    ORV_TEST_ROW("ui:global-settings", CGlobalSettings),
+    ORV_TEST_ROW("ui:style", CStyle),
     ORV_TEST_ROW("ui:ui-event-bridge", CStdEventBridge),
+    ORV_TEST_ROW("ui:value-list-manual", CValueList),
 };
 
 #undef ORV_TEST_ROW

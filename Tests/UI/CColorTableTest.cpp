@@ -18,7 +18,7 @@
 #include "Support/CDataSetBuilder.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
-#include "Support/ProductCreators.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
 #include "UI/CColorTable.h"
 #include "UI/CDynamicColor.h"
@@ -36,7 +36,7 @@ class CColorTableTest : public testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(test::registerProductCreators());
+    ASSERT_TRUE(test::registerTestCreators());
     shared = CObject::create();
     shared->initRoot(nullptr);
     CObject::setSharedRoot(shared);

@@ -18,7 +18,7 @@
 #include "Support/CDataSetBuilder.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
-#include "Support/ProductCreators.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
@@ -75,7 +75,7 @@ class CDynamicPaletteTest : public testing::Test {
 protected:
   void SetUp() override {
     CCreatorRegistry::instance().clear();
-    ASSERT_TRUE(test::registerProductCreators());
+    ASSERT_TRUE(test::registerTestCreators());
     CClassInfo* info = CObject::newClassInfo();
     CPaletteProbe::registerEvents(info);
     ASSERT_EQ(CObject::registerCreator(CString("test:palette-probe"), &CPaletteProbe::create, info), nullptr);
