@@ -34,7 +34,10 @@
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
 #include "Audio/Processes/CModDualMonoDef.h"
+#include "Audio/Processes/CModFeedbackReaderDef.h"
+#include "Audio/Processes/CModFeedbackWriterDef.h"
 #include "Audio/Processes/CModForceMonoDef.h"
+#include "Audio/Processes/CModInterpDelayDef.h"
 #include "Audio/Processes/CModNodeDef.h"
 #include "Audio/Processes/CModOutputDef.h"
 #include "Audio/ParamFilters/CAudioParamFilterBPMDef.h"
@@ -76,7 +79,10 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("audio:ext-param-list", CAudioExtParamList),
     ORV_TEST_ROW("audio:interface-base", CAudioInterfaceBase),
     ORV_TEST_ROW("audio:modDualMono", CModDualMonoDef),
+    ORV_TEST_ROW("audio:modFeedbackReader", CModFeedbackReaderDef),
+    ORV_TEST_ROW("audio:modFeedbackWriter", CModFeedbackWriterDef),
     ORV_TEST_ROW("audio:modForceMono", CModForceMonoDef),
+    ORV_TEST_ROW("audio:modInterpDelay", CModInterpDelayDef),
     ORV_TEST_ROW("audio:modNode", CModNodeDef),
     ORV_TEST_ROW("audio:modNodeStatic", CModNodeDef),
     ORV_TEST_ROW("audio:modOutput", CModOutputDef),
