@@ -57,6 +57,10 @@
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
 #include "UI/CValueList.h"
+#include "UI/CView.h"
+#include "UI/CViewColorSlot.h"
+#include "UI/CViewCommand.h"
+#include "UI/CViewState.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 
@@ -114,6 +118,11 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:style", CStyle),
     ORV_TEST_ROW("ui:ui-event-bridge", CStdEventBridge),
     ORV_TEST_ROW("ui:value-list-manual", CValueList),
+    ORV_TEST_ROW("ui:multichange-display-item", CView),
+    ORV_TEST_ROW("ui:view", CView),
+    ORV_TEST_ROW("ui:view-color-slot", CViewColorSlot),
+    ORV_TEST_ROW("ui:view-command", CViewCommand),
+    ORV_TEST_ROW("ui:view-state", CViewState),
 };
 
 #undef ORV_TEST_ROW
