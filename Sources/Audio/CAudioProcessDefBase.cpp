@@ -52,17 +52,22 @@ CError* CAudioProcessDefBase::registerTree(CAudioProcessBase* owner, const CStri
     for (const CAudioParamRemapDef::CRemap& rule : remap->getRemaps())
       owner->getRemapNames().add(CAudioParamRemapDef::resolveName(rule.orig, path));
   }
-  for (const CParamEntry& entry : params) {
-    const CAudioParamInfo& info = entry.def->getInfo();
-    const CString full = path + entry.name;
-    if ((info.isGlobal || info.isStorable || info.isPersistent) && !collector->isRemapped(full))
-      collector->getParam(full)->setInfo(const_cast<CAudioParamInfo*>(&info), nullptr, CAudioParamChangeContext());
-  }
+  registerGlobalParams(*collector, path);
   for (const CSharedStorageEntry& entry : sharedStorages)
     entry.def->addTo(*collector, path + entry.name);
   for (const CFilterEntry& entry : filters)
     if (CError* error = owner->addParamFilterAt(entry.def, path + entry.prefix))
       return ORV_ERROR(error, getFullName());
+  if (isMultiband) {
+    if (CError* error = registerInner(owner, path + ".mod"))
+      return ORV_ERROR(error);
+    const char* const kBands[][2] = {{"multiband-lp", ".lp"}, {"multiband-hp", ".hp"}, {"multiband-pre", ".pre"}};
+    for (const auto& band : kBands)
+      if (const CAudioProcessDefBase* bandDef = findProcessDef(band[0]))
+        if (CError* error = bandDef->registerInner(owner, path + band[1]))
+          return ORV_ERROR(error);
+    return nullptr;
+  }
   if (const CArray<CAudioProcessDefBase*, 8>* subs = getSubProcesses())
     for (const CAudioProcessDefBase* sub : *subs)
       if (CError* error = sub->registerTree(owner, path + "." + sub->getShortName()))
@@ -70,18 +75,44 @@ CError* CAudioProcessDefBase::registerTree(CAudioProcessBase* owner, const CStri
   return nullptr;
 }
 
+CError* CAudioProcessDefBase::registerInner(CAudioProcessBase* owner, const CString& path) const {
+  CAudioProcessContext* context = owner->getContext();
+  if (context == nullptr || context->collector == nullptr)
+    return nullptr;
+  registerGlobalParams(*context->collector, path);
+  if (const CArray<CAudioProcessDefBase*, 8>* subs = getSubProcesses())
+    for (const CAudioProcessDefBase* sub : *subs)
+      if (CError* error = sub->registerTree(owner, path + "." + sub->getShortName()))
+        return ORV_ERROR(error);
+  return nullptr;
+}
+
+void CAudioProcessDefBase::registerGlobalParams(CAudioParamCollector& collector, const CString& path) const {
+  for (const CParamEntry& entry : params) {
+    const CAudioParamInfo& info = entry.def->getInfo();
+    const CString full = path + entry.name;
+    if ((info.isGlobal || info.isStorable || info.isPersistent) && !collector.isRemapped(full))
+      collector.getParam(full)->setInfo(const_cast<CAudioParamInfo*>(&info), nullptr, CAudioParamChangeContext());
+  }
+}
+
+const CAudioProcessDefBase* CAudioProcessDefBase::findProcessDef(const char* attrName) const {
+  const CString& path = getAttrString(attrName);
+  return path.isEmpty() ? nullptr : dynamic_cast<const CAudioProcessDefBase*>(findObject(path));
+}
+
 CError* CAudioProcessDefBase::createProcess(const CAudioProcessDefBase* definition, CAudioProcessBase*& slot,
                                             const CString& fullName, CAudioProcessContext* context, int32_t group,
                                             int32_t element, CAudioBufferPool* pool, bool noStack, bool noMultiband,
                                             ERegistration registration) {
-  // Multiband processes are not built yet: such a definition makes its own
-  // process (or its stack).
-  CAudioProcessBase* process =
-      definition->isStacked && !noStack ? newStackProcess() : definition->newProcess();
+  CAudioProcessBase* process = definition->isMultiband && !noMultiband ? newMultibandProcess()
+                                : definition->isStacked && !noStack    ? newStackProcess()
+                                                                       : definition->newProcess();
   process->setUp(fullName, definition, definition, definition->inputComboMode, definition->isCompInput, context, pool,
                  group, element + definition->stackIndexShift);
   if (noStack || noMultiband) {
-    // The inner instances of a stack: the stack registered everything.
+    // The inner instances of a stack or a multiband process: the outer
+    // process registered everything.
   } else if (registration == kRegisterTree) {
     if (CError* error = definition->registerTree(process, fullName)) {
       delete process;

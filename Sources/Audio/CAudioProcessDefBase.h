@@ -9,6 +9,7 @@
 namespace orv {
 
 class CAudioBufferPool;
+class CAudioParamCollector;
 class CAudioProcessBase;
 class CError;
 struct CAudioProcessContext;
@@ -41,6 +42,9 @@ public:
   virtual CAudioProcessBase* newProcess() const = 0;
   // The sub-process definitions of a composite; null for others.
   virtual const CArray<CAudioProcessDefBase*, 8>* getSubProcesses() const noexcept { return nullptr; }
+  // The process definition the attribute names as an object path from
+  // here; null when it is empty or names no process definition.
+  const CAudioProcessDefBase* findProcessDef(const char* attrName) const;
 
   // Makes the process of definition at fullName into slot (whose earlier
   // process is destroyed): sets it up, registers what registration asks
@@ -75,9 +79,17 @@ public:
 private:
   // A new CAudioProcessStack (defined in Sources/Audio/CAudioProcessStack).
   static CAudioProcessBase* newStackProcess();
+  // A new CAudioProcessMB (defined in Sources/Audio/CAudioProcessMB).
+  static CAudioProcessBase* newMultibandProcess();
   // Registers this definition's parameter work at path, the filters owned by
-  // owner, then that of every sub-process definition under it.
+  // owner, then that of every sub-process definition under it. A multiband
+  // definition's inner processes live at path.mod (its own copies) and at
+  // path.lp, path.hp and path.pre (the band filters).
   CError* registerTree(CAudioProcessBase* owner, const CString& path) const;
+  // What an inner process of a multiband process at path needs: its global
+  // parameters, then the tree of every sub-process definition under it.
+  CError* registerInner(CAudioProcessBase* owner, const CString& path) const;
+  void registerGlobalParams(CAudioParamCollector& collector, const CString& path) const;
 };
 
 } // namespace orv
