@@ -366,6 +366,37 @@ TEST_F(MultibandTest, SteadyBlocksAllocateNothing) {
   EXPECT_EQ(watch.count(), 0);
 }
 
+TEST_F(MultibandTest, MakingItRegistersTheGlobalParametersOfItsInnerProcessesAtTheirPaths) {
+  const auto global = [this](const char* name) {
+    return b.child("audio:param", name,
+                   b.element({{"element-size", "1"},
+                              {"converter", "shared::audio.paramcvt.real"},
+                              {"min-values", "0"},
+                              {"max-values", "10"},
+                              {"def-values", "1"},
+                              {"is-global", "true"}}));
+  };
+  std::string cvt = b.child(
+      "audio", "audio",
+      b.element({}, {b.child("core:object", "paramcvt",
+                             b.element({}, {b.child("audio:cvt-real", "real", b.element({{"decimals", "2"}}))}))}));
+  std::string def = b.child(
+      "test:band", "m",
+      b.element({{"bypass-state-id", "-1"},
+                 {"is-multiband", "true"},
+                 {"multiband-freq-param", "xover"},
+                 {"multiband-count-param", "count"},
+                 {"multiband-lp", ".lp"}},
+                {global("gain"), b.child("test:band", "lp", b.element({{"bypass-state-id", "-1"}}, {global("cut")}))}));
+  ASSERT_EQ(errorLines(load(b.finish(b.element({}, {cvt, def})))), std::vector<std::string>{});
+  ASSERT_EQ(create("m", "plugin.m"), std::vector<std::string>{});
+  // The audio thread only finds parameters: the bands' copies and filters
+  // find theirs.
+  EXPECT_NE(collector->findParam(CString("plugin.m.gain")), nullptr);
+  EXPECT_NE(collector->findParam(CString("plugin.m.mod.gain")), nullptr);
+  EXPECT_NE(collector->findParam(CString("plugin.m.lp.cut")), nullptr);
+}
+
 TEST_F(MultibandTest, InitNeedsBothParametersAndALowPart) {
   struct CCase {
     Attrs attrs;
