@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Audio/CAudioBufferPool.h"
 #include "Audio/CAudioParam.h"
@@ -12,6 +11,7 @@
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioProcessContext.h"
 #include "Audio/CAudioProcessDefBaseInit.h"
+#include "Audio/CSampleKernels.h"
 #include "Core/CError.h"
 
 namespace orv {
@@ -428,31 +428,57 @@ void CAudioProcessBase::applyLatencyDelay(CAudioLatencyDelay* record) noexcept {
 }
 
 void CAudioProcessBase::combine(const CMix& mix) noexcept {
+  using K = CSampleKernels;
   const int32_t n = blockFrames;
-  double* out = bufferPool->getSamples(std::max(n, 1));
-  const int32_t mode = comboMode;
-  bool first = true;
+  const bool maximum = comboMode == kComboMax;
+  // Passes over up to four buffers: three sources wait; a fourth makes a
+  // buffer of all four, which waits in place 0 for the next ones.
+  const double* held[3] = {};
+  int32_t count = 0;
+  double* made = nullptr;
   for (int32_t k = 0; k < mix.count; ++k) {
     const double* in = mixSources[mix.first + k]->buffer;
     if (in == nullptr)
       continue;
-    if (first) {
-      std::memcpy(out, in, size_t(n) * sizeof(double));
-      first = false;
-    } else if (mode == kComboMax) {
-      for (int32_t i = 0; i < n; ++i)
-        out[i] = std::max(out[i], in[i]);
-    } else {
-      for (int32_t i = 0; i < n; ++i)
-        out[i] += in[i];
+    if (count < 3) {
+      held[count++] = in;
+      continue;
     }
+    double* out = made != nullptr ? made : bufferPool->getSamples(std::max(n, 1));
+    if (maximum)
+      K::max(out, held[0], held[1], held[2], in, n);
+    else
+      K::add(out, held[0], held[1], held[2], in, n);
+    made = out;
+    held[0] = made;
+    count = 1;
   }
-  if (first)
-    std::fill(out, out + n, 0.0);
-  if (mode == kComboAvg) {
+  // The last pass writes into the buffer made here when there is one.
+  double* out = made != nullptr ? made : bufferPool->getSamples(std::max(n, 1));
+  if (comboMode == kComboAvg) {
     const double scale = 1.0 / double(mix.count);
-    for (int32_t i = 0; i < n; ++i)
-      out[i] *= scale;
+    if (count == 0)
+      K::clear(out, n);
+    else if (count == 1)
+      K::scale(out, held[0], scale, n);
+    else if (count == 2)
+      K::addScaled(out, held[0], held[1], scale, n);
+    else
+      K::addScaled(out, held[0], held[1], held[2], scale, n);
+  } else if (count == 0) {
+    K::clear(out, n);
+  } else if (count == 1) {
+    if (out != held[0])
+      K::copy(out, held[0], n);
+  } else if (count == 2) {
+    if (maximum)
+      K::max(out, held[0], held[1], n);
+    else
+      K::add(out, held[0], held[1], n);
+  } else if (maximum) {
+    K::max(out, held[0], held[1], held[2], n);
+  } else {
+    K::add(out, held[0], held[1], held[2], n);
   }
   mix.target->buffer = out;
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "Audio/CAudioBufferPool.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioProcessContext.h"
 #include "Audio/CAudioProcessDefBase.h"
+#include "Audio/CSampleKernels.h"
 #include "Core/CLog.h"
 
 namespace orv {
@@ -424,45 +424,63 @@ void CAudioProcessTerminalBase::process() {
 }
 
 void CAudioProcessTerminalBase::mix(CHolder* holder) noexcept {
+  using K = CSampleKernels;
   CAudioModule* previous = holder->previous;
   CAudioModule* module = holder->module;
   if (previous == nullptr)
     return;
-  const int32_t n = blockFrames;
-  int32_t delayLeft = holder->delay;
-  int32_t fadeLeft = holder->fadeRemaining;
+  const int32_t n = std::max(blockFrames, 0);
+  // This block's stretches: the previous module alone, the fade, the new
+  // module alone.
+  const int32_t alone = std::clamp(holder->delay, 0, n);
+  const int32_t fading = std::clamp(holder->fadeRemaining, 0, n - alone);
+  const int32_t rest = n - alone - fading;
   const int32_t channels = std::min(module->outputChannelCount, holder->fadeCoefCount);
-  for (int32_t j = 0; j < channels; ++j) {
-    double* out = bufferPool->getSamples(std::max(n, 1));
-    const double* a = previous->outputs[j].buffer;
-    const double* b = module->outputs[j].buffer;
-    CFadeCoef& f = holder->fadeCoefs[j];
-    int32_t d = holder->delay;
-    int32_t r = holder->fadeRemaining;
-    int32_t k = 0;
-    for (; k < n && d > 0; ++k, --d)
-      out[k] = a != nullptr ? a[k] : 0.0;
-    for (; k < n && r > 0; ++k, --r) {
-      const double x = a != nullptr ? a[k] : 0.0;
-      const double y = b != nullptr ? b[k] : 0.0;
-      out[k] = (0.5 + f.c) * x + (0.5 - f.c) * y;
+  // Every channel's weights follow the same recurrence: made once a block,
+  // the old module's then the new one's.
+  double* weights = fading > 0 && channels > 0 ? bufferPool->getSamples(2 * fading) : nullptr;
+  if (weights != nullptr) {
+    CFadeCoef f = holder->fadeCoefs[0];
+    for (int32_t k = 0; k < fading; ++k) {
+      weights[k] = 0.5 + f.c;
+      weights[fading + k] = 0.5 - f.c;
       const double c = f.k * f.c - f.cPrev;
       f.cPrev = f.c;
       f.c = c;
     }
-    for (; k < n; ++k)
-      out[k] = b != nullptr ? b[k] : 0.0;
-    if (previous->outputs[j].buffer != nullptr)
+    for (int32_t j = 0; j < channels; ++j)
+      holder->fadeCoefs[j] = f;
+  }
+  for (int32_t j = 0; j < channels; ++j) {
+    double* out = bufferPool->getSamples(std::max(n, 1));
+    const double* a = previous->outputs[j].buffer;
+    const double* b = module->outputs[j].buffer;
+    double* faded = out + alone;
+    if (a != nullptr) {
+      K::copy(out, a, alone);
+      K::multiply(faded, a + alone, weights, fading);
+    } else {
+      K::clear(out, alone + fading);
+    }
+    if (b != nullptr) {
+      K::multiplyAccumulate(faded, b + alone, weights + fading, fading);
+      K::copy(faded + fading, b + alone + fading, rest);
+    } else {
+      K::clear(faded + fading, rest);
+    }
+    if (a != nullptr)
       CAudioBufferPool::release(previous->outputs[j].buffer);
     previous->outputs[j].buffer = nullptr;
-    if (module->outputs[j].buffer != nullptr)
+    if (b != nullptr)
       CAudioBufferPool::release(module->outputs[j].buffer);
     module->outputs[j].buffer = out;
-    delayLeft = d;
-    fadeLeft = r;
   }
-  holder->delay = delayLeft;
-  holder->fadeRemaining = fadeLeft;
+  if (weights != nullptr)
+    CAudioBufferPool::release(weights);
+  if (channels > 0) {
+    holder->delay -= alone;
+    holder->fadeRemaining -= fading;
+  }
 }
 
 void CAudioProcessTerminalBase::publishOutputs() noexcept {

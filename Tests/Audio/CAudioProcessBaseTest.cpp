@@ -36,6 +36,12 @@ TEST_F(ProcessBaseTest, LinksIntoOneChannelCombineBySumAverageOrMaximum) {
       {1, {1, 2, 3, 4, 5}, 3.0},
       {0, {1, 2, 3, 4, 5, 6, 7}, 28.0},
       {2, {-3, -1, -2}, -1.0},
+      // Passes of four: one pass, one and a rest of two, two and a rest.
+      {0, {1, 2, 3, 4}, 10.0},
+      {2, {-5, -4, -3, -2, -1, -6}, -1.0},
+      {1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 5.5},
+      // Sources are added in their order, as one running sum.
+      {0, {1e16, 1, -1e16, 1}, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.combo);
