@@ -54,17 +54,8 @@ int32_t findName(const CArray<CAudioVizSlotManager::CNameEntry, 8>& names, int32
 } // namespace
 
 CAudioVizSlotManager::CSlot::~CSlot() {
-  if (records != nullptr) {
-    for (auto& node : *records) {
-      for (CPostedRecord* p = node.value.first; p != nullptr;) {
-        CPostedRecord* next = p->next;
-        releasePosted(p);
-        p = next;
-      }
-    }
-    delete records;
-  }
-  delete pendingListeners;
+  deleteRecords(records);
+  freeListenerChanges(pendingListeners);
 }
 
 CAudioVizSlotManager::~CAudioVizSlotManager() = default;
@@ -116,6 +107,21 @@ void CAudioVizSlotManager::releasePosted(CPostedRecord* posted) noexcept {
   delete posted;
 }
 
+void CAudioVizSlotManager::deleteRecords(CRecordMap* records) noexcept {
+  if (records == nullptr)
+    return;
+  for (auto& node : *records) {
+    for (CPostedRecord* p = node.value.first; p != nullptr;) {
+      CPostedRecord* next = p->next;
+      releasePosted(p);
+      p = next;
+    }
+  }
+  orvDelete(records);
+}
+
+void CAudioVizSlotManager::freeListenerChanges(CListenerMap* changes) noexcept { orvDelete(changes); }
+
 void CAudioVizSlotManager::unlink(CRecordList& list, CPostedRecord* posted) noexcept {
   (posted->prev != nullptr ? posted->prev->next : list.first) = posted->next;
   (posted->next != nullptr ? posted->next->prev : list.last) = posted->prev;
@@ -138,25 +144,15 @@ bool CAudioVizSlotManager::releaseSlot(int32_t index, int32_t instanceId) {
   CSlot* slot = getSlot(index);
   if (slot == nullptr)
     return false;
-  CMap<CString, CRecordList>* taken = nullptr;
   {
     CSlotGuard guard(slot->dataLock);
     if (!guard.held || slot->owner != instanceId || instanceId == -1)
       return false;
     slot->owner = -1;
-    taken = slot->records;
+    // Records are released while the data lock is held.
+    deleteRecords(slot->records);
     slot->records = nullptr;
-    if (taken != nullptr) {
-      for (auto& node : *taken) {
-        for (CPostedRecord* p = node.value.first; p != nullptr;) {
-          CPostedRecord* next = p->next;
-          releasePosted(p);
-          p = next;
-        }
-      }
-    }
   }
-  delete taken;
   CSlotGuard guard(lock);
   if (guard.held && removeName(*slot, instanceId))
     ++generation;
@@ -177,7 +173,7 @@ bool CAudioVizSlotManager::postRecord(CSlot* slot, const CString& source, CAudio
     return false;
   }
   if (slot->records == nullptr)
-    slot->records = new CMap<CString, CRecordList>();
+    slot->records = orvNew<CRecordMap>();
   CRecordList& list = (*slot->records)[source];
   auto* posted = new CPostedRecord();
   posted->postTime = postTime;
@@ -216,7 +212,7 @@ void CAudioVizSlotManager::addSlotListener(int32_t index, const CString& source)
   if (!guard.held)
     return;
   if (slot->pendingListeners == nullptr)
-    slot->pendingListeners = new CListenerMap();
+    slot->pendingListeners = orvNew<CListenerMap>();
   auto* node = slot->pendingListeners->findOrInsert(source);
   if (++node->value == 0)
     slot->pendingListeners->erase(node);
@@ -230,7 +226,7 @@ void CAudioVizSlotManager::removeSlotListener(int32_t index, const CString& sour
   if (!guard.held)
     return;
   if (slot->pendingListeners == nullptr)
-    slot->pendingListeners = new CListenerMap();
+    slot->pendingListeners = orvNew<CListenerMap>();
   auto* node = slot->pendingListeners->findOrInsert(source);
   if (--node->value == 0)
     slot->pendingListeners->erase(node);
@@ -267,18 +263,8 @@ bool CAudioVizSlotManager::dropAllRecords(CSlot* slot) {
   CSlotGuard guard(slot->dataLock);
   if (!guard.held)
     return false;
-  CMap<CString, CRecordList>* taken = slot->records;
+  deleteRecords(slot->records);
   slot->records = nullptr;
-  if (taken == nullptr)
-    return true;
-  for (auto& node : *taken) {
-    for (CPostedRecord* p = node.value.first; p != nullptr;) {
-      CPostedRecord* next = p->next;
-      releasePosted(p);
-      p = next;
-    }
-  }
-  delete taken;
   return true;
 }
 

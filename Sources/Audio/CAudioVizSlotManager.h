@@ -8,6 +8,7 @@
 #include "Core/COrvMemAllocator.h"
 #include "Core/CString.h"
 #include "Platform/CRecursiveMutex.h"
+#include "Platform/CThreadRole.h"
 
 namespace orv {
 
@@ -54,6 +55,7 @@ public:
     CString text;
   };
   using CListenerMap = CMap<CString, int32_t>;
+  using CRecordMap = CMap<CString, CRecordList>;
   using CRecordArray = CArray<CAudioVizData*, 16>;
   using CNameMap = CMap<int32_t, CString>;
 
@@ -71,7 +73,9 @@ public:
     CListenerMap listeners;
     int32_t owner = -1;
     CArray<CNameEntry, 8> names;
-    CMap<CString, CRecordList>* records = nullptr;
+    // Both maps come from the pool, as the audio thread makes and drops
+    // them.
+    CRecordMap* records = nullptr;
   };
 
   CAudioVizSlotManager() noexcept = default;
@@ -97,24 +101,27 @@ public:
   CSlot* getSlot(int32_t index) noexcept;
 
   // The slot when it was free (it is then the instance's), else null.
-  CSlot* acquireSlot(int32_t index, int32_t instanceId);
+  ORV_REALTIME CSlot* acquireSlot(int32_t index, int32_t instanceId);
   // The holder frees the slot: its records go and its names entry. False
   // when the id did not hold it or the lock was refused.
-  bool releaseSlot(int32_t index, int32_t instanceId);
+  ORV_REALTIME bool releaseSlot(int32_t index, int32_t instanceId);
   // Appends a record (the slot takes the caller's reference). False, and
   // the record released, when refused.
-  bool postRecord(CSlot* slot, const CString& source, CAudioVizData* record, int32_t expectedReaders,
-                  double postTime);
+  ORV_REALTIME bool postRecord(CSlot* slot, const CString& source, CAudioVizData* record, int32_t expectedReaders,
+                               double postTime);
   // Releases records posted before now - 0.75 s; false when refused.
-  bool expireRecords(CSlot* slot, double now);
+  ORV_REALTIME bool expireRecords(CSlot* slot, double now);
   void addSlotListener(int32_t index, const CString& source);
   void removeSlotListener(int32_t index, const CString& source);
-  // The pending changes (the caller owns the map), or null when there are
-  // none or the lock was refused.
-  CListenerMap* takeListenerChanges(CSlot* slot);
+  // The pending changes (the caller owns the map and frees it with
+  // freeListenerChanges), or null when there are none or the lock was
+  // refused.
+  ORV_REALTIME CListenerMap* takeListenerChanges(CSlot* slot);
+  // Pool memory: never delete.
+  ORV_REALTIME static void freeListenerChanges(CListenerMap* changes) noexcept;
   // The caller holds the slot's data lock.
-  void dropSourceRecords(CSlot* slot, const CString& source);
-  bool dropAllRecords(CSlot* slot);
+  ORV_REALTIME void dropSourceRecords(CSlot* slot, const CString& source);
+  ORV_REALTIME bool dropAllRecords(CSlot* slot);
   // Records of the source the reader has not taken, newest first, each held
   // once more for the reader; the last expected reader unlinks a record.
   void takeNewRecords(CSlot* slot, const CString& source, int32_t readerId, CRecordArray& out);
@@ -136,6 +143,8 @@ public:
 private:
   bool owns(const CSlot* slot) const noexcept;
   static void releasePosted(CPostedRecord* posted) noexcept;
+  // Releases every posted record of the map and frees it.
+  static void deleteRecords(CRecordMap* records) noexcept;
   static void unlink(CRecordList& list, CPostedRecord* posted) noexcept;
   // Under the lock: removes the instance's entry; true when the shown text changed.
   static bool removeName(CSlot& slot, int32_t instanceId);

@@ -169,10 +169,11 @@ TEST_F(CAudioVizSlotManagerTest, ASlotHasOneHolderAndKeepsItsListenersAcrossHold
   manager->addSlotListener(7, CString("meter"));
   manager->addSlotListener(7, CString("scope"));
   manager->removeSlotListener(7, CString("scope"));
-  std::unique_ptr<CManager::CListenerMap> changes(manager->takeListenerChanges(slot));
+  CManager::CListenerMap* changes = manager->takeListenerChanges(slot);
   ASSERT_NE(changes, nullptr);
   EXPECT_EQ(changes->count(), 1);
   EXPECT_EQ(changes->find(CString("meter"))->value, 2);
+  CManager::freeListenerChanges(changes);
   slot->listeners[CString("meter")] += 2;
   EXPECT_EQ(manager->takeListenerChanges(slot), nullptr);
 
@@ -227,6 +228,32 @@ TEST_F(CAudioVizSlotManagerTest, TheAudioThreadOnlyTriesTheLocks) {
   plat::CAudioThreadScope scope;
   EXPECT_TRUE(manager->postRecord(slot, CString("meter"), record(2), 1, 0.0));
   EXPECT_EQ(manager->getPostedCount(slot, CString("meter")), 1);
+}
+
+// What the holder's audio thread does, block after block, comes from the
+// pool once it is warm: acquiring, posting, expiring, taking listener
+// changes and releasing.
+TEST_F(CAudioVizSlotManagerTest, TheHoldersAudioThreadTakesNothingFromTheSystemHeap) {
+  auto cycle = [&](double now) {
+    manager->addSlotListener(4, CString("meter"));
+    auto* record = new CAudioVizDataMeter();
+    plat::CAudioThreadScope scope;
+    CManager::CSlot* slot = manager->acquireSlot(4, 0);
+    ASSERT_NE(slot, nullptr);
+    CManager::freeListenerChanges(manager->takeListenerChanges(slot));
+    ASSERT_TRUE(manager->postRecord(slot, CString("meter"), record, 1, now));
+    ASSERT_TRUE(manager->expireRecords(slot, now + 1.0));
+    ASSERT_TRUE(manager->postRecord(slot, CString("meter"), new CAudioVizDataMeter(), 1, now));
+    ASSERT_TRUE(manager->dropAllRecords(slot));
+    ASSERT_TRUE(manager->releaseSlot(4, 0));
+  };
+  cycle(0.0);
+  CAllocationWatch watch;
+  for (int32_t i = 1; i <= 3; ++i)
+    cycle(double(i));
+  if (CAllocationWatch::available()) {
+    EXPECT_EQ(watch.count(), 0);
+  }
 }
 
 TEST(CAudioVizSlotManagerSharedTest, TheFirstUserMakesItAndTheLastOneEndsIt) {
