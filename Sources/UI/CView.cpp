@@ -2,6 +2,7 @@
 
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "Platform/CThreadRole.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/IViewWindowSink.h"
@@ -60,6 +61,7 @@ void CView::detach() {
 }
 
 bool CView::runPrepareDraw() {
+  ORV_ASSERT_MAIN_THREAD();
   bool running = false;
   logAndRelease(updateStateAnimations(running));
   resolveColors();

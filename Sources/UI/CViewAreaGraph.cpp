@@ -1,6 +1,7 @@
 #include "UI/CViewAreaGraph.h"
 
 #include "Core/CError.h"
+#include "Platform/CThreadRole.h"
 #include "UI/CViewArea.h"
 #include "UI/IViewAreaOwner.h"
 
@@ -57,6 +58,7 @@ void CViewAreaGraph::takeRedrawList(CArray<CViewArea*>& out) {
 }
 
 CError* CViewAreaGraph::update() {
+  ORV_ASSERT_MAIN_THREAD();
   while (!measures.isEmpty()) {
     CViewArea* area = measures[0];
     measures.removeAt(0);

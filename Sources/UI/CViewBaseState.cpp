@@ -5,6 +5,7 @@
 
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "Platform/CThreadRole.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 
@@ -35,6 +36,7 @@ CError* CViewBaseState::unsetState(const CString& names, bool immediately) {
 }
 
 CError* CViewBaseState::switchStates(const CString& names, bool on, bool immediately) {
+  ORV_ASSERT_MAIN_THREAD();
   CStringArray list;
   names.split(list, ' ', true, true);
   for (int32_t i = 0; i < list.count(); ++i)

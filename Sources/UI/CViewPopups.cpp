@@ -1,6 +1,7 @@
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
+#include "Platform/CThreadRole.h"
 #include "UI/CView.h"
 #include "UI/IViewWindowSink.h"
 
@@ -8,8 +9,8 @@ namespace orv {
 
 namespace {
 
-// Forwards of one popup result in progress; a chain of targets that comes
-// back round stops here.
+// Forwards of one popup result in progress (main thread only); a chain of
+// targets that comes back round stops here.
 constexpr int32_t kMaxResultForwards = 16;
 int32_t gResultForwards = 0;
 
@@ -36,6 +37,7 @@ double number(CAttrMap& data, const char* name) {
 } // namespace
 
 CError* CView::openPopup(CAttrMap& data) {
+  ORV_ASSERT_MAIN_THREAD();
   IViewWindowSink* s = getSink();
   if (s == nullptr)
     return nullptr;
@@ -87,6 +89,7 @@ CError* CView::onPopupClosed(CAttrMap& data) {
 }
 
 CError* CView::onPopupResult(CAttrMap& data) {
+  ORV_ASSERT_MAIN_THREAD();
   CString source;
   data.getText("source", source);
   if (source == getFullName() || gResultForwards >= kMaxResultForwards) {
