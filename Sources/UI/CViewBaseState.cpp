@@ -54,8 +54,14 @@ CError* CViewBaseState::switchState(const CString& name, bool on, bool immediate
     for (auto& entry : state->getAttributes()) {
       if (CViewState::isOwnAttribute(entry.key) || baseValues.findValue(entry.key) != nullptr)
         continue;
+      // A value on its way back to the base has the base as its target.
+      CAttrValue unused;
+      const int32_t running = findAnimation(entry.key);
       const CAttrValue* current = getAttributes().findValue(entry.key);
-      baseValues.entry(entry.key) = current != nullptr ? *current : CAttrValue();
+      if (running >= 0 && !stateValue(entry.key, unused))
+        baseValues.entry(entry.key) = animations[running].target;
+      else
+        baseValues.entry(entry.key) = current != nullptr ? *current : CAttrValue();
     }
   }
   if (on) {

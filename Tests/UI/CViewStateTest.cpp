@@ -89,6 +89,17 @@ TEST_F(CViewStateTest, StatesMoveRealValuesOnTheViewClock) {
   EXPECT_NEAR(view->getOpacity(), 0.5, 1e-9);
   advance(tree, view, 11.0);
   EXPECT_EQ(view->getOpacity(), 0.0);
+  // On again halfway back: the earlier value stays the one to return to.
+  ASSERT_EQ(errorLines(view->setState(CString("show"))), std::vector<std::string>{});
+  advance(tree, view, 12.0);
+  ASSERT_EQ(errorLines(view->unsetState(CString("show"))), std::vector<std::string>{});
+  advance(tree, view, 12.1);
+  ASSERT_EQ(errorLines(view->setState(CString("show"))), std::vector<std::string>{});
+  advance(tree, view, 12.2);
+  EXPECT_NEAR(view->getOpacity(), 0.75, 1e-9) << "from 0.5 towards 1";
+  ASSERT_EQ(errorLines(view->unsetState(CString("show"))), std::vector<std::string>{});
+  advance(tree, view, 13.0);
+  EXPECT_EQ(view->getOpacity(), 0.0);
   // Immediately: no transition.
   ASSERT_EQ(errorLines(view->setState(CString("show"), true)), std::vector<std::string>{});
   EXPECT_EQ(view->getOpacity(), 1.0);
