@@ -24,21 +24,15 @@
 #include "Core/CObject.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CObjectEventHost.h"
-#include "Core/CSharedAttribute.h"
 #include "Core/CreatorTable.h"
 #include "Support/CDataSetBuilder.h"
 #include "Support/CEventProbe.h"
 #include "Support/CRecordingViewSink.h"
+#include "Support/TestCreators.h"
 #include "Support/TestText.h"
-#include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
-#include "UI/CStdEventBridge.h"
 #include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
-#include "UI/CViewColorSlot.h"
-#include "UI/CViewCommand.h"
-#include "UI/CViewState.h"
-#include "UI/Resources/CImageSetObject.h"
 
 namespace orv::test {
 
@@ -128,28 +122,18 @@ private:
   std::string data;
 };
 
-// The registry for view tests: the tags a view tree uses, plus
+// The registry for view tests: the test creator table, plus
 // "test:event-probe".
 class CViewTestFixture : public testing::Test {
 protected:
   void SetUp() override {
-    static const CreatorTable rows[] = {
-        {"core:object", &CObject::create, &CObject::registerEvents},
-        {"core:shared-attribute", &CSharedAttribute::create, &CSharedAttribute::registerEvents},
-        {"imageset", &CImageSetObject::create, &CImageSetObject::registerEvents},
-        {"ui:dynamic-color", &CDynamicColor::create, &CDynamicColor::registerEvents},
-        {"ui:dynamic-palette", &CDynamicPalette::create, &CDynamicPalette::registerEvents},
-        {"ui:multichange-display-item", &CView::create, &CView::registerEvents},
-        {"ui:ui-event-bridge", &CStdEventBridge::create, &CStdEventBridge::registerEvents},
-        {"ui:view", &CView::create, &CView::registerEvents},
-        {"ui:view-color-slot", &CViewColorSlot::create, &CViewColorSlot::registerEvents},
-        {"ui:view-command", &CViewCommand::create, &CViewCommand::registerEvents},
-        {"ui:view-state", &CViewState::create, &CViewState::registerEvents},
+    static const CreatorTable probeRows[] = {
         {"test:event-probe", &CEventProbe::create, &CEventProbe::registerEvents},
         {nullptr, nullptr, nullptr},
     };
     CCreatorRegistry::instance().clear();
-    ASSERT_EQ(CObject::registerCreators(rows), nullptr);
+    ASSERT_TRUE(registerTestCreators());
+    ASSERT_EQ(CObject::registerCreators(probeRows), nullptr);
   }
   void TearDown() override { CCreatorRegistry::instance().clear(); }
 };
