@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "Audio/CSampleKernels.h"
+
 namespace orv {
 
 double CGainLaws::gainFactor(bool muted, double gain, double invert) noexcept {
@@ -18,8 +20,7 @@ bool CGainLaws::isNonUnity(double gain) noexcept {
 }
 
 void CGainLaws::scale(const double* input, double gain, double* output, int32_t count) noexcept {
-  for (int32_t i = 0; i < count; ++i)
-    output[i] = input[i] * gain;
+  CSampleKernels::scale(output, input, gain, count);
 }
 
 void CGainLaws::tremolo(const double* input, const double* lfo, double depthFactor, double* output,
@@ -41,15 +42,9 @@ void CGainLaws::panMix(const double* const* inputs, const CPanPair* pairs, int32
   if (inputCount <= 0)
     return;
   auto gainOf = [side](const CPanPair& pair) { return side == 0 ? pair.left : pair.right; };
-  const double g0 = gainOf(pairs[0]);
-  for (int32_t i = 0; i < count; ++i)
-    output[i] = g0 * inputs[0][i];
-  for (int32_t j = 1; j < inputCount; ++j) {
-    const double g = gainOf(pairs[j]);
-    const double* in = inputs[j];
-    for (int32_t i = 0; i < count; ++i)
-      output[i] += g * in[i];
-  }
+  CSampleKernels::scale(output, inputs[0], gainOf(pairs[0]), count);
+  for (int32_t j = 1; j < inputCount; ++j)
+    CSampleKernels::accumulateScaled(output, inputs[j], gainOf(pairs[j]), count);
 }
 
 } // namespace orv
