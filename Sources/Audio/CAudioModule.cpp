@@ -16,7 +16,7 @@ const CAudioParamAllocDef::CSlot& CAudioModule::unbound() noexcept {
   return kUnbound;
 }
 
-double CAudioModule::value(const CParamSlot& slot, double fallback) const noexcept {
+double CAudioModule::valueOf(const CParamSlot& slot, int32_t group, int32_t element, double fallback) noexcept {
   const CAudioParamStorage* s = slot.binding != nullptr ? slot.binding->values : nullptr;
   if (s == nullptr)
     return fallback;

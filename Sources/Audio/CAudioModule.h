@@ -67,7 +67,12 @@ public:
 
   // The slot's value for the module's group and element: the stored value,
   // else the element's default, else the first default, else fallback.
-  ORV_REALTIME double value(const CParamSlot& slot, double fallback) const noexcept;
+  ORV_REALTIME double value(const CParamSlot& slot, double fallback) const noexcept {
+    return valueOf(slot, group, element, fallback);
+  }
+  // The same for another group and element (whole-process modules read
+  // the groups of their channels).
+  ORV_REALTIME static double valueOf(const CParamSlot& slot, int32_t group, int32_t element, double fallback) noexcept;
   // Whether the slot's parameter has any value or default to read.
   ORV_REALTIME static bool hasValue(const CParamSlot& slot) noexcept;
   // Input channel j's record and buffer (null when it carries none).

@@ -22,7 +22,6 @@ namespace orv {
   X(CRuler) \
   X(CUIParamController) \
   X(CWindowRenderer) \
-  X(CModOscDef) \
   X(CControlArray) \
   X(CGradientBase) \
   X(CLevelMeterListener) \
@@ -39,7 +38,6 @@ namespace orv {
   X(CStatusLineController) \
   X(CUpdateTimer) \
   X(CAudioInterfaceClient) \
-  X(CModGainDef) \
   X(CButtonAB) \
   X(CInstancePresetSelector) \
   X(CMouseMoveNotifier) \
@@ -47,7 +45,6 @@ namespace orv {
   X(CSelectorFPS) \
   X(CUpdateTimerGroup) \
   X(CVizExchange) \
-  X(CModTremoloDef) \
   X(CButton) \
   X(CDynListPresets) \
   X(CIntervalTimer) \
@@ -57,7 +54,6 @@ namespace orv {
   X(CTextView) \
   X(CURLOpener) \
   X(CWinErrorMessage) \
-  X(CModBypassDef) \
   X(CModMeterDef) \
   X(CCaption) \
   X(CDynListValueList) \
@@ -65,8 +61,6 @@ namespace orv {
   X(CPresetManager) \
   X(CValueListAudio) \
   X(CWindowCloser) \
-  X(CModChannelPanDef) \
-  X(CModMultiModeFilterDef) \
   X(CColorFill) \
   X(CDynListWhatsNew) \
   X(CKnobLabels) \

@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModBypassDef.h"
+
+namespace orv {
+
+CModBypassDef::~CModBypassDef() = default;
+
+} // namespace orv

@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModChannelPanDef.h"
+
+namespace orv {
+
+CModChannelPanDef::~CModChannelPanDef() = default;
+
+} // namespace orv

@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModGainDef.h"
+
+namespace orv {
+
+CModGainDef::~CModGainDef() = default;
+
+} // namespace orv

@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModMultiModeFilterDef.h"
+
+namespace orv {
+
+CModMultiModeFilterDef::~CModMultiModeFilterDef() = default;
+
+} // namespace orv

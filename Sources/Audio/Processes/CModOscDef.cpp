@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModOscDef.h"
+
+namespace orv {
+
+CModOscDef::~CModOscDef() = default;
+
+} // namespace orv

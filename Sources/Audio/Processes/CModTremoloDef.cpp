@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModTremoloDef.h"
+
+namespace orv {
+
+CModTremoloDef::~CModTremoloDef() = default;
+
+} // namespace orv
