@@ -1,9 +1,8 @@
 // The product's audio graph as authored in "SharedData.xml": the members of
 // modMain, modTandemEcho and modGrouping, their links and bypass states, the
 // remaps, the "project" attributes, and the graph createProcess makes from
-// them, run offline through COfflineEcho. Module definitions that are still
-// stand-ins make no process, so the live sets below hold the processes that
-// exist today.
+// them, run offline through COfflineEcho. The meters' definition is still a
+// stand-in and makes no process; their links go while nobody listens.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -201,7 +200,7 @@ TEST_F(ProductGraphTest, TheThreeCompositesHoldTheirMembersInOrder) {
 TEST_F(ProductGraphTest, EverySwitchSettingGivesTheLinesPathWithoutACycle) {
   const CAudioProcessDef* grouping = def("shared::audio.modMain.modTandemEcho.modGrouping");
   ASSERT_NE(grouping, nullptr);
-  // Read from the attributes: module definitions may still be stand-ins.
+  // Read from the attributes, as the data states them.
   std::set<std::string> nodes;
   std::map<std::string, int32_t> processBypass;
   for (int32_t i = 0; i < grouping->getChildCount(); ++i) {
@@ -378,9 +377,9 @@ TEST_F(ProductGraphTest, TheBypassStatesFollowTheirSwitches) {
   EXPECT_FALSE(main->isBypassActive(35)) << "group 1 soloed";
 }
 
-// What createProcess and the first blocks make of the data while only the
-// routing processes, the feedback reader and the delays are real modules:
-// the composites with the chains through the nodes resolved to their sources.
+// What createProcess and the first block make of the data with the default
+// switches (filter and tremolo off, no solo, meters unheard): the
+// composites with the chains through the nodes resolved to their sources.
 TEST_F(ProductGraphTest, TheFirstBlockBuildsTheRoutingChain) {
   test::COfflineEcho& e = echo();
   run(e);
@@ -390,19 +389,28 @@ TEST_F(ProductGraphTest, TheFirstBlockBuildsTheRoutingChain) {
   CAudioProcess* line = composite(e, "modTandemEcho.modGrouping");
   ASSERT_NE(echoProcess, nullptr);
   ASSERT_NE(line, nullptr);
-  EXPECT_EQ(live(main), (std::set<std::string>{"modDualMono", "modTandemEcho"}));
+  EXPECT_EQ(live(main), (std::set<std::string>{"modDualMono", "modTandemEcho", "modBypass"}));
   EXPECT_EQ(connections(main),
             (std::set<std::string>{"*/0 -> modDualMono/0", "modDualMono/0 -> modTandemEcho/0",
-                                   "modTandemEcho/0 -> */0"}));
+                                   "modTandemEcho/0 -> modBypass/0", "modDualMono/0 -> modBypass/1",
+                                   "modBypass/0 -> */0"}));
   EXPECT_EQ(live(echoProcess),
-            (std::set<std::string>{"modForceMono", "modFeedbackReader", "modGrouping", "modDualMono"}));
+            (std::set<std::string>{"modForceMono", "modFeedbackReader", "modChannelPan", "modGrouping", "modDualMono",
+                                   "modWetGain", "modDryGain"}));
   EXPECT_EQ(connections(echoProcess),
             (std::set<std::string>{"*/0 -> modForceMono/0", "modForceMono/0 -> modFeedbackReader/0",
-                                   "modForceMono/0 -> modGrouping/0", "modGrouping/0 -> modDualMono/0",
-                                   "modDualMono/0 -> */0"}));
-  EXPECT_EQ(live(line), (std::set<std::string>{"modTremoloPreIn", "modOutputDelay"}));
+                                   "modForceMono/0 -> modChannelPan/0", "modFeedbackReader/0 -> modChannelPan/0",
+                                   "modChannelPan/0 -> modGrouping/0", "modChannelPan/0 -> modGrouping/1",
+                                   "modGrouping/0 -> modDualMono/0", "modDualMono/0 -> modWetGain/0",
+                                   "modWetGain/0 -> */0", "*/0 -> modDryGain/0", "modDryGain/0 -> */0"}));
+  EXPECT_EQ(live(line), (std::set<std::string>{"modTremoloPreIn", "modOsc", "modFeedbackGain", "modFeedbackDelay",
+                                               "modFeedbackWriter", "modOutputDelay", "modGain"}));
   EXPECT_EQ(connections(line),
-            (std::set<std::string>{"*/0 -> modTremoloPreIn/0", "modTremoloPreIn/0 -> modOutputDelay/0"}));
+            (std::set<std::string>{"*/0 -> modTremoloPreIn/0", "*/1 -> modOsc/0",
+                                   "modTremoloPreIn/0 -> modFeedbackGain/0", "modFeedbackGain/0 -> modFeedbackDelay/0",
+                                   "modFeedbackDelay/0 -> modFeedbackWriter/0",
+                                   "modTremoloPreIn/0 -> modOutputDelay/0", "modOutputDelay/0 -> modGain/0",
+                                   "modGain/0 -> */0"}));
 }
 
 // The harness: two input channels in, the output process's channels out,
@@ -427,7 +435,8 @@ TEST_F(ProductGraphTest, TheHarnessCutsBlocksToTheRingAndReadsTheOutput) {
     const double* in[2] = {l.data(), r.data()};
     double* out[3] = {ol.data(), or_.data(), extra.data()};
     e.process(in, out, 3, frames);
-    // The modules are not there yet: the routing chain passes both channels.
+    // The first echo is a delay time (18,900 samples) away: these blocks
+    // carry the dry signal alone.
     EXPECT_EQ(ol, l) << frames;
     EXPECT_EQ(or_, r) << frames;
     EXPECT_EQ(extra, std::vector<double>(size_t(frames), 0.0)) << "an unfed output is zeros";
@@ -435,7 +444,9 @@ TEST_F(ProductGraphTest, TheHarnessCutsBlocksToTheRingAndReadsTheOutput) {
 }
 
 // Blocks of a graph that is built and a queued change that rebuilds
-// nothing take no memory from the system heap.
+// nothing take no memory from the system heap. A first change of the wet
+// gain during the warm-up leaves the spare module that the watched
+// change's cross-fade takes (the shell's warm-up does the same).
 TEST_F(ProductGraphTest, SteadyBlocksAllocateNothing) {
   test::COfflineEcho& e = echo();
   constexpr int32_t kFrames = 700;
@@ -444,8 +455,11 @@ TEST_F(ProductGraphTest, SteadyBlocksAllocateNothing) {
   double* out[2] = {ol.data(), or_.data()};
   // The delay lines take their pages as they first fill (one delay time,
   // 18,900 samples at 140 BPM); a second of audio reaches the steady state.
-  for (int i = 0; i < 64; ++i)
+  for (int i = 0; i < 64; ++i) {
+    if (i == 1)
+      ASSERT_TRUE(e.set("modTandemEcho.wetgain", 0.4));
     e.process(in, out, 2, kFrames);
+  }
   ASSERT_TRUE(e.set("modTandemEcho.wetgain", 0.3));
   test::CAllocationWatch watch;
   for (int i = 0; i < 20; ++i)
