@@ -169,6 +169,17 @@ TEST_F(ProductEchoTest, DryMuteRemovesTheDryGainAndKeepsTheEchoes) {
   EXPECT_NEAR(out.l[37800], 0.125893, 1e-6);
 }
 
+// The host's Bypass hands on the graph's input as it entered: modBypass
+// passes the dry buffers themselves.
+TEST_F(ProductEchoTest, BypassOutputsTheInputUnchanged) {
+  test::COfflineEcho& e = echo();
+  ASSERT_TRUE(e.set("bypass-enable", 1.0));
+  const CStereo in = noise(30000, 11);
+  const CStereo out = run(e, in, 512);
+  EXPECT_EQ(out.l, in.l);
+  EXPECT_EQ(out.r, in.r);
+}
+
 // The echo line's copy of group g inside the stacked "modGrouping".
 CAudioProcess* lineCopy(test::COfflineEcho& e, int32_t g) {
   CAudioProcess* echoProcess = dynamic_cast<CAudioProcess*>(e.findInstance("modTandemEcho"));
