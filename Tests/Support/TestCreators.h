@@ -33,13 +33,19 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Audio/Processes/CModBypassDef.h"
+#include "Audio/Processes/CModChannelPanDef.h"
 #include "Audio/Processes/CModDualMonoDef.h"
 #include "Audio/Processes/CModFeedbackReaderDef.h"
 #include "Audio/Processes/CModFeedbackWriterDef.h"
 #include "Audio/Processes/CModForceMonoDef.h"
+#include "Audio/Processes/CModGainDef.h"
 #include "Audio/Processes/CModInterpDelayDef.h"
+#include "Audio/Processes/CModMultiModeFilterDef.h"
 #include "Audio/Processes/CModNodeDef.h"
+#include "Audio/Processes/CModOscDef.h"
 #include "Audio/Processes/CModOutputDef.h"
+#include "Audio/Processes/CModTremoloDef.h"
 #include "Audio/ParamFilters/CAudioParamFilterBPMDef.h"
 #include "Audio/ParamFilters/CAudioParamFilterBypassGroupSoloDef.h"
 #include "Audio/ParamFilters/CAudioParamFilterCopyDef.h"
@@ -82,14 +88,20 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("audio:ext-param", CAudioExtParam),
     ORV_TEST_ROW("audio:ext-param-list", CAudioExtParamList),
     ORV_TEST_ROW("audio:interface-base", CAudioInterfaceBase),
+    ORV_TEST_ROW("audio:modBypass", CModBypassDef),
+    ORV_TEST_ROW("audio:modChannelPan", CModChannelPanDef),
     ORV_TEST_ROW("audio:modDualMono", CModDualMonoDef),
     ORV_TEST_ROW("audio:modFeedbackReader", CModFeedbackReaderDef),
     ORV_TEST_ROW("audio:modFeedbackWriter", CModFeedbackWriterDef),
     ORV_TEST_ROW("audio:modForceMono", CModForceMonoDef),
+    ORV_TEST_ROW("audio:modGain", CModGainDef),
     ORV_TEST_ROW("audio:modInterpDelay", CModInterpDelayDef),
+    ORV_TEST_ROW("audio:modMultiModeFilter", CModMultiModeFilterDef),
     ORV_TEST_ROW("audio:modNode", CModNodeDef),
     ORV_TEST_ROW("audio:modNodeStatic", CModNodeDef),
+    ORV_TEST_ROW("audio:modOsc", CModOscDef),
     ORV_TEST_ROW("audio:modOutput", CModOutputDef),
+    ORV_TEST_ROW("audio:modTremolo", CModTremoloDef),
     ORV_TEST_ROW("audio:param", CAudioParamDef),
     ORV_TEST_ROW("audio:param-alloc", CAudioParamAllocDef),
     ORV_TEST_ROW("audio:param-collector", CAudioParamCollector),
