@@ -195,6 +195,8 @@ private:
   void resolveSharedColor();
   int32_t frameIndex(int32_t frame, bool addRangeOffset) const;
   [[nodiscard]] CError* forwardPopupResult(CAttrMap& data);
+  // The event, without data, on the view's window (none: nothing).
+  [[nodiscard]] CError* runOwnWindowEvent(const char* event);
 
   CArray<CViewPaintLayer, 4> layers;
   COwnedPtr<CViewColorSlot> ownColors;

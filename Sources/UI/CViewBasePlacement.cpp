@@ -201,54 +201,33 @@ CError* CViewBasePlacement::attrSpread(CAttrValue& value) {
   return nullptr;
 }
 
+CError* CViewBasePlacement::readLayoutNumber(CAttrValue& value, double& field, double fallback, double low,
+                                             double high, const char* name) {
+  double v = fallback;
+  if (CError* err = readNumber(value, v, fallback, name))
+    return err;
+  field = std::clamp(v, low, std::max(low, high));
+  queueChanged();
+  return nullptr;
+}
+
 CError* CViewBasePlacement::attrCompactWidth(CAttrValue& value) {
-  if (CError* err = readNumber(value, area.compactWidth, 0.0, "compact-width"))
-    return err;
-  queueChanged();
-  return nullptr;
+  return readLayoutNumber(value, area.compactWidth, 0.0, 0.0, kMaxLayoutSize, "compact-width");
 }
-
 CError* CViewBasePlacement::attrCompactHeight(CAttrValue& value) {
-  if (CError* err = readNumber(value, area.compactHeight, 0.0, "compact-height"))
-    return err;
-  queueChanged();
-  return nullptr;
+  return readLayoutNumber(value, area.compactHeight, 0.0, 0.0, kMaxLayoutSize, "compact-height");
 }
-
 CError* CViewBasePlacement::attrOffsetX(CAttrValue& value) {
-  double v = 0.0;
-  if (CError* err = readNumber(value, v, 0.0, "offset-x"))
-    return err;
-  area.offsetX = std::clamp(v, 0.0, std::max(0.0, 1.0 - area.ratioX));
-  queueChanged();
-  return nullptr;
+  return readLayoutNumber(value, area.offsetX, 0.0, 0.0, 1.0 - area.ratioX, "offset-x");
 }
-
 CError* CViewBasePlacement::attrOffsetY(CAttrValue& value) {
-  double v = 0.0;
-  if (CError* err = readNumber(value, v, 0.0, "offset-y"))
-    return err;
-  area.offsetY = std::clamp(v, 0.0, std::max(0.0, 1.0 - area.ratioY));
-  queueChanged();
-  return nullptr;
+  return readLayoutNumber(value, area.offsetY, 0.0, 0.0, 1.0 - area.ratioY, "offset-y");
 }
-
 CError* CViewBasePlacement::attrRatioX(CAttrValue& value) {
-  double v = 1.0;
-  if (CError* err = readNumber(value, v, 1.0, "ratio-x"))
-    return err;
-  area.ratioX = std::clamp(v, area.minRatioX, 1.0);
-  queueChanged();
-  return nullptr;
+  return readLayoutNumber(value, area.ratioX, 1.0, area.minRatioX, 1.0, "ratio-x");
 }
-
 CError* CViewBasePlacement::attrRatioY(CAttrValue& value) {
-  double v = 1.0;
-  if (CError* err = readNumber(value, v, 1.0, "ratio-y"))
-    return err;
-  area.ratioY = std::clamp(v, area.minRatioY, 1.0);
-  queueChanged();
-  return nullptr;
+  return readLayoutNumber(value, area.ratioY, 1.0, area.minRatioY, 1.0, "ratio-y");
 }
 
 void CViewBasePlacement::registerEvents(CClassInfo* info) {

@@ -76,6 +76,10 @@ protected:
   // An empty value gives fallback; otherwise a finite number or an error.
   [[nodiscard]] CError* readNumber(CAttrValue& value, double& out, double fallback, const char* name);
   [[nodiscard]] CError* readBorder(CAttrValue& value, CViewBorder& border);
+  // readNumber clamped to low..high into field, then the area is re-placed.
+  [[nodiscard]] CError* readLayoutNumber(CAttrValue& value, double& field, double fallback, double low, double high,
+                                         const char* name);
+  static constexpr double kMaxLayoutSize = 1e7;
 
   bool isPreparing = false;
   int32_t preparedPaint = 0;

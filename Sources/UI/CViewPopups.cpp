@@ -18,10 +18,6 @@ void logResultLoop() {
   log("Infinite loop caused by popup-result-target");
 }
 
-CError* runOnWindow(IViewWindowSink* sink, const char* event, CAttrMap& data) {
-  return sink != nullptr ? sink->runWindowEvent(CString(event), data) : nullptr;
-}
-
 bool flag(CAttrMap& data, const char* name) {
   CAttrValue* value = data.findValue(name);
   bool b = false;
@@ -103,10 +99,7 @@ CError* CView::onPopupResult(CAttrMap& data) {
   --gResultForwards;
   if (err != nullptr)
     return ORV_ERROR(err, getFullName());
-  CAttrMap none;
-  if (CError* closeErr = runOnWindow(getSink(), "popup-close", none))
-    return ORV_ERROR(closeErr, getFullName());
-  return nullptr;
+  return runOwnWindowEvent("popup-close");
 }
 
 CError* CView::forwardPopupResult(CAttrMap& data) {
@@ -136,18 +129,22 @@ CError* CView::closeWindow(CAttrMap& data) {
   return nullptr;
 }
 
-CError* CView::onMinimizeWindow() {
+CError* CView::runOwnWindowEvent(const char* event) {
+  IViewWindowSink* s = getSink();
+  if (s == nullptr)
+    return nullptr;
   CAttrMap none;
-  if (CError* err = runOnWindow(getSink(), "minimize-window", none))
+  if (CError* err = s->runWindowEvent(CString(event), none))
     return ORV_ERROR(err, getFullName());
   return nullptr;
 }
 
+CError* CView::onMinimizeWindow() {
+  return runOwnWindowEvent("minimize-window");
+}
+
 CError* CView::onCloseWindow() {
-  CAttrMap none;
-  if (CError* err = runOnWindow(getSink(), "close-window", none))
-    return ORV_ERROR(err, getFullName());
-  return nullptr;
+  return runOwnWindowEvent("close-window");
 }
 
 bool CView::reportError(CError* error, const CString& title, bool allLines) {

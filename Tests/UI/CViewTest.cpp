@@ -265,5 +265,29 @@ TEST_F(CViewTest, ReportsAreaChangesToListenersThatAsked) {
   EXPECT_EQ(listener->lines.size(), 1u) << "an unchanged area sends nothing";
 }
 
+TEST_F(CViewTest, LayoutNumbersStayInRange) {
+  test::CViewTestTree tree;
+  CView* view = tree.add(tree.window, "ui:view", "v");
+  struct Case {
+    const char* attr;
+    const char* text;
+    double CViewArea::*field;
+    double expected;
+  } const cases[] = {
+      {"ratio-x", "0.25", &CViewArea::ratioX, 0.25},    {"offset-x", "0.9", &CViewArea::offsetX, 0.75},
+      {"ratio-y", "0", &CViewArea::ratioY, 0.0001},     {"offset-y", "-1", &CViewArea::offsetY, 0.0},
+      {"compact-width", "12", &CViewArea::compactWidth, 12}, {"compact-height", "-3", &CViewArea::compactHeight, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(errorLines(view->setAttrString(CString(c.attr), CString(c.text), true)), std::vector<std::string>{});
+    EXPECT_EQ(view->getArea().*c.field, c.expected) << c.attr;
+  }
+  ASSERT_EQ(errorLines(view->setAttrString(CString("opacity"), CString("0.5"), true)), std::vector<std::string>{});
+  const std::vector<std::string> lines = errorLines(view->setAttrString(CString("opacity"), CString("dim"), true));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Invalid value 'dim' of 'opacity'.");
+  EXPECT_EQ(view->getOpacity(), 0.5) << "a bad value changes nothing";
+}
+
 } // namespace
 } // namespace orv
