@@ -26,6 +26,7 @@
 #include "Core/EmbeddedResourceRow.h"
 #include "Support/COfflineEcho.h"
 #include "TandemEcho/CreatorTables.h"
+#include "TandemEcho/ProductIdentity.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ public:
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     setenv("HOME", (folder + "/home").c_str(), 1);
     setModuleFolders(orv::CString((folder + "/modules/").c_str()));
-    orv::CApplication::startLibrary();
+    orv::CApplication::startLibrary(orv::getProductIdentity());
     orv::CApplication::setModuleTables(orv::getCreatorTables(), orv::EmbeddedResourceTable);
     if (orv::CError* error = orv::createApplication())
       print(error);
