@@ -14,6 +14,7 @@
 #include "Audio/CAudioProcessBypassStateDef.h"
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/CParamInterfaceBaseConnectorUni.h"
 #include "Audio/CParamInterfaceClientConnectorUni.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"

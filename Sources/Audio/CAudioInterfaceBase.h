@@ -29,6 +29,10 @@ public:
   void setDataProvider(CAudioInterfaceDataProvider* provider) noexcept { dataProvider = provider; }
   CAudioInterfaceDataProvider* getDataProvider() const noexcept { return dataProvider; }
 
+  // A message of the name alone to every editor channel (the shell's
+  // notices: "start-viz", "update-io-channel-counts" ...). Main thread.
+  void sendNotice(const char* name);
+
   void onParamEditBegin(CAudioParam* param, int32_t group, int32_t element) override;
   void onParamEditEnd(CAudioParam* param, int32_t group, int32_t element) override;
 

@@ -121,6 +121,17 @@ void COrvMemAllocator::releaseClass(CSizeClass& c) noexcept {
   c.freeList = plat::CLockFreeStack();
 }
 
+COrvMemAllocator::CFront::~CFront() {
+  releaseAll();
+}
+
+void COrvMemAllocator::CFront::releaseAll() noexcept {
+  for (unsigned i = 0; i < unsigned(kClassCount); ++i) {
+    while (void* block = pop(i))
+      sClasses.c[i].freeList.push(block);
+  }
+}
+
 void* COrvMemAllocator::zlibAlloc(void*, unsigned items, unsigned size) noexcept {
   // The product in 64 bits: a wrapped 32-bit product would hand zlib a short block.
   return allocate(uint64_t(items) * size);

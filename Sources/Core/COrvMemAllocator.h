@@ -39,11 +39,70 @@ public:
     uint8_t index = 0;           // the tag of every block of the class
   };
 
+  // A per-instance front of the pool: while it is current on a thread,
+  // pooled blocks freed there wait in its own lists and serve the next
+  // allocations of their class there, so that what an instance's audio
+  // thread makes and drops cycles inside the instance instead of reaching
+  // the shared lists (and, when those run dry, the system heap). Blocks
+  // allocated through a front may be freed anywhere. A front is current on
+  // one thread at a time; it gives its blocks back when it is destroyed.
+  class CFront {
+  public:
+    CFront() noexcept = default;
+    ~CFront();
+    CFront(const CFront&) = delete;
+    CFront& operator=(const CFront&) = delete;
+
+    void* pop(unsigned index) noexcept {
+      void* block = heads[index];
+      if (block != nullptr) {
+        heads[index] = *static_cast<void**>(block);
+        --blocks;
+      }
+      return block;
+    }
+    void push(void* block, unsigned index) noexcept {
+      *static_cast<void**>(block) = heads[index];
+      heads[index] = block;
+      ++blocks;
+    }
+    // Blocks waiting in the front.
+    int64_t blockCount() const noexcept { return blocks; }
+    // Hands every waiting block to the shared lists.
+    void releaseAll() noexcept;
+
+  private:
+    void* heads[kClassCount] = {};
+    int64_t blocks = 0;
+  };
+
+  // Makes a front current on the calling thread until the scope ends (null:
+  // none); scopes nest.
+  class CFrontScope {
+  public:
+    explicit CFrontScope(CFront* front) noexcept : previous(sCurrentFront) { sCurrentFront = front; }
+    ~CFrontScope() { sCurrentFront = previous; }
+    CFrontScope(const CFrontScope&) = delete;
+    CFrontScope& operator=(const CFrontScope&) = delete;
+
+  private:
+    CFront* const previous;
+  };
+
+  static CFront* currentFront() noexcept { return sCurrentFront; }
+
   // Never returns null; the block is 16-byte aligned and not cleared.
   static void* allocate(uint64_t n) noexcept {
     if (n > kMaxPooled) [[unlikely]]
       return allocateLarge(n);
-    CSizeClass& c = sClasses.c[classIndexOf(n)];
+    const unsigned index = classIndexOf(n);
+    CSizeClass& c = sClasses.c[index];
+    if (CFront* front = sCurrentFront) [[unlikely]] {
+      if (void* block = front->pop(index)) {
+        markInUse(block, c.stride - 16);
+        return block;
+      }
+    }
     void* block = c.freeList.pop();
     if (block == nullptr) [[unlikely]]
       return refill(c);
@@ -59,6 +118,10 @@ public:
       return;
     }
     markFree(block, 16 * (size_t(tag) + 1));
+    if (CFront* front = sCurrentFront) [[unlikely]] {
+      front->push(block, tag);
+      return;
+    }
     sClasses.c[tag].freeList.push(block);
   }
 
@@ -127,6 +190,7 @@ private:
   static void freeLarge(void* block) noexcept;
 
   static constinit CClassTable sClasses;
+  static inline thread_local CFront* sCurrentFront = nullptr;
 };
 
 // Typed helpers for pool-allocated objects of classes that do not derive from

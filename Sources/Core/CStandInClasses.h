@@ -30,7 +30,6 @@ namespace orv {
   X(CStateSwitch) \
   X(CUIParamConverter) \
   X(CWindowSharedData) \
-  X(CAudioVizCollector) \
   X(CHistory) \
   X(CMinMax) \
   X(CPicture) \

@@ -1,6 +1,8 @@
 // The module's static initialiser: loading TandemEcho.so starts the library
 // with the product's identity, creator tables and embedded resources.
 
+#include "Audio/CAudioVizSlotManager.h"
+#include "Audio/CAudioWrapper.h"
 #include "Core/CApplication.h"
 #include "Core/EmbeddedResourceRow.h"
 #include "TandemEcho/CreatorTables.h"
@@ -9,9 +11,20 @@
 namespace orv {
 namespace {
 
+// The product's hooks into every plug-in instance: nothing to add.
+CError* onAudioWrapperCreate(CAudioWrapper&) {
+  return nullptr;
+}
+
+void onAudioWrapperDestroy(CAudioWrapper&) {}
+
 class CModuleStart {
 public:
   CModuleStart() noexcept {
+    // The process-wide visualisation slot state exists before the
+    // application, so it is destroyed after it.
+    (void)CAudioVizSlotManager::getShared();
+    CAudioWrapper::setProductHooks(&onAudioWrapperCreate, &onAudioWrapperDestroy);
     CApplication::startModule(getProductIdentity(), getCreatorTables(), EmbeddedResourceTable);
   }
 };

@@ -1,0 +1,119 @@
+// The warm-up at resume: every process of the graph made once and run, the
+// delay lines' memory made resident, so that the audio thread later finds
+// what it needs in the instance's pools.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Audio/CAudioBufferPool.h"
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioWrapper.h"
+#include "Audio/Processes/CModInterpDelayDef.h"
+#include "Core/CByteArray.h"
+#include "Core/CError.h"
+#include "Core/CObject.h"
+
+namespace orv {
+
+namespace {
+
+// The page length a delay line of the product uses when its definition
+// gives none ("block-size").
+constexpr int32_t kDefaultPageLength = 8100;
+constexpr int32_t kSettleBlocks = 4;
+constexpr double kSweep[] = {0.0, 0.5, 1.0};
+
+void collectDelayDefs(const CObject* object, CArray<const CModInterpDelayDef*, 8>& out) {
+  if (object == nullptr)
+    return;
+  for (int32_t i = 0; i < object->getChildCount(); ++i) {
+    const CObject* child = object->getChild(i);
+    if (const auto* def = dynamic_cast<const CModInterpDelayDef*>(child))
+      out.add(def);
+    collectDelayDefs(child, out);
+  }
+}
+
+// The default of the definition's local "block-size", or the product's.
+int32_t pageLengthOf(const CModInterpDelayDef* def) {
+  const auto* size = dynamic_cast<const CAudioParamDef*>(def->findObject(CString("block-size")));
+  const double* d = size != nullptr ? size->getInfo().defaultStorage.getDefaultElement(0) : nullptr;
+  const double v = d != nullptr && std::isfinite(*d) ? *d : kDefaultPageLength;
+  return std::clamp(int32_t(std::lround(v)), 64, 1 << 20);
+}
+
+} // namespace
+
+void CAudioWrapper::warmUp() {
+  ORV_ASSERT_NOT_AUDIO_THREAD();
+  const double savedTime = env->time;
+  // The sweep reports nothing to the host.
+  const int32_t hostCount = extParamList != nullptr ? extParamList->getCount() : 0;
+  for (int32_t i = 0; i < hostCount; ++i)
+    extParamList->getEntry(i)->setHostBridge(nullptr);
+  CAudioBlockData silent;
+  silent.frames = kWarmUpFrames;
+  reserveDelayMemory();
+  processBlock(silent);
+  // Each host-visible parameter through its range, one at a time, and back:
+  // the processes its switches make exist once, and their modules and
+  // spares stay in the pools.
+  for (int32_t i = 0; extParamList != nullptr && i < extParamList->getCount(); ++i) {
+    CAudioExtParam* entry = extParamList->getEntry(i);
+    CAudioParam* param = entry->getParam();
+    // A selector of presets would switch programs.
+    if (param == nullptr || param->getInfo() == nullptr || param->getEnumRegistry() != nullptr)
+      continue;
+    CByteArray saved;
+    param->saveValues(saved, nullptr, -1);
+    for (double v : kSweep) {
+      entry->setNormalized(v);
+      processBlock(silent);
+    }
+    logAndRelease(param->load(saved, nullptr, false, CAudioParamChangeContext(), -1, -1, true));
+    processBlock(silent);
+  }
+  for (int32_t k = 0; k < kSettleBlocks; ++k)
+    processBlock(silent);
+  {
+    plat::CAudioThreadScope graphSide;
+    COrvMemAllocator::CFrontScope front(&allocatorFront);
+    mainProcess->reset();
+    outputProcess->reset();
+  }
+  env->time = savedTime;
+  for (int32_t i = 0; i < hostCount; ++i)
+    extParamList->getEntry(i)->setHostBridge(this);
+}
+
+void CAudioWrapper::reserveDelayMemory() {
+  CObject* mainDef = rootObject != nullptr ? rootObject->findObject(CString("shared::audio.modMain")) : nullptr;
+  CArray<const CModInterpDelayDef*, 8> defs;
+  collectDelayDefs(mainDef, defs);
+  const double rate = env->sampleRate;
+  CArray<double*, 8> pages;
+  for (const CModInterpDelayDef* def : defs) {
+    const int32_t pageLength = pageLengthOf(def);
+    const int64_t perLine = int64_t(std::ceil(kReservedDelaySeconds * rate / pageLength)) + 3;
+    // One line per internal channel at most.
+    const int64_t wanted = perLine * intChannelCount;
+    for (int64_t k = 0; k < wanted; ++k) {
+      double* page = bufferPool->getSamples(pageLength);
+      // Written once, so the pages are resident.
+      std::memset(page, 0, size_t(pageLength) * sizeof(double));
+      pages.add(page);
+    }
+  }
+  for (double* page : pages)
+    CAudioBufferPool::release(page);
+}
+
+} // namespace orv
