@@ -86,7 +86,6 @@ void CAudioWrapper::destroyProcesses() noexcept {
   for (CAudioProcessBase** process : {&mainProcess, &outputProcess}) {
     if (*process == nullptr)
       continue;
-    plat::CAudioThreadScope graphSide;
     (*process)->disconnectAll();
     delete *process;
     *process = nullptr;
@@ -303,8 +302,6 @@ void CAudioWrapper::initRoutingHandles() {
 }
 
 void CAudioWrapper::wireGraph() {
-  // Connections are graph work; nothing else runs yet.
-  plat::CAudioThreadScope graphSide;
   mainInputSink = mainProcess->addOutputSink(0, 0);
   mainProcess->connectInput(outputProcess, 0, 0);
 }

@@ -50,6 +50,15 @@ protected:
     return e->formatNormalized(0.0) == e->formatNormalized(0.1) || e->formatNormalized(0.9) == e->formatNormalized(1.0);
   }
   std::vector<bool> switches;
+
+  // A host-visible parameter set from its display text; the text it then
+  // shows.
+  static std::string setByText(CTestWrapper& w, const std::string& extName, const std::string& text) {
+    CAudioExtParam* e = w.getExtParamList()->getEntry(hostIndex(w, extName));
+    const double n = e->parseNormalized(CString(text.c_str()));
+    e->setNormalized(n);
+    return str(e->formatNormalized(n));
+  }
 };
 
 TEST_F(ProductWrapperRealTimeTest, SixtySecondsOfAutomationAllocateNothingOnTheProcessingThread) {
@@ -156,6 +165,46 @@ TEST_F(ProductWrapperRealTimeTest, BlocksCompleteWhileAnotherThreadHoldsTheLocks
   EXPECT_NEAR(w.getExtParamList()->getEntry(wet)->getNormalized(), 0.99, 1e-9);
   EXPECT_NEAR(w.getExtParamList()->getEntry(delay)->getNormalized(), 0.3, 1e-9);
   EXPECT_EQ(value(w, "host-bpm"), 199.0);
+}
+
+TEST_F(ProductWrapperRealTimeTest, TailsHoldNoNaNInfinityOrSubnormal) {
+  CTestWrapper& w = started();
+  w.recordSpans = false;
+  const int32_t typeCount = 5;
+  for (int32_t line = 1; line <= 2; ++line) {
+    const std::string l = std::to_string(line);
+    EXPECT_THAT(setByText(w, l + "Feedbk", "-1"), testing::HasSubstr("-1"));
+    setByText(w, l + "FltEn", "On");
+    EXPECT_THAT(setByText(w, l + "FltDrv", "100"), testing::HasSubstr("100"));
+  }
+  for (int32_t type = 0; type < typeCount; ++type) {
+    for (const char* q : {"0.01", "1.0"}) {
+      SCOPED_TRACE("type " + std::to_string(type) + " q " + q);
+      for (int32_t line = 1; line <= 2; ++line) {
+        const std::string l = std::to_string(line);
+        w.getExtParamList()->getEntry(hostIndex(w, l + "FltTyp"))->setNormalized(type / double(typeCount - 1));
+        setByText(w, l + "FltQ", q);
+      }
+      setUpProcessing(w, 48000.0);
+      CHostBus<float> in(2, kBlock);
+      CHostBus<float> out(2, kBlock);
+      CAudioBlockData block;
+      block.input = in.bus();
+      block.output = out.bus();
+      block.frames = kBlock;
+      in.data[0][0] = 1.0f;
+      int64_t bad = 0;
+      const int64_t blocks = int64_t(61.0 * 48000.0 / kBlock);
+      for (int64_t b = 0; b < blocks; ++b) {
+        w.processBlock(block);
+        in.data[0][0] = 0.0f;
+        for (const auto& channel : out.data)
+          for (float x : channel)
+            bad += !std::isfinite(x) || std::fpclassify(x) == FP_SUBNORMAL;
+      }
+      EXPECT_EQ(bad, 0);
+    }
+  }
 }
 
 } // namespace
