@@ -26,6 +26,7 @@
 #include "Platform/CThreadRole.h"
 #include "Support/EchoReference.h"
 #include "TandemEcho/CreatorTables.h"
+#include "TandemEcho/ProductIdentity.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path home = std::filesystem::temp_directory_path() / "orv-wrapper-bench";
   std::filesystem::create_directories(home);
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  orv::CApplication::startLibrary();
+  orv::CApplication::startLibrary(orv::getProductIdentity());
   orv::CApplication::setModuleTables(orv::getCreatorTables(), orv::EmbeddedResourceTable);
   if (orv::CError* err = orv::createApplication()) {
     orv::logAndRelease(err);

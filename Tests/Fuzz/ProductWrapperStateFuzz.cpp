@@ -27,6 +27,7 @@
 #include "Support/CScratchStores.h"
 #include "Support/TestText.h"
 #include "TandemEcho/CreatorTables.h"
+#include "TandemEcho/ProductIdentity.h"
 
 using namespace orv;
 
@@ -89,7 +90,7 @@ public:
 
 private:
   CWrapperInstance() {
-    CApplication::startLibrary();
+    CApplication::startLibrary(getProductIdentity());
     stores.emplace("fuzz-wrapper");
     CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
     check(createApplication() == nullptr, "the product's application did not start");

@@ -24,6 +24,7 @@
 #include "Audio/CAudioProcessBypassStateDef.h"
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/CParamInterfaceBaseConnectorUni.h"
 #include "Audio/CParamInterfaceClientConnectorUni.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
@@ -115,6 +116,7 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("audio:process-bypass-state", CAudioProcessBypassStateDef),
     ORV_TEST_ROW("audio:process-def", CAudioProcessDef),
     ORV_TEST_ROW("audio:process-link", CAudioProcessLinkDef),
+    ORV_TEST_ROW("audio:viz-collector", CAudioVizCollector),
     ORV_TEST_ROW("core:attr-doubler", CAttrDoubler),
     ORV_TEST_ROW("core:object", CObject),
     ORV_TEST_ROW("core:shared-attribute", CSharedAttribute),
