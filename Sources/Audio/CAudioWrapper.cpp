@@ -74,6 +74,11 @@ CAudioWrapper::CAudioWrapper() {
 CAudioWrapper::~CAudioWrapper() {
   ORV_ASSERT_NOT_AUDIO_THREAD();
   programChangeListener.setNotifier(nullptr);
+  // The adapter's part is gone: gestures that the tree's teardown ends
+  // reach no host.
+  isInitialised = false;
+  if (interfaceBase != nullptr)
+    interfaceBase->setDataProvider(nullptr);
   releaseTree();
   if (gDestroyHook != nullptr)
     gDestroyHook(*this);
