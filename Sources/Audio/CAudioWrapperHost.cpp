@@ -330,11 +330,12 @@ void CAudioWrapper::importChannelLabels() {
   CAudioParam* names = routingParams[kInChannelNames];
   if (names == nullptr)
     return;
+  // The routing mutex before the parameter lock, as in updateRouting.
+  std::lock_guard<plat::CRecursiveMutex> routing(routingMutex);
   CAudioParam::CLock lock(names, nullptr);
   const CAudioParamInfo* info = names->getInfo();
   if (info == nullptr || info->dataType != CAudioParamFormat::kString)
     return;
-  std::lock_guard<plat::CRecursiveMutex> routing(routingMutex);
   const int32_t mainCount = inChannelLabels.count();
   const int32_t total = mainCount + sidechainChannelLabels.count();
   bool differs = false;
