@@ -189,6 +189,8 @@ protected:
   void flushParamListeners(int32_t channel);
   // The parameter of a "listen-param" id, or null; under the undo mutex.
   CAudioParam* findListened(int32_t listenerId) const noexcept;
+  // Reads the registry listener id, then an int32 index.
+  CError* readRegistryIndex(CAudioParamRegistry*& registry, int32_t& index);
   // Reads the registry listener id, then runs the registry's operation.
   CError* runOnRegistry(void (CAudioParamRegistry::*operation)());
   // "update-param" with the whole group g of values.

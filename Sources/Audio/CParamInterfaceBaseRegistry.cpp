@@ -125,13 +125,19 @@ CError* CParamInterfaceBase::onUnlistenRegistry() {
 
 // --- programs and presets
 
-CError* CParamInterfaceBase::onSetCurrentProgram() {
-  CAudioParamRegistry* registry = nullptr;
-  int32_t index = 0;
+CError* CParamInterfaceBase::readRegistryIndex(CAudioParamRegistry*& registry, int32_t& index) {
   if (CError* error = readRegistry(registry))
     return ORV_ERROR(error);
   if (CError* error = Message::readInt(messageReader, index))
     return readFailed(error);
+  return nullptr;
+}
+
+CError* CParamInterfaceBase::onSetCurrentProgram() {
+  CAudioParamRegistry* registry = nullptr;
+  int32_t index = 0;
+  if (CError* error = readRegistryIndex(registry, index))
+    return ORV_ERROR(error);
   registry->selectPreset(index, this);
   return nullptr;
 }
@@ -140,9 +146,9 @@ CError* CParamInterfaceBase::onRenamePreset() {
   CAudioParamRegistry* registry = nullptr;
   int32_t index = 0;
   CString name;
-  if (CError* error = readRegistry(registry))
+  if (CError* error = readRegistryIndex(registry, index))
     return ORV_ERROR(error);
-  if (CError* error = Message::readFields(messageReader, index, name))
+  if (CError* error = messageReader.readString(name))
     return readFailed(error);
   registry->renamePreset(index, name, this);
   return nullptr;
@@ -151,10 +157,8 @@ CError* CParamInterfaceBase::onRenamePreset() {
 CError* CParamInterfaceBase::onActivateFactoryPreset() {
   CAudioParamRegistry* registry = nullptr;
   int32_t index = 0;
-  if (CError* error = readRegistry(registry))
+  if (CError* error = readRegistryIndex(registry, index))
     return ORV_ERROR(error);
-  if (CError* error = Message::readInt(messageReader, index))
-    return readFailed(error);
   registry->activateRomPreset(index);
   return nullptr;
 }
