@@ -21,6 +21,7 @@
 #include "CHostModule.h"
 #include "CHostStream.h"
 #include "CPluginInstance.h"
+#include "Support/CScratchFolder.h"
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -273,20 +274,14 @@ std::vector<double> readWav(const std::string& path, int* channels) {
 class FixtureRenderTest : public testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvload-render-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_FALSE(scratch.path.empty());
+    folder = scratch.path;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(-0.5f, 0.5f);
     input.resize(2 * 3000);
     for (float& x : input)
       x = unit(rng);
     writeWav(folder + "/in.wav", input, 44100);
-  }
-  void TearDown() override {
-    unlink((folder + "/in.wav").c_str());
-    unlink((folder + "/out.wav").c_str());
-    rmdir(folder.c_str());
   }
 
   std::vector<double> render(const std::string& options, int* status, std::string* out) {
@@ -297,6 +292,7 @@ protected:
     return readWav(folder + "/out.wav", &channels);
   }
 
+  orv::test::CScratchFolder scratch{"orvload-render"};
   std::string folder;
   std::vector<float> input;
   int channels = 0;
