@@ -36,22 +36,22 @@ public:
 
   // Attaches to the store and loads the table; a load error is logged and
   // does not fail the object.
-  CError* initChilds() override;
+  [[nodiscard]] CError* initChilds() override;
   // Detaches from the store, then the base deinit.
   void deinit() override;
   // A save of "ccmap": the table keeps what it loaded.
   void update(const CUpdateRecord* record) override;
 
   // Fills the slots from the stored "ccmap"; none stored gives an empty table.
-  CError* loadTable();
+  [[nodiscard]] CError* loadTable();
   // Clears the slots and reads a "ccmap" value, names resolved in collector
   // (none: every slot stays empty). A failed read ends it; the slots filled
   // before stay.
-  CError* readTable(CInputStream& in, CAudioParamCollector* collector);
+  [[nodiscard]] CError* readTable(CInputStream& in, CAudioParamCollector* collector);
   // The "ccmap" value of the present slots, in number order.
-  CError* writeTable(COutputStream& out);
+  [[nodiscard]] CError* writeTable(COutputStream& out);
   // Stores writeTable's bytes as "ccmap" in the table's store.
-  CError* saveTable();
+  [[nodiscard]] CError* saveTable();
 
   // The parameter of controller number n, or null.
   CAudioParam* getSlot(int32_t n);

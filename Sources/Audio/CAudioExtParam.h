@@ -41,7 +41,7 @@ public:
 
   // Reads the attributes, binds the parameter, listens to its changes and
   // computes the normalised value.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Stops listening, then the base deinit.
   void deinit() override;
   // A change of the bound parameter, under the writer's lock: refreshes the

@@ -22,7 +22,7 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // Appends a host-visible parameter; other children are ignored.
-  CError* onChildAdded(CObject* child) override;
+  [[nodiscard]] CError* onChildAdded(CObject* child) override;
   // Drops the child's entry, then the base removal.
   void removeChild(CObject* child) override;
 

@@ -224,9 +224,9 @@ public:
   void saveValues(CByteArray& out, CLock* lock, int32_t group);
   // Reads a parameter blob into the values (through the write path) or, with
   // defaults set, into the defaults storage without notifying anyone.
-  CError* load(const CByteArray& blob, CLock* lock, bool defaults, const CAudioParamChangeContext& context,
+  [[nodiscard]] CError* load(const CByteArray& blob, CLock* lock, bool defaults, const CAudioParamChangeContext& context,
                int32_t group, int32_t element, bool truncate);
-  CError* load(const void* blob, int32_t size, CLock* lock, bool defaults,
+  [[nodiscard]] CError* load(const void* blob, int32_t size, CLock* lock, bool defaults,
                const CAudioParamChangeContext& context, int32_t group, int32_t element, bool truncate);
 
   // Binds an information (owned by its definition); an equal one changes
@@ -314,7 +314,7 @@ private:
   CAudioParamChange makeChange(int32_t group, int32_t start, int32_t count, bool truncate, const double* data,
                                const CAudioParamStorage& from) noexcept;
   void logUnexpected(const char* text, int32_t element, int32_t expected, bool withParam) const;
-  CError* loadLocked(const void* blob, int32_t size, CLock& lock, bool defaults,
+  [[nodiscard]] CError* loadLocked(const void* blob, int32_t size, CLock& lock, bool defaults,
                      const CAudioParamChangeContext& context, int32_t group, int32_t element, bool truncate);
 
   plat::CRecursiveMutex mutex;

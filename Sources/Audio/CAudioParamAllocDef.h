@@ -43,7 +43,7 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // "param-name" must not be empty, "index" not negative.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   // Binds a slot of the process instance at processPath, made from the
   // process definition processDef. When the collector remaps the parameter's

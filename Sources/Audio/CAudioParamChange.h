@@ -39,12 +39,12 @@ public:
   // The change record: group, start, count, truncate, the value format as
   // eight int32, then count * elementSize doubles, or count ids followed by
   // an item table record holding just those items under the ids 1..count.
-  CError* save(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* save(COutputStream& out) const noexcept;
   // Reads a change record; values and items then point into buffer and source
   // is set. The record is checked (format, group, start and count, the data
   // against the bytes left, every id against the record's table) before
   // anything is kept: a failure leaves this record and the buffer unchanged.
-  CError* load(CInputStream& in, CAudioParamChangeBuffer& buffer, void* source) noexcept;
+  [[nodiscard]] CError* load(CInputStream& in, CAudioParamChangeBuffer& buffer, void* source) noexcept;
 
   int32_t group = 0;
   int32_t start = 0;

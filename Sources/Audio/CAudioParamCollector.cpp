@@ -20,12 +20,9 @@ namespace orv {
 CAudioParamCollector::CAudioParamCollector() noexcept = default;
 
 CAudioParamCollector::~CAudioParamCollector() {
-  for (int32_t i = shared.count() - 1; i >= 0; --i)
-    delete shared[i];
   shared.clear();
   remaps.clear();
-  orvDelete(deferred);
-  deferred = nullptr;
+  deferred.reset();
   for (CAudioParamSubscriber* chunk : subscriberChunks)
     COrvMemAllocator::free(chunk);
   subscriberChunks.clear();
@@ -33,8 +30,7 @@ CAudioParamCollector::~CAudioParamCollector() {
   registries.clear();
   registryMap.clear();
   params.clear();
-  orvDelete(pending);
-  pending = nullptr;
+  pending.reset();
   retire();
 }
 
@@ -222,18 +218,17 @@ void CAudioParamCollector::notifyParamChange(CAudioParam* param, const CAudioPar
     return;
   }
   CAudioParamChangeNode* node = new CAudioParamChangeNode(param, change);
-  CAudioParamChangeList* fresh = nullptr;
+  COwnedPtr<CAudioParamChangeList> fresh;
   for (;;) {
     lockEnv();
     if (pending == nullptr) {
       if (fresh == nullptr) {
         // Nothing is allocated under the spin lock.
         unlockEnv();
-        fresh = orvNew<CAudioParamChangeList>();
+        fresh = makeOwned<CAudioParamChangeList>();
         continue;
       }
-      pending = fresh;
-      fresh = nullptr;
+      pending = std::move(fresh);
     }
     if ((env == nullptr || !env->isActive()) && pending->tryMerge(param, change)) {
       unlockEnv();
@@ -244,14 +239,13 @@ void CAudioParamCollector::notifyParamChange(CAudioParam* param, const CAudioPar
     unlockEnv();
     break;
   }
-  orvDelete(fresh);
   delete node;
 }
 
 void CAudioParamCollector::queueChanges(CAudioParamChangeList& list) {
   if (list.isEmpty())
     return;
-  CAudioParamChangeList* fresh = orvNew<CAudioParamChangeList>();
+  COwnedPtr<CAudioParamChangeList> fresh = makeOwned<CAudioParamChangeList>();
   lockEnv();
   if (pending != nullptr) {
     if (env != nullptr && env->isActive())
@@ -259,23 +253,20 @@ void CAudioParamCollector::queueChanges(CAudioParamChangeList& list) {
     else
       pending->mergeList(list);
   } else {
-    pending = fresh;
-    fresh = nullptr;
+    pending = std::move(fresh);
     pending->splice(list);
   }
   unlockEnv();
-  orvDelete(fresh);
 }
 
 CAudioParamChangeList* CAudioParamCollector::takePending() noexcept {
   lockEnv();
-  CAudioParamChangeList* taken = pending;
-  pending = nullptr;
+  CAudioParamChangeList* taken = pending.release();
   unlockEnv();
   return taken;
 }
 
-void CAudioParamCollector::releaseList(CAudioParamChangeList* list) noexcept { orvDelete(list); }
+void CAudioParamCollector::releaseList(CAudioParamChangeList* list) noexcept { deleteOwned(list); }
 
 void CAudioParamCollector::applyChanges(CAudioParamChangeList& list) noexcept {
   for (CAudioParamChangeNode* node = list.head; node != nullptr; node = node->next) {
@@ -369,14 +360,13 @@ int32_t CAudioParamCollector::getNesting() noexcept {
 }
 
 void CAudioParamCollector::leaveBatch(int32_t holdCount) {
-  CDeferredList* taken = nullptr;
+  COwnedPtr<CDeferredList> taken;
   for (;;) {
     if (taken != nullptr) {
       for (const CDeferredReport& report : *taken)
         if (report.target != nullptr)
           report.target->setHostParamValue(report.index, report.value);
-      orvDelete(taken);
-      taken = nullptr;
+      taken.reset();
     }
     batchLock.lock();
     const int32_t newNesting = nesting + holdCount - 1;
@@ -384,8 +374,7 @@ void CAudioParamCollector::leaveBatch(int32_t holdCount) {
     // The audio thread never calls the host bridge: deliverPending does.
     if (newHolds <= 0 && newNesting <= 0 && deferred != nullptr && !plat::CThreadRole::isAudioThread()) {
       // The level still counts while its reports run.
-      taken = deferred;
-      deferred = nullptr;
+      taken = std::move(deferred);
       batchLock.unlock();
       continue;
     }
@@ -417,27 +406,23 @@ void CAudioParamCollector::deliverPending() {
 }
 
 void CAudioParamCollector::deferNotification(CAudioExtParamHostBridge* target, int32_t index, double value) {
-  CDeferredList* fresh = orvNew<CDeferredList>();
+  COwnedPtr<CDeferredList> fresh = makeOwned<CDeferredList>();
   batchLock.lock();
-  if (deferred == nullptr) {
-    deferred = fresh;
-    fresh = nullptr;
-  }
+  if (deferred == nullptr)
+    deferred = std::move(fresh);
   CDeferredReport report;
   report.target = target;
   report.index = index;
   report.value = value;
   deferred->add(report);
   batchLock.unlock();
-  orvDelete(fresh);
 }
 
 // --- shared parameters
 
 void CAudioParamCollector::addSharedStorage(const CString& fullName, CAppData* store, const CString& dataName) {
   ORV_ASSERT_MAIN_THREAD();
-  CSharedParam* sp = new CSharedParam();
-  shared.add(sp);
+  CSharedParam* sp = shared.addNew();
   sp->store = store;
   sp->dataName = dataName;
   sp->param = getParam(fullName);

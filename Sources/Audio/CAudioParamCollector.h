@@ -10,6 +10,8 @@
 #include "Core/CClassInfo.h"
 #include "Core/CMap.h"
 #include "Core/CObject.h"
+#include "Core/COwnedPtr.h"
+#include "Core/CPtrArray.h"
 #include "Core/CString.h"
 #include "Core/CUpdateListener.h"
 #include "Core/CUpdateNotifier.h"
@@ -96,7 +98,7 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // Resolves "env" (required) and resets the counters.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Works without a data set: tests and tools give the environment directly.
   void setEnv(CAudioEnv* environment) noexcept { env = environment; }
   CAudioEnv* getEnv() const noexcept { return env; }
@@ -207,7 +209,7 @@ private:
 
   bool bound = false;
   CAudioEnv* env = nullptr;
-  CAudioParamChangeList* pending = nullptr;
+  COwnedPtr<CAudioParamChangeList> pending;
   plat::CRecursiveMutex mutex;
   CMap<CString, CAudioParam> params;
   CMap<int32_t, CArray<CAudioParamBinder*, 4>> registryMap;
@@ -215,12 +217,12 @@ private:
   plat::CSpinLock subscriberLock;
   CArray<CAudioParamSubscriber*, 4> subscriberChunks;
   CAudioParamSubscriber* freeSubscribers = nullptr;
-  CDeferredList* deferred = nullptr;
+  COwnedPtr<CDeferredList> deferred;
   int32_t holds = 0;
   int32_t nesting = 0;
   plat::CSpinLock batchLock;
   CMap<CString, CString> remaps;
-  CArray<CSharedParam*, 4> shared;
+  CPtrArray<CSharedParam> shared;
   std::recursive_mutex chainMutex;
   std::atomic<bool> pendingDeliveries{false};
   // Stands in for the environment's lock when there is none.

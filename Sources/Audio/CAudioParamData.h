@@ -67,11 +67,11 @@ public:
 
   // The item table record: count, then id, type and payload per item in
   // ascending id order.
-  CError* save(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* save(COutputStream& out) const noexcept;
   // Clears the table and reads a record into it. Counts below 1 give an empty
   // table; a count beyond the data, an id below 1 or an unknown type fails.
   // After a failure the items read before it stay.
-  CError* load(CInputStream& in) noexcept;
+  [[nodiscard]] CError* load(CInputStream& in) noexcept;
 
   // Smallest record of one item: id, type and a length.
   static constexpr int32_t kMinItemBytes = 12;

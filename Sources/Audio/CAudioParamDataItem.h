@@ -20,8 +20,8 @@ public:
   // A new item of the same class holding a copy of the value; the caller owns it.
   virtual CAudioParamDataItem* clone() const = 0;
   // The payload of the item in the item table record.
-  virtual CError* save(COutputStream& out) const noexcept = 0;
-  virtual CError* load(CInputStream& in) noexcept = 0;
+  [[nodiscard]] virtual CError* save(COutputStream& out) const noexcept = 0;
+  [[nodiscard]] virtual CError* load(CInputStream& in) noexcept = 0;
   // The record's type value: 1 string, 2 raw.
   virtual int32_t getType() const noexcept = 0;
 

@@ -15,9 +15,9 @@ public:
   ~CAudioParamDataItemRaw() override;
 
   CAudioParamDataItem* clone() const override;
-  CError* save(COutputStream& out) const noexcept override;
+  [[nodiscard]] CError* save(COutputStream& out) const noexcept override;
   // The blob reader refuses negative lengths and lengths beyond the data.
-  CError* load(CInputStream& in) noexcept override;
+  [[nodiscard]] CError* load(CInputStream& in) noexcept override;
   int32_t getType() const noexcept override { return kType; }
 
   CByteArray bytes;

@@ -16,9 +16,9 @@ public:
 
   CAudioParamDataItem* clone() const override;
   // Writes the text unchanged (an empty text as length 0).
-  CError* save(COutputStream& out) const noexcept override;
+  [[nodiscard]] CError* save(COutputStream& out) const noexcept override;
   // A text of exactly one blank reads as the empty text.
-  CError* load(CInputStream& in) noexcept override;
+  [[nodiscard]] CError* load(CInputStream& in) noexcept override;
   int32_t getType() const noexcept override { return kType; }
 
   CString text;

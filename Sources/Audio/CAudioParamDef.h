@@ -21,7 +21,7 @@ public:
 
   // Reads the attributes into the information; the first failure ends it
   // and leaves what was filled before.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   const CAudioParamInfo& getInfo() const noexcept { return info; }
 

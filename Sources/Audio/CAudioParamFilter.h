@@ -55,7 +55,7 @@ public:
   // Checks the name counts and binds the parameters (through the
   // collector's remaps; unknown names make empty parameters). A destination
   // that leads back to a source through filters is refused.
-  virtual CError* init(CObject* definition, CAudioParamCollector* owner, const CStringArray& srcNames,
+  [[nodiscard]] virtual CError* init(CObject* definition, CAudioParamCollector* owner, const CStringArray& srcNames,
                        const CStringArray& dstNames);
   // The least numbers of sources and destinations the kind uses.
   virtual int32_t getSrcCount() const { return 1; }

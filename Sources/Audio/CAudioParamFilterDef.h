@@ -19,7 +19,7 @@ public:
 
   // Splits "src" and "dst" at ","; empty pieces are dropped, blanks kept.
   // Either list empty fails.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   // A new, uninitialised filter of the definition's kind, or null.
   virtual CAudioParamFilter* newFilter() const = 0;

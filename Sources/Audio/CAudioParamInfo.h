@@ -44,18 +44,18 @@ public:
   static constexpr double kMaxItemId = 8388608.0;
 
   // Writes the information record.
-  CError* save(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* save(COutputStream& out) const noexcept;
   // Reads an information record, resolving its converter names. Everything
   // is read and checked first; a failure leaves this information unchanged.
-  CError* load(CInputStream& in);
+  [[nodiscard]] CError* load(CInputStream& in);
   // Loads into info, creating it when null; on failure info is freed and
   // left null.
-  static CError* loadOwned(COwnedPtr<CAudioParamInfo>& info, CInputStream& in);
+  [[nodiscard]] static CError* loadOwned(COwnedPtr<CAudioParamInfo>& info, CInputStream& in);
   // Appends the converter of every name, found from the shared root.
-  CError* parseConverterNames();
+  [[nodiscard]] CError* parseConverterNames();
   // Fills minValues and maxValues from blank-separated texts, read by the
   // converter of each component.
-  CError* parseMinMaxValues(const CString& minText, const CString& maxText);
+  [[nodiscard]] CError* parseMinMaxValues(const CString& minText, const CString& maxText);
   // The text of element e of group 0, else of the defaults row; without an
   // information the 1-based element number.
   static CString getElementText(const CAudioParamInfo* info, const CAudioParamStorage& values, int32_t e);
@@ -66,7 +66,7 @@ public:
   // names of the presets of the first bank of the "alst" item of that name,
   // each without its part up to the first ":" and split at ";" into long
   // and short name. Errors carry context.
-  CError* parseStateNames(const CString& context, const CString& text);
+  [[nodiscard]] CError* parseStateNames(const CString& context, const CString& text);
 
   // The converter of component c, or null.
   CAudioParamConverter* getConverter(int32_t c) const noexcept {
@@ -90,7 +90,7 @@ public:
 
 private:
   void addStateName(const CString& longName, const CString& shortName);
-  CError* parseStoredStateNames(const CString& context, const CString& text);
+  [[nodiscard]] CError* parseStoredStateNames(const CString& context, const CString& text);
 };
 
 } // namespace orv

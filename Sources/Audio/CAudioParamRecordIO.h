@@ -20,13 +20,13 @@ public:
   // Bytes left in a stream with position and size, else -1.
   static int64_t bytesLeft(CInputStream& in) noexcept;
 
-  static CError* readInt32(CInputStream& in, int32_t& value) noexcept;
-  static CError* writeInt32(COutputStream& out, int32_t value) noexcept;
+  [[nodiscard]] static CError* readInt32(CInputStream& in, int32_t& value) noexcept;
+  [[nodiscard]] static CError* writeInt32(COutputStream& out, int32_t value) noexcept;
 
   // n doubles, or n int32 ids widened to doubles.
-  static CError* readValues(CInputStream& in, double* dest, int64_t n, bool ids) noexcept;
+  [[nodiscard]] static CError* readValues(CInputStream& in, double* dest, int64_t n, bool ids) noexcept;
   // n doubles, or n ids (doubles rounded to int32). A null src writes zeros.
-  static CError* writeValues(COutputStream& out, const double* src, int64_t n, bool ids) noexcept;
+  [[nodiscard]] static CError* writeValues(COutputStream& out, const double* src, int64_t n, bool ids) noexcept;
 
   // Reads total values into storage that reserve(count) makes room for and
   // returns (keeping what it held). With sized set the caller has checked the
@@ -34,7 +34,7 @@ public:
   // grows with the data actually read, so a damaged count costs no more
   // memory than the data that is there.
   template <class Reserve>
-  static CError* readGrowing(CInputStream& in, int64_t total, bool ids, bool sized, Reserve&& reserve) noexcept {
+  [[nodiscard]] static CError* readGrowing(CInputStream& in, int64_t total, bool ids, bool sized, Reserve&& reserve) noexcept {
     int64_t done = 0;
     while (done < total) {
       const int64_t step = sized ? total - done : std::min(total - done, std::max(kChunkValues, done));

@@ -318,6 +318,11 @@ bool CAudioParamRegistry::isApplied(const CAudioParamInfo* info, bool includePer
          (info->isStorable || (includePersistent && info->isPersistent) || (isGlobalParamStorable && info->isGlobal));
 }
 
+bool CAudioParamRegistry::resolvesApplied(CAudioParam& param, CAudioParam::CLock& lock,
+                                          const CAudioParamChangeContext& context, bool includePersistent) const {
+  return param.resolveInfo(remapFrom, remapTo, &lock, context) && isApplied(param.getInfo(), includePersistent);
+}
+
 // --- applying preset data
 
 CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entries, const CApplyOptions& options,
@@ -340,7 +345,7 @@ CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entr
     if (param == nullptr)
       continue;
     CAudioParam::CLock lock(param, nullptr);
-    if (!param->resolveInfo(remapFrom, remapTo, &lock, ctx) || !isApplied(param->getInfo(), includePersistent))
+    if (!resolvesApplied(*param, lock, ctx, includePersistent))
       continue;
     if (CError* err = param->load(entry.value, &lock, toDefaults, ctx, group, element, truncateLast)) {
       error = ORV_ERROR(err, getFullName());
@@ -351,14 +356,10 @@ CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entr
   if (error == nullptr && !toDefaults) {
     // The parameters the entries do not name take what an absent state
     // stands for: their defaults.
-    for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
-      if (entries.find(node->key) != nullptr)
-        continue;
-      CAudioParam* param = node->value;
-      CAudioParam::CLock lock(param, nullptr);
-      if (param->resolveInfo(remapFrom, remapTo, &lock, ctx) && isApplied(param->getInfo(), includePersistent))
-        param->loadValues(group, element, truncateLast, &lock, ctx);
-    }
+    forEachBound([&](const CString& key, CAudioParam& param, CAudioParam::CLock& lock) {
+      if (entries.find(key) == nullptr && resolvesApplied(param, lock, ctx, includePersistent))
+        param.loadValues(group, element, truncateLast, &lock, ctx);
+    });
     if (routingInfoProvider != nullptr)
       routingInfoProvider->updateRoutingInfo(ctx.undo, ctx.deferred);
   }
@@ -523,16 +524,13 @@ void CAudioParamRegistry::capturePreset(CAudioPreset& preset, int32_t group) {
     preset.name = name;
   }
   CGuard params(paramMapMutex);
-  flushBindings();
-  for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
-    CAudioParam* param = node->value;
-    CAudioParam::CLock lock(param, nullptr);
-    if (!isCaptured(param->getInfo()))
-      continue;
-    const CAudioParamStorage& values = param->getValues();
+  forEachBound([&](const CString& key, CAudioParam& param, CAudioParam::CLock& lock) {
+    if (!isCaptured(param.getInfo()))
+      return;
+    const CAudioParamStorage& values = param.getValues();
     if (group == -1 || (values.hasFormat && values.getElementCount(group) > 0))
-      param->saveValues(preset.entries[node->key], &lock, group);
-  }
+      param.saveValues(preset.entries[key], &lock, group);
+  });
 }
 
 int32_t CAudioParamRegistry::getCurrentPresetIndex() {
@@ -741,21 +739,18 @@ void CAudioParamRegistry::captureBankPreset(CAudioPreset& preset) {
   preset.clear();
   preset.name = name;
   CGuard params(paramMapMutex);
-  flushBindings();
-  for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
-    CAudioParam* param = node->value;
-    CAudioParam::CLock lock(param, nullptr);
-    const CAudioParamInfo* info = param->getInfo();
+  forEachBound([&](const CString& key, CAudioParam& param, CAudioParam::CLock& lock) {
+    const CAudioParamInfo* info = param.getInfo();
     if (!isCaptured(info))
-      continue;
-    CByteArray& blob = preset.entries[node->key];
-    param->saveValues(blob, &lock, -1);
+      return;
+    CByteArray& blob = preset.entries[key];
+    param.saveValues(blob, &lock, -1);
     if (!info->isPersistent)
-      continue;
+      return;
     for (int32_t i = 0; i < sessionCount(); ++i)
       if (sessionBank->presets[i] != &preset)
-        sessionBank->presets[i]->setEntry(node->key, blob);
-  }
+        sessionBank->presets[i]->setEntry(key, blob);
+  });
 }
 
 CError* CAudioParamRegistry::applyPresetStream(CInputStream& stream) {
@@ -861,18 +856,15 @@ void CAudioParamRegistry::masterReset() {
   {
     CBatchHold hold(collector);
     CGuard guard(paramMapMutex);
-    flushBindings();
     CAudioParamChangeList* list = orvNew<CAudioParamChangeList>();
     CAudioParamChangeContext context;
     context.undo = record;
     context.deferred = list;
-    for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
-      CAudioParam* param = node->value;
-      CAudioParam::CLock lock(param, nullptr);
-      const CAudioParamInfo* info = param->getInfo();
+    forEachBound([&](const CString&, CAudioParam& param, CAudioParam::CLock& lock) {
+      const CAudioParamInfo* info = param.getInfo();
       if (info != nullptr && info->isStorable)
-        param->setDefaults(-1, -1, &lock, context, false);
-    }
+        param.setDefaults(-1, -1, &lock, context, false);
+    });
     if (presetNameParam != nullptr)
       presetNameParam->setDefaults(-1, -1, nullptr, context, false);
     if (routingInfoProvider != nullptr)
@@ -929,18 +921,12 @@ void CAudioParamRegistry::applyDefaultValues(const CAudioParamChangeContext& con
                                              bool truncateLast) {
   CBatchHold hold(collector);
   CGuard guard(paramMapMutex);
-  flushBindings();
   CAudioParamChangeContext ctx = context;
   COwnDeferredList own(collector, ctx);
-  for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
-    CAudioParam* param = node->value;
-    CAudioParam::CLock lock(param, nullptr);
-    if (!param->resolveInfo(remapFrom, remapTo, &lock, ctx))
-      continue;
-    const CAudioParamInfo* info = param->getInfo();
-    if (info->isStorable || (isGlobalParamStorable && info->isGlobal))
-      param->loadValues(group, element, truncateLast, &lock, ctx);
-  }
+  forEachBound([&](const CString&, CAudioParam& param, CAudioParam::CLock& lock) {
+    if (resolvesApplied(param, lock, ctx, false))
+      param.loadValues(group, element, truncateLast, &lock, ctx);
+  });
   own.finish();
 }
 

@@ -63,9 +63,9 @@ public:
   // Reads the attributes and sets up the banks; a bad "def-name-remap"
   // part, a missing collector or an unreadable stored enumeration bank
   // fails.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Attaches the preset-name listener and registers with the collector.
-  CError* initChilds() override;
+  [[nodiscard]] CError* initChilds() override;
   // Leaves the parameters' naming lists, the notifier and the collector.
   void deinit() override;
 
@@ -98,12 +98,12 @@ public:
   // default values. Changes go to the audio side in one list unless the
   // context brings its own list or asks for immediate changes. The first
   // failing parameter load ends it and is returned.
-  CError* applyPresetData(const CAudioPreset::CEntryMap& entries, const CApplyOptions& options,
+  [[nodiscard]] CError* applyPresetData(const CAudioPreset::CEntryMap& entries, const CApplyOptions& options,
                           const CAudioParamChangeContext& context);
   // Checks entries from outside before anything is applied: every key is a
   // plain dotted name of a parameter of this registry that has a
   // definition, and every blob reads whole in that parameter's format.
-  CError* checkPresetData(const CAudioPreset::CEntryMap& entries);
+  [[nodiscard]] CError* checkPresetData(const CAudioPreset::CEntryMap& entries);
   // The collector's post-binding step: the master registry applies session
   // preset 0 as values and as defaults.
   void initInstanceName() override;
@@ -138,26 +138,26 @@ public:
   void activateRomPreset(int32_t index);
   // Applies preset's values and names the current program after it. Errors
   // of applying are returned; the naming happens all the same.
-  CError* applyPreset(const CAudioPreset& preset, CAudioParamUndoData* record, bool includePersistent,
+  [[nodiscard]] CError* applyPreset(const CAudioPreset& preset, CAudioParamUndoData* record, bool includePersistent,
                       int32_t group);
   // A preset record from outside (host state, editor, file): read, tested
   // for this registry's id, checked whole, then applied as one undo record.
   // Any failure changes nothing and is returned.
-  CError* activatePreset(CInputStream& stream, bool includePersistent, int32_t group);
+  [[nodiscard]] CError* activatePreset(CInputStream& stream, bool includePersistent, int32_t group);
   bool isPresetCompatible(const CAudioPreset& preset) const noexcept;
   // A bank record from outside replaces the leading Session Bank presets.
-  CError* activateBank(CInputStream& stream, bool includePersistent);
+  [[nodiscard]] CError* activateBank(CInputStream& stream, bool includePersistent);
   // Writes a preset record: a Factory ROM preset, a Session Bank preset (-1
   // for the current one, refreshed from the live values first), or the live
   // state on a registry that is not the master.
-  CError* acquirePreset(bool fromRom, int32_t index, int32_t group, COutputStream& stream);
-  CError* acquireBank(bool fromRom, COutputStream& stream);
+  [[nodiscard]] CError* acquirePreset(bool fromRom, int32_t index, int32_t group, COutputStream& stream);
+  [[nodiscard]] CError* acquireBank(bool fromRom, COutputStream& stream);
   // The current program's live state; persistent parameters are written
   // into every other Session Bank preset as well.
   void captureBankPreset(CAudioPreset& preset);
   // A preset record from outside becomes the default values of the
   // parameters it lists; no current value changes.
-  CError* applyPresetStream(CInputStream& stream);
+  [[nodiscard]] CError* applyPresetStream(CInputStream& stream);
   // The master names its current program after the preset-name parameter;
   // an unchanged name notifies nobody. Takes the registry mutex: for a
   // thread that holds no parameter lock.
@@ -214,15 +214,28 @@ private:
     CString fullName;
   };
 
-  CError* parseRemaps(const CString& text);
+  [[nodiscard]] CError* parseRemaps(const CString& text);
   void setUpBanks();
-  CError* loadEnumBank();
+  [[nodiscard]] CError* loadEnumBank();
   // The capture rule (storable, persistent, or global with the registry's
   // flag) and the apply rule (persistent only when asked).
   bool isCaptured(const CAudioParamInfo* info) const noexcept;
   bool isApplied(const CAudioParamInfo* info, bool includePersistent) const noexcept;
   // Under paramMapMutex.
   CAudioParam* findInMap(const CString& key) const noexcept;
+  // The one walk of the capture, apply and reset loops: visit(key, param,
+  // lock) for each bound parameter, under its own lock. Under paramMapMutex.
+  template <class Visit>
+  void forEachBound(Visit&& visit) {
+    flushBindings();
+    for (auto* node = paramMap.first(); node != nullptr; node = decltype(paramMap)::next(node)) {
+      CAudioParam::CLock lock(node->value, nullptr);
+      visit(node->key, *node->value, lock);
+    }
+  }
+  // resolveInfo, then the apply rule.
+  bool resolvesApplied(CAudioParam& param, CAudioParam::CLock& lock, const CAudioParamChangeContext& context,
+                       bool includePersistent) const;
   CAudioParamUndoData* newRecord(const CString& label) const;
   CString activateLabel(int32_t group);
   // A Session Bank preset, or null.

@@ -22,7 +22,7 @@ public:
   // format: the writer's name, then a storage record of its element size
   // and data type with every item present, and numbers that are all
   // finite.
-  static CError* checkBlob(const CByteArray& blob, const CAudioParamInfo& info) noexcept;
+  [[nodiscard]] static CError* checkBlob(const CByteArray& blob, const CAudioParamInfo& info) noexcept;
 };
 
 } // namespace orv

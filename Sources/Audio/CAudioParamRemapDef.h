@@ -30,7 +30,7 @@ public:
 
   // Reads the pairs; a rule that is not two names joined by "=" fails, as
   // does a definition without any pair.
-  CError* initChilds() override;
+  [[nodiscard]] CError* initChilds() override;
 
   // The full name a relative name denotes from base: "/a.b" is a.b; each
   // leading "^" drops the last segment of base (to empty without a "."); the
@@ -41,7 +41,7 @@ public:
   // Enters every pair, both names resolved against the instance path, into
   // the collector's remaps. A pair that would make the remaps lead back to
   // its own first name is refused, and then none of the pairs is entered.
-  CError* enterRemaps(CAudioParamCollector& collector, const CString& instancePath) const;
+  [[nodiscard]] CError* enterRemaps(CAudioParamCollector& collector, const CString& instancePath) const;
 
   const CArray<CRemap, 4>& getRemaps() const noexcept { return remaps; }
 

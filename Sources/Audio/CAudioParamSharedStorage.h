@@ -23,7 +23,7 @@ public:
 
   // Reads "param", "data-name" and "storage-type" ("local", "group" or
   // "global"); none may be empty.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   // Asks the collector to mirror the parameter of that full name (the
   // instance path followed by the relative name) into the entry.

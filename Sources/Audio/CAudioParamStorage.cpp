@@ -307,9 +307,13 @@ CError* CAudioParamStorage::save(COutputStream& out, int32_t group) const noexce
   CWriteSeqBuffer ids;
   for (int32_t g = first; g < last; ++g) {
     const int32_t n = getElementCount(g);
-    CAudioParamRecordIO::writeInt32(ids, n);
-    for (int32_t e = 0; e < n; ++e)
-      CAudioParamRecordIO::writeInt32(ids, fresh.addItemOrEmpty(toItemId(groups[g][e]), &items, dataType));
+    if (CError* err = CAudioParamRecordIO::writeInt32(ids, n))
+      return ORV_ERROR(err);
+    for (int32_t e = 0; e < n; ++e) {
+      const int32_t item = fresh.addItemOrEmpty(toItemId(groups[g][e]), &items, dataType);
+      if (CError* err = CAudioParamRecordIO::writeInt32(ids, item))
+        return ORV_ERROR(err);
+    }
   }
   if (CError* err = fresh.save(out))
     return ORV_ERROR(err);

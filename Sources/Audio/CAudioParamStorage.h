@@ -68,11 +68,11 @@ public:
   // The storage record of all groups (group -1) or of one group, written as
   // a storage of one group. Item ids are renumbered 1..N in group and
   // element order.
-  CError* save(COutputStream& out, int32_t group = -1) const noexcept;
+  [[nodiscard]] CError* save(COutputStream& out, int32_t group = -1) const noexcept;
   // Reads a storage record of this storage's element size and data type.
   // The record is read and checked completely before the storage changes, so
   // a failure leaves it as it was; the defaults row and its items stay.
-  CError* load(CInputStream& in) noexcept;
+  [[nodiscard]] CError* load(CInputStream& in) noexcept;
 
   int32_t getGroupCount() const noexcept { return groupCount; }
   // 0 for a group that does not exist.

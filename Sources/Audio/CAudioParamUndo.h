@@ -34,7 +34,7 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // Reads "undo-count-max".
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Called after the live history changed, with the undo mutex held.
   virtual void onUndoHistoryChanged() {}
 

@@ -36,20 +36,20 @@ public:
   CAudioPreset& operator=(const CAudioPreset& other) = default;
 
   // Writes the preset record.
-  CError* save(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* save(COutputStream& out) const noexcept;
   // Replaces name and entries by a preset record. The record is read
   // completely before anything changes: on failure the preset is as it was.
   // A key listed twice keeps the later blob.
-  CError* load(CInputStream& in) noexcept;
+  [[nodiscard]] CError* load(CInputStream& in) noexcept;
   // The record as one "aprs" block, and back.
-  CError* saveBlock(COutputStream& out) const noexcept;
-  CError* loadBlock(CInputStream& in) noexcept;
+  [[nodiscard]] CError* saveBlock(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* loadBlock(CInputStream& in) noexcept;
   // Reads one "aprs" block from the embedded resource of that name, else
   // from the file of that name. Bytes after the record are ignored.
-  CError* loadFile(const CString& name) noexcept;
+  [[nodiscard]] CError* loadFile(const CString& name) noexcept;
   // Replaces the file by one "aprs" block, atomically: a failure leaves the
   // old file as it was.
-  CError* saveFile(const CString& path) const noexcept;
+  [[nodiscard]] CError* saveFile(const CString& path) const noexcept;
 
   // Removes every entry; the name stays.
   void clear() noexcept { entries.clear(); }
@@ -82,7 +82,7 @@ public:
 
 private:
   // The record reader without the all-or-nothing copy.
-  CError* read(CInputStream& in) noexcept;
+  [[nodiscard]] CError* read(CInputStream& in) noexcept;
 };
 
 } // namespace orv

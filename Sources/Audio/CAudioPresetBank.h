@@ -27,18 +27,18 @@ public:
   CAudioPresetBank& operator=(const CAudioPresetBank& other) = default;
 
   // Writes the bank record.
-  CError* save(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* save(COutputStream& out) const noexcept;
   // Replaces name and presets by a bank record, read completely before
   // anything changes: on failure the bank is as it was.
-  CError* load(CInputStream& in) noexcept;
+  [[nodiscard]] CError* load(CInputStream& in) noexcept;
   // The record as one "abnk" block, and back.
-  CError* saveBlock(COutputStream& out) const noexcept;
-  CError* loadBlock(CInputStream& in) noexcept;
+  [[nodiscard]] CError* saveBlock(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* loadBlock(CInputStream& in) noexcept;
   // Reads one "abnk" block from the embedded resource of that name, else
   // from the file of that name.
-  CError* loadFile(const CString& name) noexcept;
+  [[nodiscard]] CError* loadFile(const CString& name) noexcept;
   // Replaces the file by one "abnk" block, atomically.
-  CError* saveFile(const CString& path) const noexcept;
+  [[nodiscard]] CError* saveFile(const CString& path) const noexcept;
 
   // Fills destination with this bank's name and copies of its presets
   // ordered by name, letters compared without ASCII case; presets of equal

@@ -28,24 +28,24 @@ public:
   CAudioPresetBankList& operator=(const CAudioPresetBankList& other) = default;
 
   // Writes the bank list record.
-  CError* save(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* save(COutputStream& out) const noexcept;
   // Replaces the banks by a bank list record, read completely before
   // anything changes: on failure the list is as it was.
-  CError* load(CInputStream& in) noexcept;
+  [[nodiscard]] CError* load(CInputStream& in) noexcept;
   // The record as one "alst" block, and back.
-  CError* saveBlock(COutputStream& out) const noexcept;
-  CError* loadBlock(CInputStream& in) noexcept;
+  [[nodiscard]] CError* saveBlock(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* loadBlock(CInputStream& in) noexcept;
   // Reads one "alst" block from the embedded resource of that name, else
   // from the file of that name.
-  CError* loadFile(const CString& name) noexcept;
+  [[nodiscard]] CError* loadFile(const CString& name) noexcept;
   // Replaces the file by one "alst" block, atomically.
-  CError* saveFile(const CString& path) const noexcept;
+  [[nodiscard]] CError* saveFile(const CString& path) const noexcept;
 
   // Reads the first bank of a bank list record (the count, then that bank
   // only) into bank; found is false, and bank unchanged, when the list has
   // no bank. The error comes without a line of its own: the caller names
   // the list it read.
-  static CError* readFirstBank(CInputStream& in, CAudioPresetBank& bank, bool& found) noexcept;
+  [[nodiscard]] static CError* readFirstBank(CInputStream& in, CAudioPresetBank& bank, bool& found) noexcept;
 
   CPtrArray<CAudioPresetBank> banks;
 };

@@ -24,13 +24,13 @@ public:
 
   uint32_t typeId() const noexcept override { return blockId; }
   // One block of the id; record changes only on success.
-  CError* read(CInputStream& in) noexcept override;
+  [[nodiscard]] CError* read(CInputStream& in) noexcept override;
   // record as one block of the id.
-  CError* write(COutputStream& out) const noexcept override;
+  [[nodiscard]] CError* write(COutputStream& out) const noexcept override;
 
   // record becomes what thing.save writes.
   template <class T>
-  CError* takeRecord(const T& thing) noexcept {
+  [[nodiscard]] CError* takeRecord(const T& thing) noexcept {
     CWriteSeqBuffer buffer;
     if (CError* err = thing.save(buffer))
       return ORV_ERROR(err);
@@ -40,7 +40,7 @@ public:
   // thing.load reads from the start of record; bytes after its record are
   // ignored.
   template <class T>
-  CError* giveRecord(T& thing) const noexcept {
+  [[nodiscard]] CError* giveRecord(T& thing) const noexcept {
     CMemoryReader reader(record.data(), record.length());
     if (CError* err = thing.load(reader))
       return ORV_ERROR(err);
@@ -50,25 +50,25 @@ public:
   // The four ways a record travels as a block of the id; errors come back
   // without a location line of their own, the caller adds it.
   template <class T>
-  static CError* save(const T& thing, uint32_t id, COutputStream& out) noexcept {
+  [[nodiscard]] static CError* save(const T& thing, uint32_t id, COutputStream& out) noexcept {
     CAudioPresetBlock block(id);
     CError* err = block.takeRecord(thing);
     return err != nullptr ? err : block.write(out);
   }
   template <class T>
-  static CError* load(T& thing, uint32_t id, CInputStream& in) noexcept {
+  [[nodiscard]] static CError* load(T& thing, uint32_t id, CInputStream& in) noexcept {
     CAudioPresetBlock block(id);
     CError* err = block.read(in);
     return err != nullptr ? err : block.giveRecord(thing);
   }
   template <class T>
-  static CError* loadFrom(T& thing, uint32_t id, const CString& fileName) noexcept {
+  [[nodiscard]] static CError* loadFrom(T& thing, uint32_t id, const CString& fileName) noexcept {
     CAudioPresetBlock block(id);
     CError* err = block.loadResource(fileName);
     return err != nullptr ? err : block.giveRecord(thing);
   }
   template <class T>
-  static CError* saveTo(const T& thing, uint32_t id, const CString& path) noexcept {
+  [[nodiscard]] static CError* saveTo(const T& thing, uint32_t id, const CString& path) noexcept {
     CAudioPresetBlock block(id);
     CError* err = block.takeRecord(thing);
     return err != nullptr ? err : block.saveFile(path);

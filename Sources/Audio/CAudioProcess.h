@@ -66,13 +66,13 @@ public:
   // Destroys the instances, then the entries and records.
   ~CAudioProcess() override;
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   ORV_REALTIME void reset() override;
   ORV_REALTIME void prepare() override;
   ORV_REALTIME void process() override;
   ORV_REALTIME void disconnectAll() override;
 
-  CError* addProcess(CAudioProcessDefBase* definition, const CString& name);
+  [[nodiscard]] CError* addProcess(CAudioProcessDefBase* definition, const CString& name);
   void addLinkState(const CAudioProcessLinkStateDef* definition);
   void addBypassState(const CAudioProcessBypassStateDef* definition);
 

@@ -58,7 +58,7 @@ public:
   CAudioProcessBase(const CAudioProcessBase&) = delete;
   CAudioProcessBase& operator=(const CAudioProcessBase&) = delete;
 
-  virtual CError* init() { return nullptr; }
+  [[nodiscard]] virtual CError* init() { return nullptr; }
   // Drops the contents of every latency delay.
   ORV_REALTIME virtual void reset();
   ORV_REALTIME virtual void prepare() {}
@@ -76,9 +76,9 @@ public:
              int32_t paramGroup, int32_t paramElement) noexcept;
   // One of the definition's filters, its names resolved against the full
   // name followed by prefix; kept when its init succeeds.
-  CError* addParamFilter(CAudioParamFilterDef* filterDef, const CString& prefix, const CObject* processDef);
+  [[nodiscard]] CError* addParamFilter(CAudioParamFilterDef* filterDef, const CString& prefix, const CObject* processDef);
   // The same with the names resolved against base.
-  CError* addParamFilterAt(CAudioParamFilterDef* filterDef, const CString& base);
+  [[nodiscard]] CError* addParamFilterAt(CAudioParamFilterDef* filterDef, const CString& base);
   CStringArray& getRemapNames() noexcept { return remapNames; }
 
   // --- connections (audio thread)

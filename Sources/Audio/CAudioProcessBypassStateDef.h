@@ -29,7 +29,7 @@ public:
   static CObject* create() { return new CAudioProcessBypassStateDef(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   // The audio-side value of a parameter as the test reads it: element
   // element of group group (0 for a single-group or single-element

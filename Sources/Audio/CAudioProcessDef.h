@@ -28,7 +28,7 @@ public:
   static CObject* create() { return new CAudioProcessDef(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  CError* initChilds() override;
+  [[nodiscard]] CError* initChilds() override;
   // A CAudioProcess (defined in Sources/Audio/CAudioProcess).
   CAudioProcessBase* newProcess() const override;
   const CArray<CAudioProcessDefBase*, 8>* getSubProcesses() const noexcept override { return &subProcesses; }

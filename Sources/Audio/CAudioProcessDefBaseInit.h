@@ -40,7 +40,7 @@ public:
   CAudioProcessDefBaseInit() noexcept = default;
   ~CAudioProcessDefBaseInit() override;
 
-  CError* initChilds() override;
+  [[nodiscard]] CError* initChilds() override;
 
   // The full name that a name relative to base denotes, whether or not it
   // exists: "/a.b" is a.b; each leading "^" cuts base before its last "."

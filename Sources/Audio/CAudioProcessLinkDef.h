@@ -25,7 +25,7 @@ public:
   static CObject* create() { return new CAudioProcessLinkDef(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   // Splits one end at its first "/"; false when the port is not an integer
   // of 0 or more (0 without "/"). name may come out empty.
@@ -41,7 +41,7 @@ public:
   CArray<int32_t, 4> bypassStateIds;
 
 private:
-  CError* readEnd(const char* attr, CString& name, int32_t& port, const char* portMessage, const char* nameMessage);
+  [[nodiscard]] CError* readEnd(const char* attr, CString& name, int32_t& port, const char* portMessage, const char* nameMessage);
 };
 
 } // namespace orv

@@ -20,7 +20,7 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // "param" must not be empty.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   CString paramName;
 };

@@ -58,7 +58,7 @@ public:
   // Destroys the instances with their copies.
   ~CAudioProcessStack() override;
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   ORV_REALTIME void reset() override;
   ORV_REALTIME void prepare() override;
   ORV_REALTIME void process() override;

@@ -57,7 +57,7 @@ public:
   // Destroys the holders, their modules and the spares.
   ~CAudioProcessTerminalBase() override;
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   ORV_REALTIME void reset() override;
   ORV_REALTIME void prepare() override;
   ORV_REALTIME void process() override;

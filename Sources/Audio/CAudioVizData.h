@@ -44,15 +44,15 @@ public:
   }
 
   // The record's stream form, without kind and size.
-  virtual CError* write(COutputStream& out) const noexcept;
+  [[nodiscard]] virtual CError* write(COutputStream& out) const noexcept;
   // Replaces the contents from the stream form. The stream is the
   // envelope's bytes: lengths are checked against what is left in it.
-  virtual CError* read(CInputStream& in) noexcept;
+  [[nodiscard]] virtual CError* read(CInputStream& in) noexcept;
   // The bytes of the stream form.
   virtual int32_t streamSize() const noexcept { return kBaseBytes; }
 
   // kind, size and the stream form. CAudioVizDataFactory reads envelopes.
-  CError* writeEnvelope(COutputStream& out) const noexcept;
+  [[nodiscard]] CError* writeEnvelope(COutputStream& out) const noexcept;
 
   // One more holder.
   void addRef() noexcept { ++refCount; }
@@ -75,7 +75,7 @@ protected:
   explicit CAudioVizData(int32_t k) noexcept : kind(k) {}
   // An array length read from in: at least 0 and, as itemBytes-byte items,
   // within the bytes left.
-  static CError* readLength(CInputStream& in, int32_t itemBytes, int32_t& n) noexcept;
+  [[nodiscard]] static CError* readLength(CInputStream& in, int32_t itemBytes, int32_t& n) noexcept;
 };
 
 } // namespace orv

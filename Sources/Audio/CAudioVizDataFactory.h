@@ -18,7 +18,7 @@ public:
   // record. A failure returns the error and leaves the caller's record as it
   // was. A size that is negative, above the cap or beyond the bytes left is
   // refused; without a known length the buffer grows with the data read.
-  static CError* createFromStream(CInputStream& in, CAudioVizData*& record) noexcept;
+  [[nodiscard]] static CError* createFromStream(CInputStream& in, CAudioVizData*& record) noexcept;
   // A deep copy with refCount 1 and no link; records of no known class copy
   // as plain (kind 2) records.
   static CAudioVizData* clone(const CAudioVizData& record);

@@ -12,8 +12,8 @@ public:
   CAudioVizDataInfo(const CAudioVizDataInfo& other);
   ~CAudioVizDataInfo() override = default;
 
-  CError* write(COutputStream& out) const noexcept override;
-  CError* read(CInputStream& in) noexcept override;
+  [[nodiscard]] CError* write(COutputStream& out) const noexcept override;
+  [[nodiscard]] CError* read(CInputStream& in) noexcept override;
   int32_t streamSize() const noexcept override;
 
   CString text;

@@ -14,8 +14,8 @@ public:
   CAudioVizDataMeter(const CAudioVizDataMeter& other) noexcept;
   ~CAudioVizDataMeter() override = default;
 
-  CError* write(COutputStream& out) const noexcept override;
-  CError* read(CInputStream& in) noexcept override;
+  [[nodiscard]] CError* write(COutputStream& out) const noexcept override;
+  [[nodiscard]] CError* read(CInputStream& in) noexcept override;
   int32_t streamSize() const noexcept override { return kBytes; }
 
   double averageLevel = 0.0;

@@ -25,15 +25,15 @@ public:
     virtual void onRecord(const CString& source, CAudioVizData* record) = 0;
   };
 
-  static CError* writeHead(COutputStream& out, double headTime) noexcept;
+  [[nodiscard]] static CError* writeHead(COutputStream& out, double headTime) noexcept;
   // count must be at least 1; the records follow with writeEnvelope.
-  static CError* writeGroupHead(COutputStream& out, int32_t count, const CString& source) noexcept;
-  static CError* writeEnd(COutputStream& out) noexcept;
+  [[nodiscard]] static CError* writeGroupHead(COutputStream& out, int32_t count, const CString& source) noexcept;
+  [[nodiscard]] static CError* writeEnd(COutputStream& out) noexcept;
 
   // Reads a whole payload; records of kinds that carry nothing are not
   // handed on. A count below 0, or more envelopes than the bytes left can
   // hold, is an error. Records read before a failure have been handed on.
-  static CError* read(CInputStream& in, double& headTime, CVisitor& visitor) noexcept;
+  [[nodiscard]] static CError* read(CInputStream& in, double& headTime, CVisitor& visitor) noexcept;
 };
 
 } // namespace orv

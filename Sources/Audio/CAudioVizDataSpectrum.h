@@ -15,9 +15,9 @@ public:
   CAudioVizDataSpectrum(const CAudioVizDataSpectrum& other);
   ~CAudioVizDataSpectrum() override = default;
 
-  CError* write(COutputStream& out) const noexcept override;
+  [[nodiscard]] CError* write(COutputStream& out) const noexcept override;
   // The values are checked against the bytes left before any is kept.
-  CError* read(CInputStream& in) noexcept override;
+  [[nodiscard]] CError* read(CInputStream& in) noexcept override;
   int32_t streamSize() const noexcept override { return kFixedBytes + 8 * values.count(); }
 
   CArray<double, 8> values;

@@ -18,10 +18,10 @@ public:
   CAudioVizDataVScope(const CAudioVizDataVScope& other);
   ~CAudioVizDataVScope() override = default;
 
-  CError* write(COutputStream& out) const noexcept override;
+  [[nodiscard]] CError* write(COutputStream& out) const noexcept override;
   // Refuses lengths that do not fit the bytes left, negative grid sizes and
   // cells that are not exactly the grids' squares.
-  CError* read(CInputStream& in) noexcept override;
+  [[nodiscard]] CError* read(CInputStream& in) noexcept override;
   int32_t streamSize() const noexcept override { return kFixedBytes + 4 * cells.count() + 4 * gridSizes.count(); }
 
   // Lays the grids out from gridSizes; resize makes cells exactly the

@@ -131,11 +131,11 @@ public:
   // Makes the instance's names entries match the map.
   void publishSlotNames(const CNameMap& texts, int32_t instanceId);
   // The "export-slot-names" payload: int32 n, then n × (int32 slot, str text).
-  CError* writeSlotNames(COutputStream& out);
+  [[nodiscard]] CError* writeSlotNames(COutputStream& out);
   // Reads that payload; slots outside 0..47, repeated or out of order, a
   // negative count or more entries than the bytes left are errors; out
   // changes only on success.
-  static CError* readSlotNames(CInputStream& in, CNameMap& out) noexcept;
+  [[nodiscard]] static CError* readSlotNames(CInputStream& in, CNameMap& out) noexcept;
 
   int32_t getGeneration();
   int32_t getPostedCount(CSlot* slot, const CString& source);

@@ -89,7 +89,7 @@ public:
 
   // "undo-count-max", then the required "base-connector" and
   // "param-collector"; registers with the connector only when both resolved.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Ends the gestures of open undo entries, detaches every listener and
   // leaves the connector.
   void deinit() override;
@@ -102,34 +102,34 @@ public:
   virtual void onParamEditEnd(CAudioParam* param, int32_t group, int32_t element);
 
   // --- message handlers (each reads its fields from the message reader)
-  virtual CError* onCreateUndoData();
-  virtual CError* onRemoveUndoData();
-  virtual CError* onSubmitUndoData();
-  virtual CError* onRequestUndoHistory();
-  virtual CError* onSetUndoHistoryPos();
-  virtual CError* onListenParam();
-  virtual CError* onUnlistenParam();
-  virtual CError* onChangeParam();
-  virtual CError* onResetParam();
-  virtual CError* onListenRegistry();
-  virtual CError* onUnlistenRegistry();
-  virtual CError* onSetCurrentProgram();
-  virtual CError* onRenamePreset();
-  virtual CError* onActivateFactoryPreset();
-  virtual CError* onActivatePreset();
-  virtual CError* onRequestPreset();
-  virtual CError* onRequestBank();
-  virtual CError* onSetDefaultPreset();
-  virtual CError* onActivateDefaultPreset();
-  virtual CError* onExchangeShadowPreset();
-  virtual CError* onUpdateShadowPreset();
+  [[nodiscard]] virtual CError* onCreateUndoData();
+  [[nodiscard]] virtual CError* onRemoveUndoData();
+  [[nodiscard]] virtual CError* onSubmitUndoData();
+  [[nodiscard]] virtual CError* onRequestUndoHistory();
+  [[nodiscard]] virtual CError* onSetUndoHistoryPos();
+  [[nodiscard]] virtual CError* onListenParam();
+  [[nodiscard]] virtual CError* onUnlistenParam();
+  [[nodiscard]] virtual CError* onChangeParam();
+  [[nodiscard]] virtual CError* onResetParam();
+  [[nodiscard]] virtual CError* onListenRegistry();
+  [[nodiscard]] virtual CError* onUnlistenRegistry();
+  [[nodiscard]] virtual CError* onSetCurrentProgram();
+  [[nodiscard]] virtual CError* onRenamePreset();
+  [[nodiscard]] virtual CError* onActivateFactoryPreset();
+  [[nodiscard]] virtual CError* onActivatePreset();
+  [[nodiscard]] virtual CError* onRequestPreset();
+  [[nodiscard]] virtual CError* onRequestBank();
+  [[nodiscard]] virtual CError* onSetDefaultPreset();
+  [[nodiscard]] virtual CError* onActivateDefaultPreset();
+  [[nodiscard]] virtual CError* onExchangeShadowPreset();
+  [[nodiscard]] virtual CError* onUpdateShadowPreset();
 
   // The registry of a registry listener id: "No param registry object '%1'
   // found." for an id not listened to, "Param registry object '%1' is
   // NULL." for one whose name found no registry.
-  CError* getRegistry(int32_t listenerId, CAudioParamRegistry*& registry);
+  [[nodiscard]] CError* getRegistry(int32_t listenerId, CAudioParamRegistry*& registry);
   // Reads the listener id from the message, then getRegistry.
-  CError* readRegistry(CAudioParamRegistry*& registry);
+  [[nodiscard]] CError* readRegistry(CAudioParamRegistry*& registry);
 
   // --- answers
   // "update-param-info": the information or none, and a change or none.
@@ -167,7 +167,7 @@ public:
 
   plat::CRecursiveMutex& getMessageMutex() noexcept override { return messageMutex; }
   CParamInterfaceMessageReader& getMessageReader() noexcept override { return messageReader; }
-  CError* runMessage(const CString& name) override { return runEvent(name); }
+  [[nodiscard]] CError* runMessage(const CString& name) override { return runEvent(name); }
   CParamInterfaceBaseConnector* getBaseConnector() const noexcept { return baseConnector; }
   const CPendingMap& getPendingUndoData() const noexcept { return pendingUndo; }
   const CParamListenerMap& getParamListeners() const noexcept { return paramListeners; }
@@ -177,7 +177,7 @@ protected:
   // Hands the message to the connector for the channel.
   void send(int32_t channel, CParamInterfaceMessage& message);
   // The read error with this class's location and the full name.
-  CError* readFailed(CError* error) const;
+  [[nodiscard]] CError* readFailed(CError* error) const;
   // The open entry of the undo id, or null; under the undo mutex.
   CAudioParamUndoData* findPending(int32_t undoId) const noexcept;
   // Begins a gesture for each element of the change that the entry has not
@@ -192,7 +192,7 @@ protected:
   // Reads the registry listener id, then an int32 index.
   CError* readRegistryIndex(CAudioParamRegistry*& registry, int32_t& index);
   // Reads the registry listener id, then runs the registry's operation.
-  CError* runOnRegistry(void (CAudioParamRegistry::*operation)());
+  [[nodiscard]] CError* runOnRegistry(void (CAudioParamRegistry::*operation)());
   // "update-param" with the whole group g of values.
   void sendGroup(int32_t listenerId, const CAudioParamStorage& values, int32_t group);
 

@@ -43,7 +43,7 @@ public:
   virtual void sendToClient(int32_t channel, CByteArray& block) = 0;
   // Runs one message on the base: reads its name and runs the base's event
   // of that name, whose handler reads the fields.
-  virtual CError* processClientData(const uint8_t* data, int32_t size);
+  [[nodiscard]] virtual CError* processClientData(const uint8_t* data, int32_t size);
 
   // Moves the channel's oldest block into out (emptied first); false when
   // there is none.

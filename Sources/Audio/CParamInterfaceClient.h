@@ -48,7 +48,7 @@ public:
   static void registerEvents(CClassInfo* info);
 
   // Finds "client-connector", attaches to it and asks for the undo history.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Tells the audio side to stop every listening (the entries stay), then
   // leaves the connector.
   void deinit() override;
@@ -91,11 +91,11 @@ public:
   void updateShadowPreset(int32_t id);
 
   // --- message handlers (each reads its fields from the message reader)
-  virtual CError* onUpdateUndoHistory();
-  virtual CError* onUpdateParamInfo();
-  virtual CError* onUpdateParam();
-  virtual CError* onUpdateRegistry();
-  virtual CError* onRegistryData();
+  [[nodiscard]] virtual CError* onUpdateUndoHistory();
+  [[nodiscard]] virtual CError* onUpdateParamInfo();
+  [[nodiscard]] virtual CError* onUpdateParam();
+  [[nodiscard]] virtual CError* onUpdateRegistry();
+  [[nodiscard]] virtual CError* onRegistryData();
 
   int32_t getChannel() const noexcept { return channel; }
   CParamInterfaceClientConnector* getClientConnector() const noexcept { return connector; }
@@ -104,7 +104,7 @@ public:
   int32_t getUndoHistoryPos() const noexcept { return undoHistoryPos; }
   plat::CRecursiveMutex& getMessageMutex() noexcept override { return messageMutex; }
   CParamInterfaceMessageReader& getMessageReader() noexcept override { return messageReader; }
-  CError* runMessage(const CString& name) override { return runEvent(name); }
+  [[nodiscard]] CError* runMessage(const CString& name) override { return runEvent(name); }
   const CMap<int32_t, CParamEntry>& getParamListeners() const noexcept { return paramListeners; }
   const CMap<int32_t, CRegistryEntry>& getRegistryListeners() const noexcept { return registryListeners; }
 
@@ -115,7 +115,7 @@ protected:
   bool sendInts(const char* name, std::initializer_list<int32_t> fields);
   // counter + 1 + channel * 65,536; the counter grows by one.
   int32_t makeId(int32_t& counter) noexcept;
-  CError* readFailed(CError* error) const;
+  [[nodiscard]] CError* readFailed(CError* error) const;
 
   int32_t channel = 0;
   CParamInterfaceClientConnector* connector = nullptr;

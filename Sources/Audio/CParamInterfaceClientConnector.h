@@ -35,7 +35,7 @@ public:
 
   // The object model's init, then the connector listens to its own proxy
   // event, so that messages run on its owning thread.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   // The client's init attaches it and learns the channel; its deinit clears it.
   int32_t setClient(CParamInterfaceReceiver* client) noexcept;
@@ -46,13 +46,13 @@ public:
   // Runs the message on the audio side at once; true when it reported no error.
   virtual bool sendToBase(const CByteArray& block) = 0;
   // Takes the messages queued for the channel and runs them. Here: nothing.
-  virtual CError* poll();
+  [[nodiscard]] virtual CError* poll();
 
   // Appends the block (moved) to the pending list and raises the proxy event.
   void deliver(CByteArray& block);
   // Runs every pending block on the client, in order; the first failure
   // drops the rest of the batch.
-  virtual CError* onProcessBaseData();
+  [[nodiscard]] virtual CError* onProcessBaseData();
 
   int32_t getPendingCount() noexcept;
 
@@ -62,7 +62,7 @@ protected:
   // Sends "process-base-data-proxy"; an error that comes back is logged.
   void raiseProxy();
   // Runs the taken blocks on the client, with both mutexes held.
-  CError* runBlocks(CParamInterfaceReceiver& target, const CBlockList& blocks);
+  [[nodiscard]] CError* runBlocks(CParamInterfaceReceiver& target, const CBlockList& blocks);
   static void deleteList(CBlockList* list) noexcept;
 
   int32_t channel = 0;

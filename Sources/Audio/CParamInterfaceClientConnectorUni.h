@@ -33,9 +33,9 @@ public:
   // "fps", "timer".
   static void registerEvents(CClassInfo* info);
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // Makes the timer at the default rate when "fps" made none.
-  CError* postInit() override;
+  [[nodiscard]] CError* postInit() override;
   void detach() override;
 
   // An error of the audio side is not logged: the editor learns only that
@@ -44,18 +44,18 @@ public:
   // The base turns this editor's marked changes into messages; then every
   // queued block goes to the pending list and runs, round after round,
   // until the queue stays empty.
-  CError* poll() override;
+  [[nodiscard]] CError* poll() override;
 
   // Creates the timer or retunes the one there is.
-  virtual CError* onFps(CAttrValue& value);
-  virtual CError* onTimer();
+  [[nodiscard]] virtual CError* onFps(CAttrValue& value);
+  [[nodiscard]] virtual CError* onTimer();
 
   CParamInterfaceBaseConnectorUni* getBaseConnector() const noexcept { return baseConnector; }
   CObject* getTimer() const;
 
 private:
-  CError* findBaseConnector();
-  CError* setRate(double fps);
+  [[nodiscard]] CError* findBaseConnector();
+  [[nodiscard]] CError* setRate(double fps);
 
   CParamInterfaceBaseConnectorUni* baseConnector = nullptr;
 };

@@ -80,19 +80,19 @@ public:
   // True when the block is a message of that name.
   static bool hasName(const CByteArray& block, const char* name) noexcept;
   // One int32 or string field.
-  static CError* readInt(CInputStream& in, int32_t& value) noexcept;
-  static CError* readFlag(CInputStream& in, bool& value) noexcept;
+  [[nodiscard]] static CError* readInt(CInputStream& in, int32_t& value) noexcept;
+  [[nodiscard]] static CError* readFlag(CInputStream& in, bool& value) noexcept;
   // Fields in order (int32, flag or string), up to the first failure,
   // whose error it returns.
   template <class... T>
-  static CError* readFields(CInputStream& in, T&... fields) noexcept {
+  [[nodiscard]] static CError* readFields(CInputStream& in, T&... fields) noexcept {
     CError* error = nullptr;
     ((error = error == nullptr ? readField(in, fields) : error), ...);
     return error;
   }
-  static CError* readField(CInputStream& in, int32_t& value) noexcept { return readInt(in, value); }
-  static CError* readField(CInputStream& in, bool& value) noexcept { return readFlag(in, value); }
-  static CError* readField(CInputStream& in, CString& value) noexcept;
+  [[nodiscard]] static CError* readField(CInputStream& in, int32_t& value) noexcept { return readInt(in, value); }
+  [[nodiscard]] static CError* readField(CInputStream& in, bool& value) noexcept { return readFlag(in, value); }
+  [[nodiscard]] static CError* readField(CInputStream& in, CString& value) noexcept;
 
 private:
   CWriteSeqBuffer buffer;

@@ -19,7 +19,7 @@ public:
 
   // Reads a flag and, when it is 1, an information record from in; 0 means
   // the parameter has no information.
-  virtual CError* onParamInfo(CInputStream& in) = 0;
+  [[nodiscard]] virtual CError* onParamInfo(CInputStream& in) = 0;
   // New values: the defaults row (group 9999) after the information, then
   // whole groups.
   virtual void onParamValue(const CAudioParamChange& change) = 0;

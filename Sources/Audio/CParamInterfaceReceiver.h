@@ -26,7 +26,7 @@ public:
   // The connector points it at each message, just behind the name.
   virtual CParamInterfaceMessageReader& getMessageReader() noexcept = 0;
   // Runs the handler of the message name, which reads the fields.
-  virtual CError* runMessage(const CString& name) = 0;
+  [[nodiscard]] virtual CError* runMessage(const CString& name) = 0;
   // Before an editor on the channel reads its queue: changes kept as flags
   // become messages. Nothing by default.
   virtual void flushUpdates(int32_t channel) { (void)channel; }

@@ -29,12 +29,12 @@ public:
   virtual void onRegistryUpdate(bool factoryBank, const CString& registryId, const CStringArray& names,
                                 int32_t current);
   // Answers to requestPreset and requestBank.
-  virtual CError* onPresetData(int32_t requestId, const CAudioPreset& preset);
-  virtual CError* onBankData(int32_t requestId, const CAudioPresetBank& bank);
+  [[nodiscard]] virtual CError* onPresetData(int32_t requestId, const CAudioPreset& preset);
+  [[nodiscard]] virtual CError* onBankData(int32_t requestId, const CAudioPresetBank& bank);
   // The audio side could not give the preset (isPreset) or bank asked for
   // (an index outside the bank, a bank of a registry that has none); reason
   // is its error's message. Default: nothing.
-  virtual CError* onRequestFailed(int32_t requestId, bool isPreset, const CString& reason);
+  [[nodiscard]] virtual CError* onRequestFailed(int32_t requestId, bool isPreset, const CString& reason);
 };
 
 } // namespace orv

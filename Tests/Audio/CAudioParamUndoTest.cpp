@@ -293,7 +293,7 @@ TEST_F(CAudioParamUndoTest, UndoReachesTheAudioSideInOneList) {
   write(num, 0, {3}, record);
   write(other, 1, {4}, record);
   undo->addRecord(record);
-  orvDelete(collector->takePending());
+  CAudioParamCollector::releaseList(collector->takePending());
   undo->step(0, true);
   CAudioParamChangeList* pending = collector->takePending();
   ASSERT_NE(pending, nullptr);
@@ -301,7 +301,7 @@ TEST_F(CAudioParamUndoTest, UndoReachesTheAudioSideInOneList) {
   for (CAudioParamChangeNode* n = pending->head; n != nullptr; n = n->next)
     ++nodes;
   EXPECT_EQ(nodes, 2);
-  orvDelete(pending);
+  CAudioParamCollector::releaseList(pending);
 }
 
 TEST_F(CAudioParamUndoTest, WholeHistories) {

@@ -24,7 +24,7 @@ public:
   ~CAudioParamConverter() override;
 
   // Reads "label" and "is-discrete".
-  CError* initChilds() override;
+  [[nodiscard]] CError* initChilds() override;
 
   // Text to internal value, clamped; ok (may be null) tells whether it was read.
   virtual double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text,

@@ -27,9 +27,9 @@ public:
   CString formatValue(const CAudioParamRangeInfo& info, int32_t component, const CAudioParamData* data, int32_t style,
                       double value) const override;
 
-  virtual CError* attrIsBoolean(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrIsBoolean(CAttrValue& value);
   // "Long|Short;..." into both name lists.
-  virtual CError* attrStateNames(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrStateNames(CAttrValue& value);
 
   // The state that the trimmed text names, ignoring case; out is written
   // only on success.

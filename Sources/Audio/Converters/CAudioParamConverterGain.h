@@ -19,7 +19,7 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // The logarithmic init, then "decimals" (0 to 10).
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
   double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;

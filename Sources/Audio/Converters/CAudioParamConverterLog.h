@@ -12,7 +12,7 @@ public:
   ~CAudioParamConverterLog() override;
 
   // Reads "scale-power" (above 0) and "scale-threshold" (below 1).
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   double toValue(const CAudioParamRangeInfo& info, int32_t component, double normalized) const override;
   double toNormalized(const CAudioParamRangeInfo& info, int32_t component, double value) const override;

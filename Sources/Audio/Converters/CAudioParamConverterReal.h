@@ -14,7 +14,7 @@ public:
   static CObject* create() { return new CAudioParamConverterReal(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
   double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;

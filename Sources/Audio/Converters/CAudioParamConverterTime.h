@@ -17,7 +17,7 @@ public:
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
   // Reads the flags and "scale", which must be above 0.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   double parseText(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;
   double parseNumber(const CAudioParamRangeInfo& info, int32_t component, const CString& text, bool* ok) const override;

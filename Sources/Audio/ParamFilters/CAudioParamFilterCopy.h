@@ -14,7 +14,7 @@ public:
 
   // The base checks, then "group-count", which must be a number from 1 to
   // the most groups a parameter has.
-  CError* init(CObject* definition, CAudioParamCollector* owner, const CStringArray& srcNames,
+  [[nodiscard]] CError* init(CObject* definition, CAudioParamCollector* owner, const CStringArray& srcNames,
                const CStringArray& dstNames) override;
   int32_t getSrcCount() const override { return 1; }
   int32_t getDstCount() const override { return 1; }

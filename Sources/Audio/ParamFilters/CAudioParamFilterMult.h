@@ -13,7 +13,7 @@ public:
   ~CAudioParamFilterMult() override;
 
   // The base checks, then "is-division" (absent or no boolean: false).
-  CError* init(CObject* definition, CAudioParamCollector* owner, const CStringArray& srcNames,
+  [[nodiscard]] CError* init(CObject* definition, CAudioParamCollector* owner, const CStringArray& srcNames,
                const CStringArray& dstNames) override;
   int32_t getSrcCount() const override { return 2; }
   int32_t getDstCount() const override { return 1; }

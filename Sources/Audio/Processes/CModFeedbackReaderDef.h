@@ -17,7 +17,7 @@ public:
   static CObject* create() { return new CModFeedbackReaderDef(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // A CModFeedbackReader (defined in Sources/Audio/Processes/CModFeedbackReader).
   CAudioProcessBase* newProcess() const override;
 

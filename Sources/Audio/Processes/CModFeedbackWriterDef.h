@@ -17,7 +17,7 @@ public:
   static CObject* create() { return new CModFeedbackWriterDef(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // A CModFeedbackWriter (defined in Sources/Audio/Processes/CModFeedbackWriter).
   CAudioProcessBase* newProcess() const override;
 

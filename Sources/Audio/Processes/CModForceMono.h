@@ -15,7 +15,7 @@ public:
   CModForceMono() = default;
   ~CModForceMono() override;
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   void regParams() override;
   ORV_REALTIME void prepare() override;
   ORV_REALTIME void process() override;

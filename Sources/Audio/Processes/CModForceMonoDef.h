@@ -19,7 +19,7 @@ public:
   static CObject* create() { return new CModForceMonoDef(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // A CModForceMono (defined in Sources/Audio/Processes/CModForceMono).
   CAudioProcessBase* newProcess() const override;
 

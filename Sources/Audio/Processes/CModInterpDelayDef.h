@@ -19,7 +19,7 @@ public:
   static CObject* create() { return new CModInterpDelayDef(); }
   static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   // A CModInterpDelay (defined in Sources/Audio/Processes/CModInterpDelay).
   CAudioProcessBase* newProcess() const override;
 

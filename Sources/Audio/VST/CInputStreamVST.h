@@ -21,16 +21,16 @@ public:
   CInputStreamVST(const CInputStreamVST&) = delete;
   CInputStreamVST& operator=(const CInputStreamVST&) = delete;
 
-  CError* read(void* dest, int32_t count) noexcept override;
+  [[nodiscard]] CError* read(void* dest, int32_t count) noexcept override;
   // Fewer bytes only at the end of the host's data (a read of 0 bytes).
-  CError* readAvail(void* dest, int32_t* count) noexcept override;
-  CError* getPosition(int64_t* position) noexcept override;
-  CError* setPosition(int64_t position) noexcept override;
-  CError* getSize(int64_t* size) noexcept override;
+  [[nodiscard]] CError* readAvail(void* dest, int32_t* count) noexcept override;
+  [[nodiscard]] CError* getPosition(int64_t* position) noexcept override;
+  [[nodiscard]] CError* setPosition(int64_t position) noexcept override;
+  [[nodiscard]] CError* getSize(int64_t* size) noexcept override;
 
 private:
   // Reads until count bytes or the end; *got receives how many.
-  CError* readUpTo(void* dest, int32_t count, int32_t* got) noexcept;
+  [[nodiscard]] CError* readUpTo(void* dest, int32_t count, int32_t* got) noexcept;
 
   Steinberg::IBStream* host;
 };

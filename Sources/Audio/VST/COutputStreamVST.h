@@ -19,7 +19,7 @@ public:
   COutputStreamVST(const COutputStreamVST&) = delete;
   COutputStreamVST& operator=(const COutputStreamVST&) = delete;
 
-  CError* write(const void* src, int32_t count) noexcept override;
+  [[nodiscard]] CError* write(const void* src, int32_t count) noexcept override;
 
 private:
   Steinberg::IBStream* host;
