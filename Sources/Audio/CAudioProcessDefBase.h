@@ -35,7 +35,7 @@ public:
   };
 
   // Reads the flags; a negative "stack-index-shift" fails.
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
 
   // A new, unconnected process of this definition (defined with the
   // process class, so that a definition needs no process header).
@@ -52,7 +52,7 @@ public:
   // and leaves the slot as it was; a failing init leaves the process
   // installed. noStack and noMultiband are for the inner instances of
   // stacked and multiband processes.
-  static CError* createProcess(const CAudioProcessDefBase* definition, CAudioProcessBase*& slot,
+  [[nodiscard]] static CError* createProcess(const CAudioProcessDefBase* definition, CAudioProcessBase*& slot,
                                const CString& fullName, CAudioProcessContext* context, int32_t group,
                                int32_t element, CAudioBufferPool* pool, bool noStack, bool noMultiband,
                                ERegistration registration = kRegisterNone);
@@ -85,10 +85,10 @@ private:
   // owner, then that of every sub-process definition under it. A multiband
   // definition's inner processes live at path.mod (its own copies) and at
   // path.lp, path.hp and path.pre (the band filters).
-  CError* registerTree(CAudioProcessBase* owner, const CString& path) const;
+  [[nodiscard]] CError* registerTree(CAudioProcessBase* owner, const CString& path) const;
   // What an inner process of a multiband process at path needs: its global
   // parameters, then the tree of every sub-process definition under it.
-  CError* registerInner(CAudioProcessBase* owner, const CString& path) const;
+  [[nodiscard]] CError* registerInner(CAudioProcessBase* owner, const CString& path) const;
   void registerGlobalParams(CAudioParamCollector& collector, const CString& path) const;
 };
 

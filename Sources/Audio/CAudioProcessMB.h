@@ -52,7 +52,7 @@ public:
   // Destroys the bands with their processes.
   ~CAudioProcessMB() override;
 
-  CError* init() override;
+  [[nodiscard]] CError* init() override;
   ORV_REALTIME void reset() override;
   ORV_REALTIME void prepare() override;
   ORV_REALTIME void process() override;
