@@ -36,6 +36,10 @@ CError* CView::postInit() {
 CError* CView::initChilds() {
   if (CError* err = CViewBasePlacement::initChilds())
     return ORV_ERROR(err, getFullName());
+  // A placed view takes its rectangle from its parent's arrangement.
+  if (!isRootView() && area.placement != CViewArea::EPlacement::None)
+    if (CViewAreaGraph* graph = getAreaGraph())
+      graph->queueChanged(&area);
   if (isRootView()) {
     getAreaGraph()->queueChanged(&area);
     if (CError* err = updateLayout())

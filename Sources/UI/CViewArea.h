@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Core/CString.h"
 #include "UI/CViewBorder.h"
 #include "UI/CViewRect.h"
 
@@ -9,14 +10,33 @@ namespace orv {
 
 class IViewAreaOwner;
 
-// A view's placement record, read after a layout update: the full rectangle
-// and the visible (clip) one in window pixels, the borders, "spread", the
-// scroll variables of a scrollable area and, for a root view, the window's
-// scale record. This is the fixed-rectangle stand-in of the layout: the
-// rectangle is what setRect (or the size setters) gave it; the layout
-// proper replaces how it is computed, not what callers read.
+// A view's placement record. The layout's inputs (placement, sizes, min
+// sizes, borders, compact size, unclip level) and what an update computed:
+// the full rectangle and the visible (clip) one in window pixels, the
+// measured compact size, the scroll variables of a scrollable area and, for
+// a root view, the window's scale record. Sizes given in units are scaled
+// by the window's total scale f; borders are stored already scaled. An
+// area without a placement keeps the rectangle setRect gave it.
 class CViewArea {
 public:
+  enum class EPlacement : uint8_t { None, Left, Right, Top, Bottom, Full, Overlay, WindowOverlay, Match, ScrollerH, ScrollerV };
+  // "width" or "height": absent, units, "N%" of the parent's inner size,
+  // "compact", or "compact N%" (the smaller of the two).
+  struct CSize {
+    enum class EKind : uint8_t { Auto, Units, Percent, Compact, CompactPercent };
+    EKind kind = EKind::Auto;
+    double value = 0.0;
+    friend bool operator==(const CSize&, const CSize&) = default;
+  };
+  // False for a name the layout does not know.
+  static bool parsePlacement(const CString& text, EPlacement& out) noexcept;
+  // False for malformed or non-finite text; out is then unchanged.
+  static bool parseSize(const CString& text, CSize& out) noexcept;
+  // The size in pixels: basis is the parent's inner extent, compact the
+  // measured compact size, fallback what an absent size gives.
+  static double resolveSize(const CSize& size, double basis, double compact, double fallback, double minimum,
+                            double scale) noexcept;
+
   // The window's scales: pixel ratio e (points to pixels) and total scale f
   // (units to pixels), with their reciprocals.
   struct CScale {
@@ -54,6 +74,21 @@ public:
   // The window's two scale variables (root view).
   void setScale(double total, double pixelRatio) noexcept;
 
+  // The record of a window of backing factor e at visual scale v: f = e·v.
+  static CScale makeScale(double visualScale, double backingFactor) noexcept;
+
+  EPlacement placement = EPlacement::None;
+  CSize width;
+  CSize height;
+  // Floors in units.
+  double minWidth = 0.0;
+  double minHeight = 0.0;
+  // 0: every ancestor clips; -1: only the window; k > 0: the first k
+  // ancestors do not clip.
+  int32_t unclipLevel = 0;
+  // The compact size the last measure found, in pixels.
+  double measuredWidth = 0.0;
+  double measuredHeight = 0.0;
   CViewBorder outerBorder;
   CViewBorder innerBorder;
   // Window pixels added on each side of paint layer 1.

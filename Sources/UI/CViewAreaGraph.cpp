@@ -67,14 +67,32 @@ CError* CViewAreaGraph::update() {
       return ORV_ERROR(err);
     queueChanged(area);
   }
-  while (!changed.isEmpty()) {
-    CViewArea* area = changed[0];
-    changed.removeAt(0);
-    area->isQueuedChanged = false;
-    if (CError* err = area->getOwner()->placeArea())
-      return ORV_ERROR(err);
+  // A placement may queue more (a size set in handleViewAreaUpdate); a few
+  // rounds settle it, a view that keeps changing waits for the next update.
+  for (int32_t round = 0; round < kMaxRounds && !changed.isEmpty(); ++round) {
+    CArray<CViewArea*> roots;
+    for (CViewArea* area : changed) {
+      area->isQueuedChanged = false;
+      CViewArea* root = area->getOwner()->remeasure();
+      if (roots.indexOf(root) < 0)
+        roots.add(root);
+    }
+    changed.clear();
+    for (CViewArea* root : roots) {
+      if (hasAncestorIn(root, roots))
+        continue;
+      if (CError* err = root->getOwner()->placeArea())
+        return ORV_ERROR(err);
+    }
   }
   return nullptr;
+}
+
+bool CViewAreaGraph::hasAncestorIn(const CViewArea* area, const CArray<CViewArea*>& list) noexcept {
+  for (const CViewArea* a = area->getOwner()->getParentArea(); a != nullptr; a = a->getOwner()->getParentArea())
+    if (list.indexOf(const_cast<CViewArea*>(a)) >= 0)
+      return true;
+  return false;
 }
 
 } // namespace orv

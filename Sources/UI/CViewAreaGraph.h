@@ -33,6 +33,9 @@ public:
   void takeRedrawList(CArray<CViewArea*>& out);
 
 private:
+  static constexpr int32_t kMaxRounds = 8;
+  static bool hasAncestorIn(const CViewArea* area, const CArray<CViewArea*>& list) noexcept;
+
   CArray<CViewArea*> changed;
   CArray<CViewArea*> measures;
   CArray<CViewArea*> redraws;

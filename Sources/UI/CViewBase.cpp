@@ -1,8 +1,11 @@
 #include "UI/CViewBase.h"
 
+#include <algorithm>
+
 #include "Core/CAttrValue.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "Core/CLog.h"
 #include "UI/AttrReaders.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/IViewWindowSink.h"
@@ -36,8 +39,17 @@ CError* CViewBase::init() {
 }
 
 CError* CViewBase::placeArea() {
+  if (parentView == nullptr) {
+    CViewRect r = area.getRect();
+    const double f = getDisplayScale();
+    if (area.width.kind == CViewArea::CSize::EKind::Units)
+      r.width = CViewArea::resolveSize(area.width, 0.0, 0.0, r.width, area.minWidth, f);
+    if (area.height.kind == CViewArea::CSize::EKind::Units)
+      r.height = CViewArea::resolveSize(area.height, 0.0, 0.0, r.height, area.minHeight, f);
+    area.setRect(r);
+  }
   const CViewRect& full = area.getRect();
-  const CViewRect bounds = parentView != nullptr ? parentView->area.getClip() : full;
+  const CViewRect bounds = clipBounds();
   const CIntRect oldPixels = area.getPixelRect();
   const bool wasPlaced = area.isPlaced();
   area.place(CViewRect::intersect(full, bounds), CViewRect::intersect(full.widened(area.spread), bounds));
@@ -48,6 +60,7 @@ CError* CViewBase::placeArea() {
   CViewAreaGraph* graph = getAreaGraph();
   if (graph != nullptr)
     graph->queueRedraw(&area);
+  arrangeChildren();
   for (int32_t i = 0; i < getChildCount(); ++i) {
     auto* child = dynamic_cast<CViewBase*>(getChild(i));
     if (child == nullptr || child->isRootView())
@@ -58,6 +71,205 @@ CError* CViewBase::placeArea() {
       return ORV_ERROR(err);
   }
   return nullptr;
+}
+
+CViewRect CViewBase::clipBounds() const noexcept {
+  if (parentView == nullptr)
+    return area.getRect();
+  if (area.unclipLevel < 0)
+    return rootView->area.getClip();
+  const CViewBase* clipper = parentView;
+  for (int32_t k = 0; k < area.unclipLevel && clipper != nullptr; ++k)
+    clipper = clipper->parentView;
+  return (clipper != nullptr ? clipper : rootView)->area.getClip();
+}
+
+namespace {
+
+bool isDocked(CViewArea::EPlacement p) noexcept {
+  using P = CViewArea::EPlacement;
+  return p == P::Left || p == P::Right || p == P::Top || p == P::Bottom || p == P::Full;
+}
+
+CViewRect deflate(const CViewRect& r, const CViewBorder& b) noexcept {
+  return CViewRect{r.x + b.left, r.y + b.top, std::max(0.0, r.width - b.left - b.right),
+                   std::max(0.0, r.height - b.top - b.bottom)};
+}
+
+} // namespace
+
+bool CViewBase::measureCompact() noexcept {
+  using P = CViewArea::EPlacement;
+  const double f = getDisplayScale();
+  double w = 0.0, h = 0.0;
+  bool docked = false;
+  // Backwards: each docked child lives in what its earlier siblings left.
+  for (int32_t i = getChildCount() - 1; i >= 0; --i) {
+    auto* child = dynamic_cast<CViewBase*>(getChild(i));
+    if (child == nullptr || child->isRootView() || !child->area.isShown() || !isDocked(child->area.placement))
+      continue;
+    docked = true;
+    const CViewArea& c = child->area;
+    const double cw = CViewArea::resolveSize(c.width.kind == CViewArea::CSize::EKind::Units ? c.width : CViewArea::CSize{},
+                                             0.0, c.measuredWidth, c.measuredWidth, c.minWidth, f) +
+                      c.outerBorder.left + c.outerBorder.right;
+    const double ch = CViewArea::resolveSize(c.height.kind == CViewArea::CSize::EKind::Units ? c.height : CViewArea::CSize{},
+                                             0.0, c.measuredHeight, c.measuredHeight, c.minHeight, f) +
+                      c.outerBorder.top + c.outerBorder.bottom;
+    if (c.placement == P::Left || c.placement == P::Right) {
+      w += cw;
+      h = std::max(h, ch);
+    } else if (c.placement == P::Top || c.placement == P::Bottom) {
+      h += ch;
+      w = std::max(w, cw);
+    } else {
+      w = std::max(w, cw);
+      h = std::max(h, ch);
+    }
+  }
+  if (docked) {
+    w += area.innerBorder.left + area.innerBorder.right;
+    h += area.innerBorder.top + area.innerBorder.bottom;
+  }
+  // A compact size the view states wins over its children's.
+  if (area.compactWidth > 0.0 || !docked)
+    w = area.compactWidth * f;
+  if (area.compactHeight > 0.0 || !docked)
+    h = area.compactHeight * f;
+  const bool changed = w != area.measuredWidth || h != area.measuredHeight;
+  area.measuredWidth = w;
+  area.measuredHeight = h;
+  return changed;
+}
+
+void CViewBase::measureSubtree() noexcept {
+  for (int32_t i = 0; i < getChildCount(); ++i)
+    if (auto* child = dynamic_cast<CViewBase*>(getChild(i)); child != nullptr && !child->isRootView())
+      child->measureSubtree();
+  measureCompact();
+}
+
+CViewArea* CViewBase::remeasure() {
+  measureSubtree();
+  // A placed view's rectangle comes from its parent's arrangement, and a
+  // placed parent whose compact size changed from its own parent's.
+  using P = CViewArea::EPlacement;
+  CViewBase* top = parentView != nullptr && area.placement != P::None ? parentView : this;
+  while (top->parentView != nullptr && top->area.placement != P::None && top->measureCompact())
+    top = top->parentView;
+  return &top->area;
+}
+
+CViewBase* CViewBase::findMatch() const {
+  CViewBase* target = findMatchTarget();
+  // A cycle of "match" views is broken at its second visit.
+  const CViewBase* v = target;
+  for (int32_t steps = 0; v != nullptr && v->area.placement == CViewArea::EPlacement::Match; ++steps) {
+    if (v == this || steps > 64)
+      return nullptr;
+    v = v->findMatchTarget();
+  }
+  return target == this ? nullptr : target;
+}
+
+CViewBase* CViewBase::findMatchTarget() const {
+  if (placementMatch.isEmpty())
+    return nullptr;
+  CObject* above = getParent();
+  CObject* found = above != nullptr ? above->findChild(placementMatch) : nullptr;
+  if (found == nullptr)
+    found = findObject(placementMatch);
+  return dynamic_cast<CViewBase*>(found);
+}
+
+CViewRect CViewBase::placeChild(CViewBase& child, CViewRect& rem, const CViewRect& inner) {
+  using P = CViewArea::EPlacement;
+  CViewArea& c = child.area;
+  const CViewBorder& ob = c.outerBorder;
+  const double f = getDisplayScale();
+  const double cw = c.measuredWidth, ch = c.measuredHeight;
+  const double marginW = ob.left + ob.right, marginH = ob.top + ob.bottom;
+  auto sizeW = [&](double basis, double fallback) {
+    return CViewArea::resolveSize(c.width, basis, cw, fallback, c.minWidth, f);
+  };
+  auto sizeH = [&](double basis, double fallback) {
+    return CViewArea::resolveSize(c.height, basis, ch, fallback, c.minHeight, f);
+  };
+  CViewRect r = c.getRect();
+  switch (c.placement) {
+  case P::None: break;
+  case P::Left:
+  case P::Right: {
+    const double w = sizeW(inner.width, cw);
+    const double h = sizeH(inner.height, rem.height - marginH);
+    r = CViewRect{c.placement == P::Left ? rem.x + ob.left : rem.x + rem.width - ob.right - w, rem.y + ob.top, w, h};
+    const double used = std::min(rem.width, w + marginW);
+    if (c.placement == P::Left)
+      rem.x += used;
+    rem.width -= used;
+    break;
+  }
+  case P::Top:
+  case P::Bottom: {
+    const double w = sizeW(inner.width, rem.width - marginW);
+    const double h = sizeH(inner.height, ch);
+    r = CViewRect{rem.x + ob.left, c.placement == P::Top ? rem.y + ob.top : rem.y + rem.height - ob.bottom - h, w, h};
+    const double used = std::min(rem.height, h + marginH);
+    if (c.placement == P::Top)
+      rem.y += used;
+    rem.height -= used;
+    break;
+  }
+  case P::Full:
+    r = CViewRect{rem.x + ob.left, rem.y + ob.top, sizeW(inner.width, rem.width - marginW),
+                  sizeH(inner.height, rem.height - marginH)};
+    break;
+  case P::Overlay:
+  case P::WindowOverlay: {
+    const CViewRect base = c.placement == P::Overlay ? inner : rootView->area.getRect();
+    r = CViewRect{base.x + ob.left, base.y + ob.top, sizeW(base.width, cw), sizeH(base.height, ch)};
+    break;
+  }
+  case P::Match: {
+    const CViewBase* target = child.findMatch();
+    if (target == nullptr && !child.matchWarned) {
+      child.matchWarned = true;
+      CString text("placement-match '");
+      text += child.placementMatch;
+      text += "' of ";
+      text += child.getFullName();
+      text += ": no other view to match, placed over its parent";
+      log(text);
+    }
+    const CViewRect base = target != nullptr ? target->area.getRect() : area.getRect();
+    r = CViewRect{base.x + ob.left, base.y + ob.top, sizeW(base.width, base.width - marginW),
+                  sizeH(base.height, base.height - marginH)};
+    break;
+  }
+  case P::ScrollerH: {
+    const double h = sizeH(inner.height, ch);
+    r = CViewRect{inner.x, inner.y + inner.height - h, sizeW(inner.width, inner.width), h};
+    break;
+  }
+  case P::ScrollerV: {
+    const double w = sizeW(inner.width, cw);
+    r = CViewRect{inner.x + inner.width - w, inner.y, w, sizeH(inner.height, inner.height)};
+    break;
+  }
+  }
+  return r;
+}
+
+void CViewBase::arrangeChildren() {
+  const CViewRect inner = deflate(area.getRect(), area.innerBorder);
+  CViewRect remaining = inner;
+  for (int32_t i = 0; i < getChildCount(); ++i) {
+    auto* child = dynamic_cast<CViewBase*>(getChild(i));
+    if (child == nullptr || child->isRootView() || !child->area.isShown() ||
+        child->area.placement == CViewArea::EPlacement::None)
+      continue;
+    child->area.setRect(placeChild(*child, remaining, inner));
+  }
 }
 
 CViewAreaGraph* CViewBase::getAreaGraph() const noexcept {

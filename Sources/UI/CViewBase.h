@@ -45,11 +45,14 @@ public:
   // A root view's window (the window layer, or a test's fake); not owned.
   void setWindowSink(IViewWindowSink* s) noexcept { sink = s; }
 
-  // The layout's calls: place this area from its rectangle, clipped by the
-  // parent's, tell the sector map and the view, then the child views; and
+  // The layout's calls: place this area (a root sized from "width" and
+  // "height"), clipped by the ancestors its unclip level keeps, tell the
+  // sector map and the view, then arrange and place the child views; and
   // measure the content (updateContentSize).
   [[nodiscard]] CError* placeArea() override;
   [[nodiscard]] CError* measureArea() override { return updateContentSize(); }
+  CViewArea* remeasure() override;
+  CViewArea* getParentArea() const noexcept override { return parentView != nullptr ? &parentView->area : nullptr; }
   // The window's clock in seconds; 0 without a window.
   double getCurrentTime() const;
   // The pointer factor: window pixels per pointer pixel.
@@ -86,6 +89,23 @@ public:
   [[nodiscard]] virtual CError* attrIsDynamic(CAttrValue& value);
 
   static void registerEvents(CClassInfo* info);
+
+protected:
+  // The view named by "placement-match" (a sibling first, then a full
+  // name); null for none, itself or a cycle of "match" views.
+  CViewBase* findMatch() const;
+  CViewBase* findMatchTarget() const;
+  CString placementMatch;
+
+private:
+  // Compact size from "compact-width"/"-height" or the docked children;
+  // true when it changed.
+  bool measureCompact() noexcept;
+  void measureSubtree() noexcept;
+  void arrangeChildren();
+  CViewRect placeChild(CViewBase& child, CViewRect& remaining, const CViewRect& inner);
+  CViewRect clipBounds() const noexcept;
+  bool matchWarned = false;
 
 protected:
   CViewBase* parentView = nullptr;

@@ -173,10 +173,11 @@ CError* CViewBasePlacement::attrZIndex(CAttrValue& value) {
   text = text.trim();
   const int32_t inherited = parentView != nullptr ? parentView->getZIndex() : 0;
   int32_t z = inherited;
+  // Plain values stay below every "topmost" one.
   if (text.length() >= 7 && text.mid(0, 7) == "topmost")
-    z = 1000000 + text.mid(7).trim().toInt(0);
+    z = kTopmost + std::clamp(text.mid(7).trim().toInt(0), 0, kTopmost - 1);
   else if (!text.isEmpty())
-    z = text.toInt(inherited);
+    z = std::clamp(text.toInt(inherited), -(kTopmost - 1), kTopmost - 1);
   if (z != zIndex) {
     zIndex = z;
     queueChanged();
@@ -230,6 +231,68 @@ CError* CViewBasePlacement::attrRatioY(CAttrValue& value) {
   return readLayoutNumber(value, area.ratioY, 1.0, area.minRatioY, 1.0, "ratio-y");
 }
 
+CError* CViewBasePlacement::badValue(CAttrValue& value, const char* name) const {
+  CString text;
+  value.getText(text);
+  return ORV_ERROR(nullptr, getFullName(), "@orvstr_CViewBasePlacement_badValue Invalid value '%1' of '%2'.", text,
+                   CString(name));
+}
+
+CError* CViewBasePlacement::readSize(CAttrValue& value, CViewArea::CSize& size, const char* name) {
+  CString text;
+  value.getText(text);
+  CViewArea::CSize parsed;
+  if (!CViewArea::parseSize(text, parsed))
+    return badValue(value, name);
+  if (!(parsed == size)) {
+    size = parsed;
+    queueChanged();
+  }
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrPlacement(CAttrValue& value) {
+  CString text;
+  value.getText(text);
+  CViewArea::EPlacement p = CViewArea::EPlacement::None;
+  if (!CViewArea::parsePlacement(text, p))
+    return badValue(value, "placement");
+  if (p != area.placement) {
+    area.placement = p;
+    queueChanged();
+  }
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrPlacementMatch(CAttrValue& value) {
+  value.getText(placementMatch);
+  placementMatch = placementMatch.trim();
+  queueChanged();
+  return nullptr;
+}
+
+CError* CViewBasePlacement::attrWidth(CAttrValue& value) {
+  return readSize(value, area.width, "width");
+}
+CError* CViewBasePlacement::attrHeight(CAttrValue& value) {
+  return readSize(value, area.height, "height");
+}
+CError* CViewBasePlacement::attrMinWidth(CAttrValue& value) {
+  return readLayoutNumber(value, area.minWidth, 0.0, 0.0, kMaxLayoutSize, "min-width");
+}
+CError* CViewBasePlacement::attrMinHeight(CAttrValue& value) {
+  return readLayoutNumber(value, area.minHeight, 0.0, 0.0, kMaxLayoutSize, "min-height");
+}
+
+CError* CViewBasePlacement::attrUnclipLevel(CAttrValue& value) {
+  int32_t level = 0;
+  if (!value.isEmpty() && !value.getInt(level))
+    return badValue(value, "unclip-level");
+  area.unclipLevel = std::max(-1, level);
+  queueChanged();
+  return nullptr;
+}
+
 void CViewBasePlacement::registerEvents(CClassInfo* info) {
   CViewBaseState::registerEvents(info);
   ORV_BIND_ATTR(info, "is-disabled", CViewBasePlacement, attrIsDisabled);
@@ -246,6 +309,13 @@ void CViewBasePlacement::registerEvents(CClassInfo* info) {
   ORV_BIND_ATTR(info, "offset-y", CViewBasePlacement, attrOffsetY);
   ORV_BIND_ATTR(info, "ratio-x", CViewBasePlacement, attrRatioX);
   ORV_BIND_ATTR(info, "ratio-y", CViewBasePlacement, attrRatioY);
+  ORV_BIND_ATTR(info, "placement", CViewBasePlacement, attrPlacement);
+  ORV_BIND_ATTR(info, "placement-match", CViewBasePlacement, attrPlacementMatch);
+  ORV_BIND_ATTR(info, "width", CViewBasePlacement, attrWidth);
+  ORV_BIND_ATTR(info, "height", CViewBasePlacement, attrHeight);
+  ORV_BIND_ATTR(info, "min-width", CViewBasePlacement, attrMinWidth);
+  ORV_BIND_ATTR(info, "min-height", CViewBasePlacement, attrMinHeight);
+  ORV_BIND_ATTR(info, "unclip-level", CViewBasePlacement, attrUnclipLevel);
 }
 
 } // namespace orv

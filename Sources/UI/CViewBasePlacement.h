@@ -66,6 +66,13 @@ public:
   [[nodiscard]] virtual CError* attrOffsetY(CAttrValue& value);
   [[nodiscard]] virtual CError* attrRatioX(CAttrValue& value);
   [[nodiscard]] virtual CError* attrRatioY(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrPlacement(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrPlacementMatch(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrWidth(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrHeight(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrMinWidth(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrMinHeight(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrUnclipLevel(CAttrValue& value);
 
   static void registerEvents(CClassInfo* info);
 
@@ -76,10 +83,16 @@ protected:
   // An empty value gives fallback; otherwise a finite number or an error.
   [[nodiscard]] CError* readNumber(CAttrValue& value, double& out, double fallback, const char* name);
   [[nodiscard]] CError* readBorder(CAttrValue& value, CViewBorder& border);
+  // A size of the layout grammar; bad or non-finite text is refused with the
+  // attribute's error and the old size kept.
+  [[nodiscard]] CError* readSize(CAttrValue& value, CViewArea::CSize& size, const char* name);
+  [[nodiscard]] CError* badValue(CAttrValue& value, const char* name) const;
   // readNumber clamped to low..high into field, then the area is re-placed.
   [[nodiscard]] CError* readLayoutNumber(CAttrValue& value, double& field, double fallback, double low, double high,
                                          const char* name);
   static constexpr double kMaxLayoutSize = 1e7;
+  // "topmost N" is kTopmost + N.
+  static constexpr int32_t kTopmost = 1000000;
 
   bool isPreparing = false;
   int32_t preparedPaint = 0;

@@ -13,13 +13,13 @@ struct CViewClassTable {
       "color", "compact-height", "compact-width", "draw-opacity", "inner-border", "is-click-through",
       "is-decorative", "is-disabled", "is-dynamic", "is-focusable", "is-hidden", "is-intercepting",
       "is-intercepting-allow-childs", "is-intercepting-hover-other", "is-scrollable", "offset-x", "offset-y",
-      "opacity", "outer-border", "ratio-x", "ratio-y", "spread", "z-index",
+      "opacity", "outer-border", "ratio-x", "ratio-y", "spread", "z-index", "height", "min-height", "min-width",
+      "placement", "placement-match", "unclip-level", "width",
   };
   // Attributes read where they are used, without a handler.
   static constexpr const char* kStored[] = {
-      "height", "hint", "image-set", "image-set-range", "is-root-view", "is-window-draggable", "min-height",
-      "min-width", "palette", "placement", "placement-match", "popup-result-target", "shared-color",
-      "unclip-level", "width", "win-error-message-tag", "window",
+      "hint", "image-set", "image-set-range", "is-root-view", "is-window-draggable", "palette",
+      "popup-result-target", "shared-color", "win-error-message-tag", "window",
   };
   static constexpr const char* kEventsWithoutData[] = {
       "blur", "close-window", "minimize-window", "mouse-cancel", "mouse-cancel-r", "mouse-enter",
