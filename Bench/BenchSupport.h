@@ -7,11 +7,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace orv::bench {
+
+// Uniform noise in [-1, 1) from a fixed seed, the same on every run.
+template <typename T>
+std::vector<T> uniformNoise(uint32_t seed, size_t frames) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> d(-1.0, 1.0);
+  std::vector<T> v(frames);
+  for (T& x : v)
+    x = T(d(gen));
+  return v;
+}
 
 // Keeps the best time (seconds per iteration, per thread) of every benchmark.
 class CBestTimes : public benchmark::ConsoleReporter {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -44,29 +43,10 @@ public:
   void endHostEdit(int32_t) override {}
 };
 
-CEchoSettings benchSettings() {
-  CEchoSettings s;
-  for (int k = 0; k < 2; ++k) {
-    orv::test::CEchoLineSettings& l = s.lines[k];
-    l.filterOn = true;
-    l.filterType = 2;
-    l.filterFreq = 1000;
-    l.filterQ = 0.1;
-    l.filterDrive = 0.5;
-    l.tremoloOn = true;
-    l.tremoloPos = k;
-  }
-  return s;
-}
-
+// One second of stereo noise, played in a loop.
 template <typename T>
 std::vector<T> noise(uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  std::vector<T> v(size_t(kRate) / kBlock * kBlock);
-  for (T& x : v)
-    x = T(d(gen));
-  return v;
+  return orv::bench::uniformNoise<T>(seed, size_t(kRate) / kBlock * kBlock);
 }
 
 // A main-thread write of element 0 of one group of "plugin.modMain." + key.
@@ -143,7 +123,7 @@ void wrapperEcho(benchmark::State& state) {
 
 template <typename T>
 void referenceEcho(benchmark::State& state) {
-  CEchoReference<T> ref(kRate, benchSettings());
+  CEchoReference<T> ref(kRate, CEchoSettings::filtersAndTremolosOn());
   const std::vector<T> inL = noise<T>(1), inR = noise<T>(2);
   std::vector<T> outL(kBlock), outR(kBlock);
   size_t pos = 0;

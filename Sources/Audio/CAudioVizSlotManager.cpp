@@ -205,20 +205,14 @@ bool CAudioVizSlotManager::expireRecords(CSlot* slot, double now) {
 }
 
 void CAudioVizSlotManager::addSlotListener(int32_t index, const CString& source) {
-  CSlot* slot = getSlot(index);
-  if (slot == nullptr)
-    return;
-  CSlotGuard guard(slot->listenLock);
-  if (!guard.held)
-    return;
-  if (slot->pendingListeners == nullptr)
-    slot->pendingListeners = orvNew<CListenerMap>();
-  auto* node = slot->pendingListeners->findOrInsert(source);
-  if (++node->value == 0)
-    slot->pendingListeners->erase(node);
+  changeSlotListener(index, source, 1);
 }
 
 void CAudioVizSlotManager::removeSlotListener(int32_t index, const CString& source) {
+  changeSlotListener(index, source, -1);
+}
+
+void CAudioVizSlotManager::changeSlotListener(int32_t index, const CString& source, int32_t delta) {
   CSlot* slot = getSlot(index);
   if (slot == nullptr)
     return;
@@ -228,7 +222,8 @@ void CAudioVizSlotManager::removeSlotListener(int32_t index, const CString& sour
   if (slot->pendingListeners == nullptr)
     slot->pendingListeners = orvNew<CListenerMap>();
   auto* node = slot->pendingListeners->findOrInsert(source);
-  if (--node->value == 0)
+  node->value += delta;
+  if (node->value == 0)
     slot->pendingListeners->erase(node);
 }
 

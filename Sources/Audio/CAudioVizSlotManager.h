@@ -142,6 +142,8 @@ public:
 
 private:
   bool owns(const CSlot* slot) const noexcept;
+  // Adds delta to the source's pending listener count; a count of 0 goes.
+  void changeSlotListener(int32_t index, const CString& source, int32_t delta);
   static void releasePosted(CPostedRecord* posted) noexcept;
   // Releases every posted record of the map and frees it.
   static void deleteRecords(CRecordMap* records) noexcept;

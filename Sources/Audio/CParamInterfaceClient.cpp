@@ -228,42 +228,44 @@ CError* CParamInterfaceClient::onUpdateUndoHistory() {
   return nullptr;
 }
 
-CError* CParamInterfaceClient::onUpdateParamInfo() {
+CError* CParamInterfaceClient::readParamListener(CParamInterfaceParamListener*& listener) {
+  listener = nullptr;
   int32_t id = 0;
   if (CError* error = Message::readInt(messageReader, id))
     return readFailed(error);
-  auto* node = paramListeners.find(id);
-  if (node == nullptr || node->value.listener == nullptr)
+  if (auto* node = paramListeners.find(id))
+    listener = node->value.listener;
+  return nullptr;
+}
+
+CError* CParamInterfaceClient::deliverParamValue(CParamInterfaceParamListener& listener) {
+  CAudioParamChangeBuffer buffer;
+  CAudioParamChange change;
+  if (CError* error = change.load(messageReader, buffer, this))
+    return readFailed(error);
+  listener.onParamValue(change);
+  return nullptr;
+}
+
+CError* CParamInterfaceClient::onUpdateParamInfo() {
+  CParamInterfaceParamListener* listener = nullptr;
+  if (CError* error = readParamListener(listener))
+    return error;
+  if (listener == nullptr)
     return nullptr;
-  CParamInterfaceParamListener* listener = node->value.listener;
   if (CError* error = listener->onParamInfo(messageReader))
     return readFailed(error);
   bool hasValues = false;
   if (CError* error = Message::readFlag(messageReader, hasValues))
     return readFailed(error);
-  if (!hasValues)
-    return nullptr;
-  CAudioParamChangeBuffer buffer;
-  CAudioParamChange change;
-  if (CError* error = change.load(messageReader, buffer, this))
-    return readFailed(error);
-  listener->onParamValue(change);
-  return nullptr;
+  return hasValues ? deliverParamValue(*listener) : nullptr;
 }
 
 CError* CParamInterfaceClient::onUpdateParam() {
-  int32_t id = 0;
-  if (CError* error = Message::readInt(messageReader, id))
-    return readFailed(error);
-  auto* node = paramListeners.find(id);
-  if (node == nullptr || node->value.listener == nullptr)
-    return nullptr;
-  CAudioParamChangeBuffer buffer;
-  CAudioParamChange change;
-  if (CError* error = change.load(messageReader, buffer, this))
-    return readFailed(error);
-  node->value.listener->onParamValue(change);
-  return nullptr;
+  CParamInterfaceParamListener* listener = nullptr;
+  if (CError* error = readParamListener(listener))
+    return error;
+  return listener != nullptr ? deliverParamValue(*listener) : nullptr;
 }
 
 CError* CParamInterfaceClient::onUpdateRegistry() {

@@ -116,6 +116,10 @@ protected:
   // counter + 1 + channel * 65,536; the counter grows by one.
   int32_t makeId(int32_t& counter) noexcept;
   [[nodiscard]] CError* readFailed(CError* error) const;
+  // Reads a listener id; listener is null when no listener has it.
+  [[nodiscard]] CError* readParamListener(CParamInterfaceParamListener*& listener);
+  // Reads a change record and hands it to the listener.
+  [[nodiscard]] CError* deliverParamValue(CParamInterfaceParamListener& listener);
 
   int32_t channel = 0;
   CParamInterfaceClientConnector* connector = nullptr;

@@ -77,16 +77,19 @@ CError* COutputBufStream::write(const void* src, int32_t count) noexcept {
   return nullptr;
 }
 
-CError* COutputBufStream::writeNarrowUTF8(const char* text, bool withNul) noexcept {
+template <typename Unit>
+CError* COutputBufStream::writeUTF8(const Unit* text, bool withNul) noexcept {
+  // A byte is one code point (at most 2 bytes encoded); a wide unit up to 4.
+  constexpr int32_t widest = sizeof(Unit) == 1 ? 2 : 4;
   if (target == nullptr)
     return notOpen();
   const int32_t capacity = buffer.length();
-  for (auto* p = reinterpret_cast<const uint8_t*>(text); *p != 0; ++p) {
-    if (capacity - fill < 2) {
+  for (const Unit* p = text; *p != 0; ++p) {
+    if (capacity - fill < widest) {
       if (CError* err = writeBuffer())
         return ORV_ERROR(err);
     }
-    fill += encodeUTF8(*p, buffer.data() + fill);
+    fill += encodeUTF8(uint32_t(*p), buffer.data() + fill);
   }
   if (withNul) {
     if (fill == capacity) {
@@ -98,25 +101,12 @@ CError* COutputBufStream::writeNarrowUTF8(const char* text, bool withNul) noexce
   return nullptr;
 }
 
+CError* COutputBufStream::writeNarrowUTF8(const char* text, bool withNul) noexcept {
+  return writeUTF8(reinterpret_cast<const uint8_t*>(text), withNul);
+}
+
 CError* COutputBufStream::writeWideUTF8(const uint32_t* text, bool withNul) noexcept {
-  if (target == nullptr)
-    return notOpen();
-  const int32_t capacity = buffer.length();
-  for (const uint32_t* p = text; *p != 0; ++p) {
-    if (capacity - fill < 4) {
-      if (CError* err = writeBuffer())
-        return ORV_ERROR(err);
-    }
-    fill += encodeUTF8(*p, buffer.data() + fill);
-  }
-  if (withNul) {
-    if (fill == capacity) {
-      if (CError* err = writeBuffer())
-        return ORV_ERROR(err);
-    }
-    buffer[fill++] = 0;
-  }
-  return nullptr;
+  return writeUTF8(text, withNul);
 }
 
 } // namespace orv

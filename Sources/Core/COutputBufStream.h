@@ -32,6 +32,9 @@ public:
 
 private:
   [[nodiscard]] CError* writeBuffer() noexcept;
+  // Encodes units up to the NUL, flushing the buffer before it fills.
+  template <typename Unit>
+  [[nodiscard]] CError* writeUTF8(const Unit* text, bool withNul) noexcept;
 
   COutputStream* target;
   CByteArray buffer;

@@ -21,6 +21,7 @@
 #include "Support/CDataSetBuilder.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchFolder.h"
+#include "Support/TestFiles.h"
 #include "Support/MakeChild.h"
 #include "Support/TestIdentity.h"
 
@@ -29,12 +30,8 @@ namespace {
 
 using test::CLogCapture;
 using test::CRecord;
+using test::contentOf;
 using test::errorLines;
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Sets an environment variable for the scope.
 class CEnvVar {

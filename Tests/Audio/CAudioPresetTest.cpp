@@ -27,6 +27,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "Support/CScratchFolder.h"
+#include "Support/TestFiles.h"
 #include "Support/TestText.h"
 
 using namespace orv;
@@ -296,21 +297,7 @@ class CAudioPresetFileTest : public testing::Test {
 protected:
   void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
-  std::string contentOf(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  // Names in the folder.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-      while (const dirent* entry = readdir(dir))
-        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-          names.push_back(entry->d_name);
-      closedir(dir);
-    }
-    return names;
-  }
+  std::vector<std::string> files() const { return test::filesIn(folder); }
 
   test::CScratchFolder scratch{"preset"};
   const std::string folder = scratch.path;

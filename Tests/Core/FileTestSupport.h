@@ -17,6 +17,7 @@
 #include "Core/CError.h"
 #include "Core/CString.h"
 #include "Support/CScratchFolder.h"
+#include "Support/TestFiles.h"
 
 namespace orv::test {
 
@@ -38,15 +39,6 @@ public:
 private:
   char previous[4096];
 };
-
-inline std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeContent(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 inline std::string narrow(const CString& s) {
   return std::string(s.narrowData(), size_t(s.length()));

@@ -19,6 +19,7 @@
 #include "Core/EmbeddedResourceRow.h"
 #include "FuzzSupport.h"
 #include "Products/PluginTestSupport.h"
+#include "Products/ProductApplication.h"
 #include "Support/CScratchStores.h"
 #include "TandemEcho/CreatorTables.h"
 #include "TandemEcho/ProductIdentity.h"
@@ -44,36 +45,16 @@ private:
   CProductInstance() {
     CApplication::startLibrary(getProductIdentity());
     stores.emplace("fuzz-product");
-    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
-    check(createApplication() == nullptr, "the product's application did not start");
+    check(test::startProductApplication() == nullptr, "the product's application did not start");
     plugin = std::make_unique<test::CPluginInstance>();
     check(plugin->build().empty(), "the instance did not build");
-    collect(CObject::getSharedRoot()->findObject(CString("shared::audio.modMain")));
+    paramNames = test::productParamNames();
   }
   ~CProductInstance() {
     plugin.reset();
-    finalizeApplication();
-    if (CObject* shared = CObject::getSharedRoot()) {
-      CObject::setSharedRoot(nullptr);
-      shared->destroy();
-    }
-    CResourceRegistry::clear();
-    CCreatorRegistry::instance().clear();
+    test::stopProductApplication();
     stores.reset();
   }
-  void collect(const CObject* object) {
-    if (object == nullptr)
-      return;
-    for (int32_t i = 0; i < object->getChildCount(); ++i) {
-      const CObject* child = object->getChild(i);
-      if (dynamic_cast<const CAudioParamDef*>(child) != nullptr) {
-        const std::string full = test::str(child->getFullName());
-        paramNames.push_back("plugin" + full.substr(full.find('.')));
-      }
-      collect(child);
-    }
-  }
-
   std::optional<test::CScratchStores> stores;
   std::unique_ptr<test::CPluginInstance> plugin;
   std::vector<std::string> paramNames;

@@ -24,6 +24,7 @@
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/EmbeddedResourceRow.h"
 #include "FuzzSupport.h"
+#include "Products/ProductApplication.h"
 #include "Support/CScratchStores.h"
 #include "Support/TestText.h"
 #include "TandemEcho/CreatorTables.h"
@@ -92,35 +93,17 @@ private:
   CWrapperInstance() {
     CApplication::startLibrary(getProductIdentity());
     stores.emplace("fuzz-wrapper");
-    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
-    check(createApplication() == nullptr, "the product's application did not start");
+    check(test::startProductApplication() == nullptr, "the product's application did not start");
     wrapper = std::make_unique<CFuzzWrapper>();
     check(wrapper->init() == nullptr, "the instance did not initialise");
     wrapper->onHostInitialized();
-    collect(CObject::getSharedRoot()->findObject(CString("shared::audio.modMain")));
+    params = test::productParamNames();
   }
   ~CWrapperInstance() {
     wrapper.reset();
-    finalizeApplication();
-    if (CObject* shared = CObject::getSharedRoot()) {
-      CObject::setSharedRoot(nullptr);
-      shared->destroy();
-    }
-    CResourceRegistry::clear();
-    CCreatorRegistry::instance().clear();
+    test::stopProductApplication();
     stores.reset();
   }
-  void collect(const CObject* object) {
-    for (int32_t i = 0; object != nullptr && i < object->getChildCount(); ++i) {
-      const CObject* child = object->getChild(i);
-      if (dynamic_cast<const CAudioParamDef*>(child) != nullptr) {
-        const std::string full = test::str(child->getFullName());
-        params.push_back("plugin" + full.substr(full.find('.')));
-      }
-      collect(child);
-    }
-  }
-
   std::optional<test::CScratchStores> stores;
   std::unique_ptr<CFuzzWrapper> wrapper;
   std::vector<std::string> params;

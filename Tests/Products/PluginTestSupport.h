@@ -54,6 +54,7 @@
 #include "Core/CStringArray.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Products/ProductApplication.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
 #include "Support/TestText.h"
@@ -273,19 +274,12 @@ class CPluginFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     stores.emplace("plugin");
-    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
-    ASSERT_EQ(createApplication(), nullptr);
+    ASSERT_EQ(startProductApplication(), nullptr);
     startLines = capture.take();
   }
   void TearDown() override {
     instances.clear();
-    finalizeApplication();
-    if (CObject* shared = CObject::getSharedRoot()) {
-      CObject::setSharedRoot(nullptr);
-      shared->destroy();
-    }
-    CResourceRegistry::clear();
-    CCreatorRegistry::instance().clear();
+    stopProductApplication();
     stores.reset();
   }
 

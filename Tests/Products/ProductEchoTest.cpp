@@ -98,20 +98,6 @@ protected:
       EXPECT_TRUE(e.set("modTandemEcho.trem-pos", double(g), g));
     }
   }
-  static CEchoSettings everythingOnSettings() {
-    CEchoSettings s;
-    for (int k = 0; k < 2; ++k) {
-      test::CEchoLineSettings& l = s.lines[k];
-      l.filterOn = true;
-      l.filterType = 2;
-      l.filterFreq = 1000;
-      l.filterQ = 0.1;
-      l.filterDrive = 0.5;
-      l.tremoloOn = true;
-      l.tremoloPos = k;
-    }
-    return s;
-  }
   bool hasInstance(test::COfflineEcho& e, const std::string& path) { return e.findInstance(path) != nullptr; }
 
   std::vector<std::unique_ptr<test::COfflineEcho>> graphs;
@@ -308,7 +294,7 @@ TEST_F(ProductEchoTest, TenSecondsOfNoiseWithFiltersAndTremolosMatchTheReference
   EXPECT_THAT(capture.take(), testing::IsEmpty());
   const CEchoSettings s = settingsOf(e);
   for (int k = 0; k < 2; ++k) {
-    const CEchoSettings want = everythingOnSettings();
+    const CEchoSettings want = CEchoSettings::filtersAndTremolosOn();
     EXPECT_TRUE(s.lines[k].filterOn && s.lines[k].tremoloOn) << k;
     EXPECT_EQ(s.lines[k].tremoloPos, want.lines[k].tremoloPos) << k;
     EXPECT_EQ(s.lines[k].filterFreq, want.lines[k].filterFreq) << k;

@@ -456,8 +456,9 @@ TEST_F(ProductGraphTest, SteadyBlocksAllocateNothing) {
   // The delay lines take their pages as they first fill (one delay time,
   // 18,900 samples at 140 BPM); a second of audio reaches the steady state.
   for (int i = 0; i < 64; ++i) {
-    if (i == 1)
+    if (i == 1) {
       ASSERT_TRUE(e.set("modTandemEcho.wetgain", 0.4));
+    }
     e.process(in, out, 2, kFrames);
   }
   ASSERT_TRUE(e.set("modTandemEcho.wetgain", 0.3));

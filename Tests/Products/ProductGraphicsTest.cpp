@@ -14,6 +14,7 @@
 #include "Core/CResourceRegistry.h"
 #include "Other/CFont.h"
 #include "Other/CImageSet.h"
+#include "Products/ProductApplication.h"
 #include "Support/CLogCapture.h"
 #include "TandemEcho/CreatorTables.h"
 #include "Core/EmbeddedResourceRow.h"
@@ -29,20 +30,13 @@ const char* const kFontObjects[] = {"base",  "compact", "compact-small", "micro"
 class ProductGraphicsTest : public testing::Test {
 protected:
   void SetUp() override {
-    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
-    ASSERT_EQ(createApplication(), nullptr);
+    ASSERT_EQ(test::startProductApplication(), nullptr);
     // Loading the fonts and sets logs nothing beyond start-up's two lines.
     const std::vector<std::string> lines = capture.take();
     ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
   }
   void TearDown() override {
-    finalizeApplication();
-    if (CObject* root = CObject::getSharedRoot()) {
-      CObject::setSharedRoot(nullptr);
-      root->destroy();
-    }
-    CResourceRegistry::clear();
-    CCreatorRegistry::instance().clear();
+    test::stopProductApplication();
   }
 
   static CFontObject* font(const char* name) {

@@ -76,6 +76,22 @@ struct CEchoSettings {
     s.lines[1].panning = -1.0;
     return s;
   }
+  // Both lines' filters (low-pass 1000 Hz, q 0.1, drive 50 %) and tremolos
+  // on: line 0's before the filter, line 1's on the output.
+  static CEchoSettings filtersAndTremolosOn() {
+    CEchoSettings s;
+    for (int k = 0; k < 2; ++k) {
+      CEchoLineSettings& l = s.lines[k];
+      l.filterOn = true;
+      l.filterType = 2;
+      l.filterFreq = 1000;
+      l.filterQ = 0.1;
+      l.filterDrive = 0.5;
+      l.tremoloOn = true;
+      l.tremoloPos = k;
+    }
+    return s;
+  }
 
   double baseTime() const { return 60.0 / (bpm * (double(multNum) / double(multDen))); }
 };

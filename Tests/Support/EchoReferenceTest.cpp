@@ -41,23 +41,6 @@ Stereo<double> noise(int n, uint32_t seed) {
   return s;
 }
 
-// Both lines with filter and tremolo on: line 0 before the filter, line 1 on
-// the output.
-CEchoSettings everythingOn() {
-  CEchoSettings s;
-  for (int k = 0; k < 2; ++k) {
-    CEchoLineSettings& l = s.lines[k];
-    l.filterOn = true;
-    l.filterType = 2;
-    l.filterFreq = 1000;
-    l.filterQ = 0.1;
-    l.filterDrive = 0.5;
-    l.tremoloOn = true;
-    l.tremoloPos = k;
-  }
-  return s;
-}
-
 template <typename T>
 void expectReferenceSignal(int blockLength) {
   SCOPED_TRACE(testing::Message() << "block " << blockLength);
@@ -210,7 +193,7 @@ TEST(EchoReferenceTest, BlockLengthsDoNotMatterAndFloatFollowsDouble) {
   const int n = 3 * 44100;
   const Stereo<double> in = noise(n, 11);
   auto run = [&](int block) {
-    CEchoReference<double> ref(44100, everythingOn());
+    CEchoReference<double> ref(44100, CEchoSettings::filtersAndTremolosOn());
     Stereo<double> out{std::vector<double>(size_t(n)), std::vector<double>(size_t(n))};
     for (int pos = 0; pos < n; pos += block) {
       const int len = std::min(block, n - pos);
@@ -226,7 +209,7 @@ TEST(EchoReferenceTest, BlockLengthsDoNotMatterAndFloatFollowsDouble) {
   }
 
   std::vector<float> fl(in.l.begin(), in.l.end()), fr(in.r.begin(), in.r.end());
-  CEchoReference<float> ref(44100, everythingOn());
+  CEchoReference<float> ref(44100, CEchoSettings::filtersAndTremolosOn());
   ref.process(fl.data(), fr.data(), fl.data(), fr.data(), n);
   double worst = 0;
   for (int i = 0; i < n; ++i)
@@ -235,7 +218,7 @@ TEST(EchoReferenceTest, BlockLengthsDoNotMatterAndFloatFollowsDouble) {
 }
 
 TEST(EchoReferenceTest, ResetReturnsToSilence) {
-  CEchoReference<double> ref(48000, everythingOn());
+  CEchoReference<double> ref(48000, CEchoSettings::filtersAndTremolosOn());
   Stereo<double> in = noise(20000, 13);
   ref.process(in.l.data(), in.r.data(), in.l.data(), in.r.data(), 20000);
   ref.reset();

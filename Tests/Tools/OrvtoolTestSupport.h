@@ -19,29 +19,9 @@
 #include <vector>
 
 #include "Support/CScratchFolder.h"
+#include "Support/TestFiles.h"
 
 namespace orv::test {
-
-inline std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeContent(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Names in the folder, those starting with '.' left out.
-inline std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.')
-        names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  return names;
-}
 
 struct ToolRun {
   int status = -1; // the exit code; 128 when killed
@@ -100,8 +80,12 @@ protected:
   void TearDown() override { scratch.reset(); }
 
   std::string path(const std::string& name) const { return folder + "/" + name; }
-  // Files of the folder, the hidden ones left out.
-  std::vector<std::string> files() const { return filesIn(folder); }
+  // Files of the folder, the fixture's own stream files left out.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names = filesIn(folder);
+    std::erase_if(names, [this](const std::string& name) { return name.rfind(mStreams, 0) == 0; });
+    return names;
+  }
 
   ToolRun orvtool(const std::vector<std::string>& args, const std::string& input = "") const {
     return runOrvtool(args, mWorkSub.empty() ? folder : path(mWorkSub), path(mStreams), input);
