@@ -2,10 +2,14 @@
 ORV_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev juce-modules-source-data libpugixml-dev locales
               libfreetype-dev fonts-dejavu-core libpng-dev libsndfile1-dev pkgconf)
+# For test.sh only: a real VST3 host, Ardour headless (ardour7-lua and its
+# VST3 scanner), for the test of the bundle in a host.
+ORV_TEST_PACKAGES=(ardour)
 
+# orv_install_deps [EXTRA_PACKAGE]...
 orv_install_deps() {
   local missing=()
-  for p in "${ORV_PACKAGES[@]}"; do
+  for p in "${ORV_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

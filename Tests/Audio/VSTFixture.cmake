@@ -35,7 +35,7 @@ set_tests_properties(Audio_VST_OrvloadCheckFixture PROPERTIES
   PASS_REGULAR_EXPRESSION "orvload: all [0-9]+ checks passed" FAIL_REGULAR_EXPRESSION "FAIL")
 
 # Tests that load the fixture in-process through the host classes.
-foreach(test Audio_VST_FixtureBundleTest Audio_VST_CStreamVSTTest)
+foreach(test Audio_VST_FixtureBundleTest Audio_VST_CStreamVSTTest Tools_OrvloadEchoScanTest)
   if(TARGET ${test})
     add_dependencies(${test} orv_gain_fixture orv_gain_fixture_faulty orvload)
     target_link_libraries(${test} PRIVATE orvhost)
@@ -53,7 +53,8 @@ endforeach()
 find_program(ORV_ARDOUR_LUA ardour7-lua)
 if(ORV_ARDOUR_LUA AND ORV_SANITIZE STREQUAL "" AND EXISTS /usr/lib/ardour7/ardour-vst3-scanner)
   add_test(NAME Audio_VST_ArdourFixture
-           COMMAND ${CMAKE_CURRENT_LIST_DIR}/VST/ardour-fixture.sh ${CMAKE_CURRENT_BINARY_DIR}/GainFixture.vst3
-                   ${CMAKE_CURRENT_BINARY_DIR}/ArdourFixture)
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/VST/ardour-run.sh ${CMAKE_CURRENT_BINARY_DIR}/GainFixture.vst3
+                   ${CMAKE_CURRENT_BINARY_DIR}/ArdourFixture ${CMAKE_CURRENT_LIST_DIR}/VST/ArdourFixture.lua
+                   "ARDOUR FIXTURE PASS" "Gain Fixture")
   set_tests_properties(Audio_VST_ArdourFixture PROPERTIES TIMEOUT 400)
 endif()

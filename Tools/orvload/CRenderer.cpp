@@ -1,15 +1,12 @@
 #include "CRenderer.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <memory>
 
 #include "CComponentHandler.h"
 #include "CHostApplication.h"
 #include "CPluginInstance.h"
+#include "CWavFile.h"
 #include "pluginterfaces/base/ustring.h"
 
 namespace orvload {
@@ -18,11 +15,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-struct CSoundFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using CSoundFile = std::unique_ptr<SNDFILE, CSoundFileCloser>;
 
 std::string ascii(const TChar* text) {
   std::string out;
@@ -78,15 +70,11 @@ std::string setParameter(CPluginInstance& plugin, const std::string& title, cons
 } // namespace
 
 std::string CRenderer::render(const COptions& o, std::string& report) {
-  SF_INFO inInfo{};
-  CSoundFile in(sf_open(o.input.c_str(), SFM_READ, &inInfo));
-  if (!in)
-    return "cannot read " + o.input + ": " + sf_strerror(nullptr);
+  CWavFile in;
+  if (std::string why = in.read(o.input); !why.empty())
+    return why;
   if (o.block < 1 || o.block > 65536)
     return "the block size must be 1 to 65536";
-  std::vector<double> source(size_t(inInfo.frames) * size_t(inInfo.channels));
-  if (sf_readf_double(in.get(), source.data(), inInfo.frames) != inInfo.frames)
-    return "cannot read the frames of " + o.input;
 
   CHostApplication host;
   CComponentHandler handler;
@@ -95,14 +83,14 @@ std::string CRenderer::render(const COptions& o, std::string& report) {
   if (!plugin.create(error))
     return error;
   // The file's channels on the main input, stereo out.
-  SpeakerArrangement ins[1] = {inInfo.channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo};
+  SpeakerArrangement ins[1] = {in.channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo};
   SpeakerArrangement outs[1] = {SpeakerArr::kStereo};
   if (plugin.busCount(kInput) == 1 && plugin.busCount(kOutput) == 1)
     plugin.processor->setBusArrangements(ins, 1, outs, 1);
   if (plugin.processor->canProcessSampleSize(o.use64 ? kSample64 : kSample32) != kResultTrue)
     return o.use64 ? "the plug-in cannot process 64-bit samples" : "the plug-in cannot process 32-bit samples";
-  if (plugin.setup(double(inInfo.samplerate), o.block, o.use64 ? kSample64 : kSample32, kOffline) != kResultOk)
-    return "setupProcessing refused " + std::to_string(inInfo.samplerate) + " Hz";
+  if (plugin.setup(double(in.rate), o.block, o.use64 ? kSample64 : kSample32, kOffline) != kResultOk)
+    return "setupProcessing refused " + std::to_string(in.rate) + " Hz";
   if (!o.preset.empty())
     if (std::string why = choosePreset(plugin, o.preset); !why.empty())
       return why;
@@ -120,20 +108,22 @@ std::string CRenderer::render(const COptions& o, std::string& report) {
   if (plugin.process(0, false) != kResultOk)
     return "the plug-in refused a parameter flush";
   const int32 latency = int32(plugin.processor->getLatencySamples());
-  const int64_t frames = inInfo.frames + int64_t(std::llround(o.tailSeconds * inInfo.samplerate));
+  const int64_t frames = in.frames() + int64_t(std::llround(o.tailSeconds * in.rate));
   const int32 inChannels = plugin.busCount(kInput) > 0 ? plugin.channels(kInput, 0) : 0;
   const int32 outChannels = plugin.busCount(kOutput) > 0 ? plugin.channels(kOutput, 0) : 0;
   if (outChannels == 0)
     return "the plug-in has no output";
-  std::vector<double> result;
-  result.reserve(size_t(frames) * size_t(outChannels));
+  CWavFile out;
+  out.channels = outChannels;
+  out.rate = in.rate;
+  out.samples.reserve(size_t(frames) * size_t(outChannels));
   for (int64_t at = 0; at < frames + latency; at += o.block) {
     const int32 n = int32(std::min<int64_t>(o.block, frames + latency - at));
     for (int32 c = 0; c < inChannels; ++c)
       for (int32 i = 0; i < n; ++i) {
         const int64_t frame = at + i;
-        const double x = frame < inInfo.frames && c < inInfo.channels
-                             ? source[size_t(frame) * size_t(inInfo.channels) + size_t(c)]
+        const double x = frame < in.frames() && c < in.channels
+                             ? in.at(frame, int(c))
                              : 0.0;
         if (o.use64)
           plugin.in64(0, c)[i] = x;
@@ -145,22 +135,15 @@ std::string CRenderer::render(const COptions& o, std::string& report) {
     for (int32 i = 0; i < n; ++i)
       if (at + i >= latency)
         for (int32 c = 0; c < outChannels; ++c)
-          result.push_back(o.use64 ? plugin.out64(0, c)[i] : double(plugin.out32(0, c)[i]));
+          out.samples.push_back(o.use64 ? plugin.out64(0, c)[i] : double(plugin.out32(0, c)[i]));
   }
   plugin.stop();
   const uint32 left = plugin.destroy();
 
-  SF_INFO outInfo{};
-  outInfo.samplerate = inInfo.samplerate;
-  outInfo.channels = outChannels;
-  outInfo.format = SF_FORMAT_WAV | (o.use64 ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT);
-  CSoundFile out(sf_open(o.output.c_str(), SFM_WRITE, &outInfo));
-  if (!out)
-    return "cannot write " + o.output + ": " + sf_strerror(nullptr);
-  if (sf_writef_double(out.get(), result.data(), frames) != frames)
-    return "cannot write the frames of " + o.output;
+  if (std::string why = out.write(o.output, o.use64); !why.empty())
+    return why;
   report = "rendered " + std::to_string(frames) + " frames (" + std::to_string(outChannels) + " channels, " +
-           std::to_string(inInfo.samplerate) + " Hz, " + (o.use64 ? "64" : "32") + "-bit, blocks of " +
+           std::to_string(in.rate) + " Hz, " + (o.use64 ? "64" : "32") + "-bit, blocks of " +
            std::to_string(o.block) + ", latency " + std::to_string(latency) + ") to " + o.output;
   if (left != 0)
     return "the plug-in kept " + std::to_string(left) + " references";

@@ -190,6 +190,23 @@ private:
           }
         }
       }
+      // A continuous parameter takes its own texts as typed: a shown text
+      // reads back as a value that shows the same text.
+      if (info.stepCount == 0 && !(info.flags & ParameterInfo::kIsProgramChange)) {
+        for (const ParamValue at : {0.0, info.defaultNormalizedValue, 0.37, 1.0}) {
+          String128 shown{}, again{};
+          ParamValue back = -1;
+          if (c->getParamStringByValue(info.id, at, shown) != kResultTrue)
+            continue;
+          if (c->getParamValueByString(info.id, shown, back) != kResultTrue) {
+            ok = false;
+            why += title + ": its text \"" + ascii(shown) + "\" is refused; ";
+          } else if (c->getParamStringByValue(info.id, back, again) != kResultTrue || ascii(again) != ascii(shown)) {
+            ok = false;
+            why += title + ": its text \"" + ascii(shown) + "\" reads back as \"" + ascii(again) + "\"; ";
+          }
+        }
+      }
       if (info.flags & ParameterInfo::kCanAutomate)
         automatable.push_back(info.id);
     }

@@ -1,16 +1,21 @@
 // orvload: a VST3 host of our own for tests and renders. It links only the
 // SDK (never the library) and sees a module only through what it exports.
 //
+//   orvload info MODULE         the factory, its classes, and the first effect's
+//                               buses, parameters and programs
 //   orvload MODULE              the module's start-up and unload (its shared
 //                               tree and log, through orvModuleQuery), or,
-//                               for a module without it, its factory
-//   orvload info MODULE         the factory, classes, buses and parameters
+//                               for a module without it, info
 //   orvload check MODULE [--seed N]
 //                               the checks a validator makes of a plug-in
 //   orvload render [--module MODULE] [--preset NAME] [--param NAME=TEXT]...
 //                  [--block N] [--64] [--tempo BPM] [--no-tempo] [--tail SECONDS]
 //                  IN.wav OUT.wav
 //                               renders IN.wav through the plug-in
+//   orvload impulse OUT.wav [--rate HZ] [--seconds S] [--channels N]
+//                               writes a unit impulse on the first channel
+//   orvload echoes FILE.wav [--count N] [--threshold T]
+//                               lists the echoes (peaks) of a rendered impulse
 //
 // MODULE is the .so or its ".vst3" bundle folder. The module's log reaches
 // this program through the file named by ORV_LOG_FILE, which is set to a
@@ -19,6 +24,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,12 +34,21 @@
 #include <string>
 #include <vector>
 
+#include "CComponentHandler.h"
+#include "CEchoScan.h"
+#include "CHostApplication.h"
 #include "CHostModule.h"
+#include "CPluginInstance.h"
 #include "CRenderer.h"
 #include "CValidator.h"
+#include "CWavFile.h"
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
 
 using QueryFunction = int (*)(const char*, char*, int);
 
@@ -78,49 +93,103 @@ private:
   bool own = false;
 };
 
-int printInfo(orvload::CHostModule& module) {
-  Steinberg::IPluginFactory* factory = module.factory();
-  Steinberg::PFactoryInfo info;
+std::string ascii(const TChar* text) {
+  std::string out;
+  for (int i = 0; i < 128 && text[i] != 0; ++i)
+    out.push_back(text[i] < 128 ? char(text[i]) : '?');
+  return out;
+}
+
+void printInstance(IPluginFactory* factory) {
+  orvload::CHostApplication host;
+  orvload::CComponentHandler handler;
+  orvload::CPluginInstance plugin(factory, host, handler);
+  std::string error;
+  if (!plugin.create(error)) {
+    std::cout << "instance: " << error << "\n";
+    plugin.destroy();
+    return;
+  }
+  for (BusDirection dir : {kInput, kOutput})
+    for (int32 b = 0; b < plugin.busCount(dir); ++b) {
+      BusInfo bus{};
+      plugin.component->getBusInfo(kAudio, dir, b, bus);
+      std::cout << (dir == kInput ? "input " : "output ") << b << ": \"" << ascii(bus.name) << "\", "
+                << plugin.channels(dir, b) << " channels\n";
+    }
+  IEditController* c = plugin.controller;
+  for (int32 i = 0; i < c->getParameterCount(); ++i) {
+    ParameterInfo info{};
+    if (c->getParameterInfo(i, info) != kResultTrue)
+      continue;
+    String128 text{};
+    c->getParamStringByValue(info.id, c->getParamNormalized(info.id), text);
+    std::cout << "parameter " << info.id << ": \"" << ascii(info.title) << "\" = \"" << ascii(text) << "\""
+              << (info.units[0] != 0 ? " (" + ascii(info.units) + ")" : "") << ", steps " << info.stepCount
+              << ", flags 0x" << std::hex << info.flags << std::dec << "\n";
+  }
+  IUnitInfo* units = nullptr;
+  if (plugin.component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units)) == kResultOk) {
+    for (int32 l = 0; l < units->getProgramListCount(); ++l) {
+      ProgramListInfo list{};
+      if (units->getProgramListInfo(l, list) != kResultOk)
+        continue;
+      for (int32 p = 0; p < list.programCount; ++p) {
+        String128 name{};
+        if (units->getProgramName(list.id, p, name) == kResultOk)
+          std::cout << "program " << p << ": \"" << ascii(name) << "\"\n";
+      }
+    }
+    units->release();
+  }
+  plugin.destroy();
+}
+
+int printInfo(const char* path) {
+  CLogFile log;
+  orvload::CHostModule module;
+  std::string error;
+  if (!module.load(path, error)) {
+    std::cerr << "orvload: " << error << "\n";
+    return 1;
+  }
+  IPluginFactory* factory = module.factory();
+  PFactoryInfo info;
   factory->getFactoryInfo(&info);
   std::cout << "factory: " << info.vendor << ", " << info.url << ", " << info.email << ", flags " << info.flags
             << "\n";
-  for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i) {
-    Steinberg::PClassInfo c;
-    if (factory->getClassInfo(i, &c) == Steinberg::kResultOk)
+  for (int32 i = 0; i < factory->countClasses(); ++i) {
+    PClassInfo c;
+    if (factory->getClassInfo(i, &c) == kResultOk)
       std::cout << "class " << i << ": \"" << c.name << "\", " << c.category << ", cardinality " << c.cardinality
                 << "\n";
   }
-  return 0;
+  if (orvload::CPluginInstance::findEffectClass(factory) >= 0)
+    printInstance(factory);
+  const orvload::CHostModule::CUnload unload = module.unload();
+  if (const std::string text = log.content(); !text.empty())
+    std::cout << "log:\n" << text << (text.back() == '\n' ? "" : "\n");
+  return unload.factoryRefsLeft == 0 && unload.closed ? 0 : 1;
 }
 
-// Today's behaviour for a module with the diagnostic query.
+// A module with the diagnostic query: its start-up, shared tree and log.
 int legacy(const char* path) {
   CLogFile log;
-  std::cout << "orvload: loading " << path << "\n";
   void* module = dlopen(orvload::CHostModule::modulePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::cerr << "orvload: " << dlerror() << "\n";
     return 1;
   }
   auto function = reinterpret_cast<QueryFunction>(dlsym(module, "orvModuleQuery"));
-  const bool hasFactory = dlsym(module, "GetPluginFactory") != nullptr;
-  if (function != nullptr) {
-    std::cout << "application: " << (query(function, "application") == "1" ? "created" : "missing")
-              << ", tags: " << query(function, "tag-count") << "\n";
-    std::cout << "shared tree:\n" << query(function, "shared-tree");
+  if (function == nullptr) {
+    dlclose(module);
+    return printInfo(path);
   }
+  std::cout << "orvload: loading " << path << "\n";
+  std::cout << "application: " << (query(function, "application") == "1" ? "created" : "missing")
+            << ", tags: " << query(function, "tag-count") << "\n";
+  std::cout << "shared tree:\n" << query(function, "shared-tree");
   const int closed = dlclose(module);
-  if (function == nullptr && hasFactory) {
-    orvload::CHostModule host;
-    std::string error;
-    if (!host.load(path, error)) {
-      std::cerr << "orvload: " << error << "\n";
-      return 1;
-    }
-    printInfo(host);
-  } else if (function == nullptr) {
-    std::cout << "orvload: the module has neither orvModuleQuery nor GetPluginFactory\n";
-  }
   std::cout << "orvload: unloaded" << (closed == 0 ? "" : " (dlclose failed)") << "\n";
   const std::string text = log.content();
   std::cout << "log:\n" << text;
@@ -234,24 +303,93 @@ int render(int argc, char** argv) {
   return 0;
 }
 
+// A unit impulse at frame 0 of the first channel, silence elsewhere.
+int impulse(int argc, char** argv) {
+  orvload::CWavFile file;
+  file.rate = 44100;
+  file.channels = 2;
+  double seconds = 4.0;
+  std::string path;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--rate" && hasValue)
+      file.rate = std::atoi(argv[++i]);
+    else if (a == "--seconds" && hasValue)
+      seconds = std::strtod(argv[++i], nullptr);
+    else if (a == "--channels" && hasValue)
+      file.channels = std::atoi(argv[++i]);
+    else if (path.empty() && !a.empty() && a[0] != '-')
+      path = a;
+    else {
+      path.clear();
+      break;
+    }
+  }
+  const double frames = std::floor(seconds * file.rate);
+  if (path.empty() || file.rate < 1 || file.rate > 768000 || file.channels < 1 || file.channels > 8 ||
+      !(frames >= 1 && frames <= 3600.0 * 768000)) {
+    std::cerr << "usage: orvload impulse OUT.wav [--rate 1..768000] [--seconds S] [--channels 1..8]\n";
+    return 2;
+  }
+  file.samples.assign(size_t(frames) * size_t(file.channels), 0.0);
+  file.samples[0] = 1.0;
+  if (std::string why = file.write(path, false); !why.empty()) {
+    std::cerr << "orvload: " << why << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int echoes(int argc, char** argv) {
+  size_t count = 8;
+  double threshold = 1e-3;
+  std::string path;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--count" && hasValue)
+      count = size_t(std::strtoul(argv[++i], nullptr, 10));
+    else if (a == "--threshold" && hasValue)
+      threshold = std::strtod(argv[++i], nullptr);
+    else if (path.empty() && !a.empty() && a[0] != '-')
+      path = a;
+    else {
+      path.clear();
+      break;
+    }
+  }
+  if (path.empty() || !(threshold > 0.0)) {
+    std::cerr << "usage: orvload echoes FILE.wav [--count N] [--threshold T]\n";
+    return 2;
+  }
+  orvload::CWavFile file;
+  if (std::string why = file.read(path); !why.empty()) {
+    std::cerr << "orvload: " << why << "\n";
+    return 1;
+  }
+  for (const orvload::CEchoScan::CEcho& e : orvload::CEchoScan::find(file, threshold, 32, count))
+    std::cout << "  " << orvload::CEchoScan::describe(e, file.channels, file.rate) << "\n";
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
+  const std::string command = argc >= 2 ? argv[1] : "";
+  if (command == "check")
     return check(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
+  if (command == "render")
     return render(argc, argv);
-  if (argc == 3 && std::strcmp(argv[1], "info") == 0) {
-    orvload::CHostModule module;
-    std::string error;
-    if (!module.load(argv[2], error)) {
-      std::cerr << "orvload: " << error << "\n";
-      return 1;
-    }
-    return printInfo(module);
-  }
-  if (argc == 2 && argv[1][0] != '-')
+  if (command == "impulse")
+    return impulse(argc, argv);
+  if (command == "echoes")
+    return echoes(argc, argv);
+  if (command == "info" && argc == 3)
+    return printInfo(argv[2]);
+  if (argc == 2 && !command.empty() && command[0] != '-')
     return legacy(argv[1]);
-  std::cerr << "usage: orvload MODULE | info MODULE | check MODULE [--seed N] | render [options] IN.wav OUT.wav\n";
+  std::cerr << "usage: orvload [info] MODULE | check MODULE [--seed N] | render [options] IN.wav OUT.wav\n"
+               "       | impulse OUT.wav [options] | echoes FILE.wav [options]\n";
   return 2;
 }

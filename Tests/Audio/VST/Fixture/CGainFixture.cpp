@@ -53,8 +53,14 @@ public:
     const double plain = std::strtod(text, &end);
     if (end == text || *end != 0 || !std::isfinite(plain))
       return false;
+#if ORV_FIXTURE_FAULTY
+    // The fault: the gain's own text reads back as another value.
+    v = info.id == CGainFixture::kGain ? plain
+                                       : plain / (CGainFixture::kLatencyStep * CGainFixture::kLatencySteps);
+#else
     v = info.id == CGainFixture::kGain ? plain / 2.0
                                        : plain / (CGainFixture::kLatencyStep * CGainFixture::kLatencySteps);
+#endif
     v = std::clamp(v, 0.0, 1.0);
     return true;
   }

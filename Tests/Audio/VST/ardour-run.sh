@@ -1,12 +1,19 @@
 #!/bin/sh
-# Runs Ardour headless with a plug-in bundle: ardour-fixture.sh BUNDLE WORK
+# Runs Ardour headless with a plug-in bundle:
+#   ardour-run.sh BUNDLE WORK SCRIPT.lua PASS_LINE [CLASS_NAME]
 # A private HOME under WORK holds the bundle (~/.vst3), Ardour's settings
 # (the Dummy backend shown) and the scanner's cache. Ardour reads plug-ins
 # only from that cache and ignores an entry whose .so is newer than it, so
-# the .so is touched into the past before the scan.
+# the .so is touched into the past before the scan. With CLASS_NAME, the
+# scan must have found a class of that name. The Lua script gets the line
+#   session_dir = "..."
+# in front of it; the run passes when it prints PASS_LINE and exits with 0.
 set -eu
 bundle=$1
 work=$2
+script=$3
+pass=$4
+class=${5:-}
 name=$(basename "$bundle" .vst3)
 rm -rf "$work"
 mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7"
@@ -22,10 +29,18 @@ cat > "$work/home/.config/ardour7/config" <<'XML'
 XML
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$work/home/.vst3/$name.vst3"
-{ echo "session_dir = \"$work/session\""; cat "$(dirname "$0")/ArdourFixture.lua"; } > "$work/run.lua"
+if [ -n "$class" ]; then
+  if grep -rqsF "name=\"$class\"" "$XDG_CACHE_HOME/ardour7/vst"; then
+    echo "the scanner found \"$class\""
+  else
+    echo "the scanner did not find \"$class\""
+    exit 1
+  fi
+fi
+{ echo "session_dir = \"$work/session\""; cat "$script"; } > "$work/run.lua"
 cd "$work"
 # Both the pass line and the exit code count.
 status=0
 timeout 300 ardour7-lua "$work/run.lua" > "$work/ardour.log" 2>&1 || status=$?
 cat "$work/ardour.log"
-grep -q '^ARDOUR FIXTURE PASS$' "$work/ardour.log" && [ "$status" -eq 0 ]
+grep -qxF "$pass" "$work/ardour.log" && [ "$status" -eq 0 ]
