@@ -75,6 +75,8 @@ std::string CRenderer::render(const COptions& o, std::string& report) {
     return why;
   if (o.block < 1 || o.block > 65536)
     return "the block size must be 1 to 65536";
+  if (!(o.prerollSeconds >= 0.0 && o.prerollSeconds <= 60.0))
+    return "the pre-roll must be 0 to 60 seconds";
 
   CHostApplication host;
   CComponentHandler handler;
@@ -107,6 +109,15 @@ std::string CRenderer::render(const COptions& o, std::string& report) {
   // latency they change is then what getLatencySamples reports.
   if (plugin.process(0, false) != kResultOk)
     return "the plug-in refused a parameter flush";
+  // Silence first, so that the changes have settled (smoothed gains and
+  // pans, delay glides) when the input starts; its output is dropped.
+  plugin.clearInputs();
+  const int64_t preroll = std::llround(o.prerollSeconds * in.rate);
+  for (int64_t at = 0; at < preroll; at += o.block)
+    if (plugin.process(int32(std::min<int64_t>(o.block, preroll - at))) != kResultOk)
+      return "process failed in the pre-roll";
+  plugin.context.projectTimeSamples = 0;
+  plugin.context.projectTimeMusic = 0;
   const int32 latency = int32(plugin.processor->getLatencySamples());
   const int64_t frames = in.frames() + int64_t(std::llround(o.tailSeconds * in.rate));
   const int32 inChannels = plugin.busCount(kInput) > 0 ? plugin.channels(kInput, 0) : 0;

@@ -16,7 +16,9 @@ namespace orvload {
 // controller and the same value at offset 0 of the first block), 32- or
 // 64-bit processing, any block size, the host tempo in the process context.
 // The parameters reach the processor in a flush (a call without buses)
-// before the first block, so a latency they set is known from the start.
+// before the first block, so a latency they set is known from the start,
+// and a pre-roll of silence (its output dropped) lets them settle before
+// the input starts, as they would in a host that runs while stopped.
 // The output is latency-compensated (the plug-in's latency is rendered past
 // the end and dropped at the start) and written as float or double WAV
 // through libsndfile, with the main output bus's channels.
@@ -31,6 +33,7 @@ public:
     double tempo = 120.0;
     bool tempoValid = true;
     double tailSeconds = 0.0;
+    double prerollSeconds = 0.5;
   };
 
   explicit CRenderer(CHostModule& module) noexcept : module(module) {}

@@ -10,7 +10,7 @@
 //                               the checks a validator makes of a plug-in
 //   orvload render [--module MODULE] [--preset NAME] [--param NAME=TEXT]...
 //                  [--block N] [--64] [--tempo BPM] [--no-tempo] [--tail SECONDS]
-//                  IN.wav OUT.wav
+//                  [--preroll SECONDS] IN.wav OUT.wav
 //                               renders IN.wav through the plug-in
 //   orvload impulse OUT.wav [--rate HZ] [--seconds S] [--channels N]
 //                               writes a unit impulse on the first channel
@@ -267,6 +267,8 @@ int render(int argc, char** argv) {
       options.tempoValid = false;
     else if (a == "--tail" && hasValue)
       options.tailSeconds = std::strtod(argv[++i], nullptr);
+    else if (a == "--preroll" && hasValue)
+      options.prerollSeconds = std::strtod(argv[++i], nullptr);
     else if (!a.empty() && a[0] == '-') {
       std::cerr << "orvload: unknown option " << a << "\n";
       return 2;
@@ -275,7 +277,7 @@ int render(int argc, char** argv) {
   }
   if (files.size() != 2) {
     std::cerr << "usage: orvload render [--module MODULE] [--preset NAME] [--param NAME=TEXT]... [--block N] "
-                 "[--64] [--tempo BPM] [--no-tempo] [--tail SECONDS] IN.wav OUT.wav\n";
+                 "[--64] [--tempo BPM] [--no-tempo] [--tail SECONDS] [--preroll SECONDS] IN.wav OUT.wav\n";
     return 2;
   }
   options.input = files[0];
