@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "UI/IViewAreaOwner.h"
+
 namespace orv {
 
 
@@ -10,20 +12,43 @@ void CViewArea::setRect(const CViewRect& r) noexcept {
   rect = r;
 }
 
-void CViewArea::setWidthPixels(double w) noexcept {
-  rect.width = w;
+bool CViewArea::setWidthPixels(double w) noexcept {
+  if (!std::isfinite(w))
+    return false;
+  w = std::max(0.0, w);
+  width = CSize{CSize::EKind::Pixels, w};
+  // An area without a placement keeps its own rectangle.
+  if (placement == EPlacement::None)
+    rect.width = w;
+  owner->queueAreaChanged();
+  return true;
 }
 
-void CViewArea::setHeightPixels(double h) noexcept {
-  rect.height = h;
+bool CViewArea::setHeightPixels(double h) noexcept {
+  if (!std::isfinite(h))
+    return false;
+  h = std::max(0.0, h);
+  height = CSize{CSize::EKind::Pixels, h};
+  if (placement == EPlacement::None)
+    rect.height = h;
+  owner->queueAreaChanged();
+  return true;
 }
 
-void CViewArea::setOuterBorderLeft(double v) noexcept {
+bool CViewArea::setOuterBorderLeft(double v) noexcept {
+  if (!std::isfinite(v))
+    return false;
   outerBorder.left = v;
+  owner->queueAreaChanged();
+  return true;
 }
 
-void CViewArea::setOuterBorderTop(double v) noexcept {
+bool CViewArea::setOuterBorderTop(double v) noexcept {
+  if (!std::isfinite(v))
+    return false;
   outerBorder.top = v;
+  owner->queueAreaChanged();
+  return true;
 }
 
 void CViewArea::place(const CViewRect& newClip, const CViewRect& newVisible) noexcept {
@@ -86,6 +111,51 @@ bool parseAmount(const CString& text, double& out, bool& percent) noexcept {
 
 } // namespace
 
+bool CViewArea::parseOffset(const CString& text, double& out, bool& percent) noexcept {
+  double v = 0.0;
+  bool p = false;
+  if (!parseAmount(text, v, p))
+    return false;
+  out = v;
+  percent = p;
+  return true;
+}
+
+namespace {
+
+void scrollAxis(double visible, double content, double minRatio, double& ratio, double& offset) noexcept {
+  if (content > 0.0) {
+    ratio = content > 1.0 ? std::clamp(visible / content, 0.0, 1.0) : 1.0;
+    if (ratio > 0.99)
+      ratio = 1.0;
+  }
+  ratio = std::clamp(ratio, minRatio, 1.0);
+  offset = std::clamp(offset, 0.0, 1.0 - ratio);
+}
+
+} // namespace
+
+void CViewArea::updateScrollRatios() noexcept {
+  if (!isScrollable)
+    return;
+  // "is-scrollable" may come after the offsets: "N%" is a fraction here.
+  if (offsetXPercent)
+    offsetX /= 100.0;
+  if (offsetYPercent)
+    offsetY /= 100.0;
+  offsetXPercent = offsetYPercent = false;
+  scrollAxis(clip.width, measuredWidth, minRatioX, ratioX, offsetX);
+  scrollAxis(clip.height, measuredHeight, minRatioY, ratioY, offsetY);
+}
+
+double CViewArea::contentWidth() const noexcept {
+  return measuredWidth > 0.0 ? measuredWidth : clip.width / ratioX;
+}
+
+double CViewArea::contentHeight() const noexcept {
+  return measuredHeight > 0.0 ? measuredHeight : clip.height / ratioY;
+}
+
 bool CViewArea::parseSize(const CString& text, CSize& out) noexcept {
   const CString t = text.trim();
   if (t.isEmpty()) {
@@ -122,6 +192,7 @@ double CViewArea::resolveSize(const CSize& size, double basis, double compact, d
   case CSize::EKind::Percent: v = basis * size.value / 100.0; break;
   case CSize::EKind::Compact: v = compact; break;
   case CSize::EKind::CompactPercent: v = std::min(compact, basis * size.value / 100.0); break;
+  case CSize::EKind::Pixels: v = size.value; break;
   }
   return std::max({v, minimum * scale, 0.0});
 }

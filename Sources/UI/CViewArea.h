@@ -21,9 +21,12 @@ class CViewArea {
 public:
   enum class EPlacement : uint8_t { None, Left, Right, Top, Bottom, Full, Overlay, WindowOverlay, Match, ScrollerH, ScrollerV };
   // "width" or "height": absent, units, "N%" of the parent's inner size,
-  // "compact", or "compact N%" (the smaller of the two).
+  // "compact", or "compact N%" (the smaller of the two); Pixels is what
+  // setWidthPixels/setHeightPixels give (window pixels, already scaled).
   struct CSize {
-    enum class EKind : uint8_t { Auto, Units, Percent, Compact, CompactPercent };
+    enum class EKind : uint8_t { Auto, Units, Percent, Compact, CompactPercent, Pixels };
+    // A size that does not depend on the parent or the content.
+    bool isFixed() const noexcept { return kind == EKind::Units || kind == EKind::Pixels; }
     EKind kind = EKind::Auto;
     double value = 0.0;
     friend bool operator==(const CSize&, const CSize&) = default;
@@ -32,6 +35,9 @@ public:
   static bool parsePlacement(const CString& text, EPlacement& out) noexcept;
   // False for malformed or non-finite text; out is then unchanged.
   static bool parseSize(const CString& text, CSize& out) noexcept;
+  // An offset: a finite number, optionally followed by "%". False (out
+  // unchanged) otherwise.
+  static bool parseOffset(const CString& text, double& out, bool& percent) noexcept;
   // The size in pixels: basis is the parent's inner extent, compact the
   // measured compact size, fallback what an absent size gives.
   static double resolveSize(const CSize& size, double basis, double compact, double fallback, double minimum,
@@ -58,10 +64,15 @@ public:
   const CIntRect& getPixelRect() const noexcept { return pixelRect; }
   // Sets the rectangle; the next layout update places the view.
   void setRect(const CViewRect& r) noexcept;
-  void setWidthPixels(double w) noexcept;
-  void setHeightPixels(double h) noexcept;
-  void setOuterBorderLeft(double v) noexcept;
-  void setOuterBorderTop(double v) noexcept;
+  // Window pixels, already scaled; the area is queued and the view moves at
+  // the next layout update. A value that is not finite is refused (false)
+  // and the old one kept; a negative size counts as 0.
+  bool setWidthPixels(double w) noexcept;
+  bool setHeightPixels(double h) noexcept;
+  // For an overlay or window-overlay its position in the parent or window;
+  // negative values are allowed.
+  bool setOuterBorderLeft(double v) noexcept;
+  bool setOuterBorderTop(double v) noexcept;
   // Called by the layout update with what it computed.
   void place(const CViewRect& newClip, const CViewRect& newVisible) noexcept;
 
@@ -93,13 +104,31 @@ public:
   CViewBorder innerBorder;
   // Window pixels added on each side of paint layer 1.
   double spread = 0.0;
+  // Scrolling. On a scrollable area "offset-x/-y" is the scroll position
+  // (0 to 1 - ratio, pulled back by each update) and "ratio-x/-y" the
+  // visible part of the content, visible / content (1 when the content
+  // fits or is at most 1 % larger), never below "min-ratio-x/-y"; the
+  // children lie at -offset x content. On any other area the offsets shift
+  // the view, in units or, with offsetPercent, in % of its own size.
   bool isScrollable = false;
   double offsetX = 0.0;
   double offsetY = 0.0;
+  bool offsetXPercent = false;
+  bool offsetYPercent = false;
   double ratioX = 1.0;
   double ratioY = 1.0;
-  double minRatioX = 0.0001;
-  double minRatioY = 0.0001;
+  static constexpr double kMinRatio = 0.0001;
+  double minRatioX = kMinRatio;
+  double minRatioY = kMinRatio;
+  // Whether the scroll variables (offsets, ratios, min ratios) exist.
+  bool hasScrollVariables() const noexcept { return isScrollable; }
+  // The ratios from the visible (clip) size and the measured content,
+  // then the offsets pulled back into range. A content of 0 (nothing
+  // measured) keeps the ratio the view set.
+  void updateScrollRatios() noexcept;
+  // The content extent the offsets scroll over, in pixels.
+  double contentWidth() const noexcept;
+  double contentHeight() const noexcept;
   double compactWidth = 0.0;
   double compactHeight = 0.0;
 

@@ -57,8 +57,7 @@ void CViewAreaGraph::takeRedrawList(CArray<CViewArea*>& out) {
     area->isQueuedRedraw = false;
 }
 
-CError* CViewAreaGraph::update() {
-  ORV_ASSERT_MAIN_THREAD();
+CError* CViewAreaGraph::runMeasures() {
   while (!measures.isEmpty()) {
     CViewArea* area = measures[0];
     measures.removeAt(0);
@@ -67,9 +66,17 @@ CError* CViewAreaGraph::update() {
       return ORV_ERROR(err);
     queueChanged(area);
   }
-  // A placement may queue more (a size set in handleViewAreaUpdate); a few
-  // rounds settle it, a view that keeps changing waits for the next update.
-  for (int32_t round = 0; round < kMaxRounds && !changed.isEmpty(); ++round) {
+  return nullptr;
+}
+
+CError* CViewAreaGraph::update() {
+  ORV_ASSERT_MAIN_THREAD();
+  // A placement may queue more (a size set in handleViewAreaUpdate, a
+  // measure after a scale change); a few rounds settle it, a view that
+  // keeps changing waits for the next update.
+  for (int32_t round = 0; round < kMaxRounds && (!changed.isEmpty() || !measures.isEmpty()); ++round) {
+    if (CError* err = runMeasures())
+      return ORV_ERROR(err);
     CArray<CViewArea*> roots;
     for (CViewArea* area : changed) {
       area->isQueuedChanged = false;

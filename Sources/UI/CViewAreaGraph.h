@@ -9,11 +9,10 @@ class CViewArea;
 
 // The layout of one window, owned by its root view: the queues of areas to
 // re-place and to re-measure, and the redraw list (areas queued for redraw
-// since the last collection, each once). update() runs what is queued:
-// measures (updateContentSize), then places every changed area and its
-// subtree, telling the sector map of moved rectangles and each view of its
-// new area. Stand-in: the rectangles are those set on the areas; the box
-// layout replaces only how they are computed.
+// since the last collection, each once). update() runs what is queued, in
+// rounds: measures (updateContentSize), then places every changed area and
+// its subtree, telling the sector map of moved rectangles and each view of
+// its new area.
 class CViewAreaGraph {
 public:
   CViewAreaGraph() noexcept = default;
@@ -34,6 +33,7 @@ public:
 
 private:
   static constexpr int32_t kMaxRounds = 8;
+  [[nodiscard]] CError* runMeasures();
   static bool hasAncestorIn(const CViewArea* area, const CArray<CViewArea*>& list) noexcept;
 
   CArray<CViewArea*> changed;

@@ -34,7 +34,8 @@ CError* CViewBase::init() {
     rootView = above->getRootView();
   }
   effectivelyDisabled = disabled || (parentView != nullptr && parentView->isEffectivelyDisabled());
-  zIndex = parentView != nullptr ? parentView->getZIndex() : 0;
+  if (!ownZIndex)
+    zIndex = parentView != nullptr ? parentView->getZIndex() : 0;
   return nullptr;
 }
 
@@ -42,9 +43,9 @@ CError* CViewBase::placeArea() {
   if (parentView == nullptr) {
     CViewRect r = area.getRect();
     const double f = getDisplayScale();
-    if (area.width.kind == CViewArea::CSize::EKind::Units)
+    if (area.width.isFixed())
       r.width = CViewArea::resolveSize(area.width, 0.0, 0.0, r.width, area.minWidth, f);
-    if (area.height.kind == CViewArea::CSize::EKind::Units)
+    if (area.height.isFixed())
       r.height = CViewArea::resolveSize(area.height, 0.0, 0.0, r.height, area.minHeight, f);
     area.setRect(r);
   }
@@ -53,6 +54,7 @@ CError* CViewBase::placeArea() {
   const CIntRect oldPixels = area.getPixelRect();
   const bool wasPlaced = area.isPlaced();
   area.place(CViewRect::intersect(full, bounds), CViewRect::intersect(full.widened(area.spread), bounds));
+  area.updateScrollRatios();
   if (IViewWindowSink* s = getSink(); s != nullptr && (!wasPlaced || !(oldPixels == area.getPixelRect())))
     s->updateViewRect(this, oldPixels, area.getPixelRect());
   if (CError* err = handleViewAreaUpdate(full, area.getVisible()))
@@ -110,10 +112,10 @@ bool CViewBase::measureCompact() noexcept {
       continue;
     docked = true;
     const CViewArea& c = child->area;
-    const double cw = CViewArea::resolveSize(c.width.kind == CViewArea::CSize::EKind::Units ? c.width : CViewArea::CSize{},
+    const double cw = CViewArea::resolveSize(c.width.isFixed() ? c.width : CViewArea::CSize{},
                                              0.0, c.measuredWidth, c.measuredWidth, c.minWidth, f) +
                       c.outerBorder.left + c.outerBorder.right;
-    const double ch = CViewArea::resolveSize(c.height.kind == CViewArea::CSize::EKind::Units ? c.height : CViewArea::CSize{},
+    const double ch = CViewArea::resolveSize(c.height.isFixed() ? c.height : CViewArea::CSize{},
                                              0.0, c.measuredHeight, c.measuredHeight, c.minHeight, f) +
                       c.outerBorder.top + c.outerBorder.bottom;
     if (c.placement == P::Left || c.placement == P::Right) {
@@ -260,16 +262,43 @@ CViewRect CViewBase::placeChild(CViewBase& child, CViewRect& rem, const CViewRec
   return r;
 }
 
+CViewRect CViewBase::scrolledContent(const CViewRect& inner) const noexcept {
+  if (!area.isScrollable)
+    return inner;
+  const CViewBorder& b = area.innerBorder;
+  const double w = area.contentWidth(), h = area.contentHeight();
+  return CViewRect{inner.x - area.offsetX * w, inner.y - area.offsetY * h,
+                   std::max(inner.width, w - b.left - b.right), std::max(inner.height, h - b.top - b.bottom)};
+}
+
+void CViewBase::shiftByOffsets(CViewRect& r) const noexcept {
+  if (area.isScrollable)
+    return;
+  const double f = getDisplayScale();
+  r.x += area.offsetXPercent ? r.width * area.offsetX / 100.0 : area.offsetX * f;
+  r.y += area.offsetYPercent ? r.height * area.offsetY / 100.0 : area.offsetY * f;
+}
+
 void CViewBase::arrangeChildren() {
+  using P = CViewArea::EPlacement;
   const CViewRect inner = deflate(area.getRect(), area.innerBorder);
-  CViewRect remaining = inner;
+  // Scrollers stay on the edges; the rest scrolls with the content.
+  const CViewRect content = scrolledContent(inner);
+  CViewRect remaining = content;
   for (int32_t i = 0; i < getChildCount(); ++i) {
     auto* child = dynamic_cast<CViewBase*>(getChild(i));
-    if (child == nullptr || child->isRootView() || !child->area.isShown() ||
-        child->area.placement == CViewArea::EPlacement::None)
+    if (child == nullptr || child->isRootView() || !child->area.isShown() || child->area.placement == P::None)
       continue;
-    child->area.setRect(placeChild(*child, remaining, inner));
+    const bool scroller = child->area.placement == P::ScrollerH || child->area.placement == P::ScrollerV;
+    CViewRect r = placeChild(*child, remaining, scroller ? inner : content);
+    child->shiftByOffsets(r);
+    child->area.setRect(r);
   }
+}
+
+void CViewBase::queueAreaChanged() {
+  if (CViewAreaGraph* graph = getAreaGraph())
+    graph->queueChanged(&area);
 }
 
 CViewAreaGraph* CViewBase::getAreaGraph() const noexcept {

@@ -53,6 +53,7 @@ public:
   [[nodiscard]] CError* measureArea() override { return updateContentSize(); }
   CViewArea* remeasure() override;
   CViewArea* getParentArea() const noexcept override { return parentView != nullptr ? &parentView->area : nullptr; }
+  void queueAreaChanged() override;
   // The window's clock in seconds; 0 without a window.
   double getCurrentTime() const;
   // The pointer factor: window pixels per pointer pixel.
@@ -105,6 +106,11 @@ private:
   void arrangeChildren();
   CViewRect placeChild(CViewBase& child, CViewRect& remaining, const CViewRect& inner);
   CViewRect clipBounds() const noexcept;
+  // The rectangle the children are arranged in: inner, or for a scrollable
+  // area its content moved by -offset x content.
+  CViewRect scrolledContent(const CViewRect& inner) const noexcept;
+  // "offset-x/-y" of a view that does not scroll: a shift of its rectangle.
+  void shiftByOffsets(CViewRect& r) const noexcept;
   bool matchWarned = false;
 
 protected:
@@ -122,6 +128,8 @@ protected:
   bool disabled = false;
   bool effectivelyDisabled = false;
   int32_t zIndex = 0;
+  // "z-index" given: the view does not follow its parent's.
+  bool ownZIndex = false;
 };
 
 } // namespace orv

@@ -178,11 +178,21 @@ CError* CViewBasePlacement::attrZIndex(CAttrValue& value) {
     z = kTopmost + std::clamp(text.mid(7).trim().toInt(0), 0, kTopmost - 1);
   else if (!text.isEmpty())
     z = std::clamp(text.toInt(inherited), -(kTopmost - 1), kTopmost - 1);
-  if (z != zIndex) {
-    zIndex = z;
-    queueChanged();
-  }
+  ownZIndex = !text.isEmpty();
+  setZIndex(z);
   return nullptr;
+}
+
+void CViewBasePlacement::setZIndex(int32_t z) {
+  if (z == zIndex)
+    return;
+  zIndex = z;
+  queueChanged();
+  // Children without a "z-index" of their own stay at their parent's.
+  for (int32_t i = 0; i < getChildCount(); ++i)
+    if (auto* child = dynamic_cast<CViewBasePlacement*>(getChild(i));
+        child != nullptr && !child->isRootView() && !child->ownZIndex && child->parentView == this)
+      child->setZIndex(z);
 }
 
 CError* CViewBasePlacement::attrOuterBorder(CAttrValue& value) {
@@ -212,23 +222,70 @@ CError* CViewBasePlacement::readLayoutNumber(CAttrValue& value, double& field, d
   return nullptr;
 }
 
+CError* CViewBasePlacement::readCompact(CAttrValue& value, double& field, const char* name) {
+  // A caption copies its "width" here: a size that is not a number ("50%",
+  // "compact 100%") states no compact size, the content gives it.
+  CString text;
+  value.getText(text);
+  CViewArea::CSize size;
+  if (CViewArea::parseSize(text, size) && !size.isFixed()) {
+    field = 0.0;
+    queueChanged();
+    return nullptr;
+  }
+  return readLayoutNumber(value, field, 0.0, 0.0, kMaxLayoutSize, name);
+}
+
 CError* CViewBasePlacement::attrCompactWidth(CAttrValue& value) {
-  return readLayoutNumber(value, area.compactWidth, 0.0, 0.0, kMaxLayoutSize, "compact-width");
+  return readCompact(value, area.compactWidth, "compact-width");
 }
 CError* CViewBasePlacement::attrCompactHeight(CAttrValue& value) {
-  return readLayoutNumber(value, area.compactHeight, 0.0, 0.0, kMaxLayoutSize, "compact-height");
+  return readCompact(value, area.compactHeight, "compact-height");
 }
+CError* CViewBasePlacement::readOffset(CAttrValue& value, double& offset, bool& percent, double ratio,
+                                       const char* name) {
+  CString text;
+  value.getText(text);
+  double v = 0.0;
+  bool p = false;
+  if (!text.trim().isEmpty() && !CViewArea::parseOffset(text, v, p))
+    return badValue(value, name);
+  // A scroll position is a fraction of the content: "50%" is 0.5.
+  if (area.isScrollable) {
+    if (p)
+      v /= 100.0;
+    p = false;
+    v = std::clamp(v, 0.0, 1.0 - ratio);
+  }
+  offset = v;
+  percent = p;
+  queueChanged();
+  return nullptr;
+}
+
 CError* CViewBasePlacement::attrOffsetX(CAttrValue& value) {
-  return readLayoutNumber(value, area.offsetX, 0.0, 0.0, 1.0 - area.ratioX, "offset-x");
+  return readOffset(value, area.offsetX, area.offsetXPercent, area.ratioX, "offset-x");
 }
 CError* CViewBasePlacement::attrOffsetY(CAttrValue& value) {
-  return readLayoutNumber(value, area.offsetY, 0.0, 0.0, 1.0 - area.ratioY, "offset-y");
+  return readOffset(value, area.offsetY, area.offsetYPercent, area.ratioY, "offset-y");
 }
 CError* CViewBasePlacement::attrRatioX(CAttrValue& value) {
   return readLayoutNumber(value, area.ratioX, 1.0, area.minRatioX, 1.0, "ratio-x");
 }
 CError* CViewBasePlacement::attrRatioY(CAttrValue& value) {
   return readLayoutNumber(value, area.ratioY, 1.0, area.minRatioY, 1.0, "ratio-y");
+}
+CError* CViewBasePlacement::attrMinRatioX(CAttrValue& value) {
+  if (CError* err = readLayoutNumber(value, area.minRatioX, CViewArea::kMinRatio, CViewArea::kMinRatio, 1.0, "min-ratio-x"))
+    return err;
+  area.ratioX = std::max(area.ratioX, area.minRatioX);
+  return nullptr;
+}
+CError* CViewBasePlacement::attrMinRatioY(CAttrValue& value) {
+  if (CError* err = readLayoutNumber(value, area.minRatioY, CViewArea::kMinRatio, CViewArea::kMinRatio, 1.0, "min-ratio-y"))
+    return err;
+  area.ratioY = std::max(area.ratioY, area.minRatioY);
+  return nullptr;
 }
 
 CError* CViewBasePlacement::badValue(CAttrValue& value, const char* name) const {
@@ -309,6 +366,8 @@ void CViewBasePlacement::registerEvents(CClassInfo* info) {
   ORV_BIND_ATTR(info, "offset-y", CViewBasePlacement, attrOffsetY);
   ORV_BIND_ATTR(info, "ratio-x", CViewBasePlacement, attrRatioX);
   ORV_BIND_ATTR(info, "ratio-y", CViewBasePlacement, attrRatioY);
+  ORV_BIND_ATTR(info, "min-ratio-x", CViewBasePlacement, attrMinRatioX);
+  ORV_BIND_ATTR(info, "min-ratio-y", CViewBasePlacement, attrMinRatioY);
   ORV_BIND_ATTR(info, "placement", CViewBasePlacement, attrPlacement);
   ORV_BIND_ATTR(info, "placement-match", CViewBasePlacement, attrPlacementMatch);
   ORV_BIND_ATTR(info, "width", CViewBasePlacement, attrWidth);

@@ -66,6 +66,8 @@ public:
   [[nodiscard]] virtual CError* attrOffsetY(CAttrValue& value);
   [[nodiscard]] virtual CError* attrRatioX(CAttrValue& value);
   [[nodiscard]] virtual CError* attrRatioY(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrMinRatioX(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrMinRatioY(CAttrValue& value);
   [[nodiscard]] virtual CError* attrPlacement(CAttrValue& value);
   [[nodiscard]] virtual CError* attrPlacementMatch(CAttrValue& value);
   [[nodiscard]] virtual CError* attrWidth(CAttrValue& value);
@@ -78,6 +80,8 @@ public:
 
 protected:
   bool canRedraw() const noexcept;
+  // Sets the z-index and passes it on to the child views that follow it.
+  void setZIndex(int32_t z);
   void queueChanged();
   void queueMeasure();
   // An empty value gives fallback; otherwise a finite number or an error.
@@ -87,9 +91,15 @@ protected:
   // attribute's error and the old size kept.
   [[nodiscard]] CError* readSize(CAttrValue& value, CViewArea::CSize& size, const char* name);
   [[nodiscard]] CError* badValue(CAttrValue& value, const char* name) const;
+  // "offset-x/-y": a number or "N%"; bad or non-finite text is refused. On
+  // a scrollable area a fraction of the content, 0 to 1 - ratio.
+  [[nodiscard]] CError* readOffset(CAttrValue& value, double& offset, bool& percent, double ratio,
+                                   const char* name);
   // readNumber clamped to low..high into field, then the area is re-placed.
   [[nodiscard]] CError* readLayoutNumber(CAttrValue& value, double& field, double fallback, double low, double high,
                                          const char* name);
+  // "compact-width/-height": units, or size text that leaves it to the content.
+  [[nodiscard]] CError* readCompact(CAttrValue& value, double& field, const char* name);
   static constexpr double kMaxLayoutSize = 1e7;
   // "topmost N" is kTopmost + N.
   static constexpr int32_t kTopmost = 1000000;

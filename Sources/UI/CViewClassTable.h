@@ -12,7 +12,8 @@ struct CViewClassTable {
   static constexpr const char* kAttributes[] = {
       "color", "compact-height", "compact-width", "draw-opacity", "inner-border", "is-click-through",
       "is-decorative", "is-disabled", "is-dynamic", "is-focusable", "is-hidden", "is-intercepting",
-      "is-intercepting-allow-childs", "is-intercepting-hover-other", "is-scrollable", "offset-x", "offset-y",
+      "is-intercepting-allow-childs", "is-intercepting-hover-other", "is-scrollable", "min-ratio-x", "min-ratio-y",
+      "offset-x", "offset-y",
       "opacity", "outer-border", "ratio-x", "ratio-y", "spread", "z-index", "height", "min-height", "min-width",
       "placement", "placement-match", "unclip-level", "width",
   };

@@ -7,7 +7,7 @@ class CViewArea;
 
 // What a window's layout asks of the view that owns an area: to place the
 // area with its subtree, to measure its content, to remeasure after a
-// change, and its parent's area. Keeps the layout free of the view classes.
+// change, to queue it, and its parent's area. Keeps the layout free of the view classes.
 class IViewAreaOwner {
 public:
   // Measures the subtree's compact sizes and those of the ancestors they
@@ -17,6 +17,9 @@ public:
   virtual CViewArea* getParentArea() const noexcept = 0;
   [[nodiscard]] virtual CError* placeArea() = 0;
   [[nodiscard]] virtual CError* measureArea() = 0;
+  // Queues the area for re-placing at the next layout update (nothing
+  // without a layout yet).
+  virtual void queueAreaChanged() = 0;
 
 protected:
   ~IViewAreaOwner() = default;

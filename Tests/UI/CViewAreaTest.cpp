@@ -1,11 +1,13 @@
 // The box layout: docking in child order, sizes and their grammar, borders,
 // compact sizes measured bottom-up, "match", the root's size and scale,
-// clipping levels, z-index, incremental updates and the redraw queue.
+// clipping levels, z-index, incremental updates and the redraw queue, the
+// pixel setters and scrolling.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,183 @@ TEST_F(CViewAreaTest, QueuesMeasureAndRedrawOnce) {
   EXPECT_EQ(drawn[0], &probe->getArea());
   graph->takeRedrawList(drawn);
   EXPECT_EQ(drawn.count(), 0);  // a new list started
+}
+
+TEST_F(CViewAreaTest, ZIndexFollowsAParentThatChangesLater) {
+  test::CViewTestTree tree;
+  CView* parent = tree.add(tree.window, "ui:view", "parent", {{"z-index", "300"}});
+  CView* child = tree.add(parent, "ui:view", "child");
+  CView* grandchild = tree.add(child, "ui:view", "grandchild");
+  CView* own = tree.add(parent, "ui:view", "own", {{"z-index", "5"}});
+  ASSERT_EQ(errorLines(parent->setAttrString(CString("z-index"), CString("topmost 2"), true)), std::vector<std::string>{});
+  EXPECT_EQ(child->getZIndex(), 1000002);
+  EXPECT_EQ(grandchild->getZIndex(), 1000002);
+  EXPECT_EQ(own->getZIndex(), 5) << "a z-index of its own stays";
+  // Cleared: the view follows its parent again.
+  ASSERT_EQ(errorLines(own->setAttrString(CString("z-index"), CString(""), true)), std::vector<std::string>{});
+  EXPECT_EQ(own->getZIndex(), 1000002);
+  ASSERT_EQ(errorLines(parent->setAttrString(CString("z-index"), CString("40"), true)), std::vector<std::string>{});
+  EXPECT_EQ(own->getZIndex(), 40);
+  EXPECT_EQ(grandchild->getZIndex(), 40);
+}
+
+TEST_F(CViewAreaTest, PixelSettersQueueTheAreaAndRefuseNonFiniteValues) {
+  using Setter = bool (CViewArea::*)(double) noexcept;
+  struct Case {
+    const char* name;
+    Setter set;
+    CViewRect expected;  // after set(7)
+  } cases[] = {
+      {"width", &CViewArea::setWidthPixels, {3, 4, 7, 20}},
+      {"height", &CViewArea::setHeightPixels, {3, 4, 10, 7}},
+      {"left", &CViewArea::setOuterBorderLeft, {7, 4, 10, 20}},
+      {"top", &CViewArea::setOuterBorderTop, {3, 7, 10, 20}},
+  };
+  for (const Case& c : cases) {
+    test::CViewTestTree tree;
+    tree.window->getArea().setScale(2.0, 1.0);
+    CView* v = tree.add(tree.window, "ui:view", "v",
+                        {{"placement", "overlay"}, {"outer-border", "L1.5 T2"}, {"compact-width", "5"}, {"compact-height", "10"}});
+    update(tree);
+    expectRect(v, {3, 4, 10, 20});
+    EXPECT_TRUE((v->getArea().*c.set)(7)) << c.name;
+    EXPECT_TRUE(tree.window->getAreaGraph()->hasPendingUpdate()) << c.name;
+    update(tree);
+    expectRect(v, c.expected);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()})
+      EXPECT_FALSE((v->getArea().*c.set)(bad)) << c.name;
+    EXPECT_FALSE(tree.window->getAreaGraph()->hasPendingUpdate()) << c.name;
+    tree.window->getAreaGraph()->queueChanged(&tree.window->getArea());
+    update(tree);
+    expectRect(v, c.expected);
+  }
+}
+
+TEST_F(CViewAreaTest, KnobLabelCaptionsLandOnTheirCircle) {
+  // A labels overlay over a knob; each caption is placed by its left and
+  // top outer border so that its centre lies at radius R x S from the
+  // knob's centre, at angle theta.
+  const double kScale = 2.0, kRadius = 38.5;
+  test::CViewTestTree tree;
+  tree.window->getArea().setScale(kScale, 1.0);
+  CView* knob = tree.add(tree.window, "ui:view", "knob",
+                         {{"placement", "overlay"}, {"outer-border", "L3.3 T5.1"}, {"width", "37"}, {"height", "37"}});
+  CView* labels = tree.add(knob, "ui:view", "labels", {{"placement", "overlay"}, {"outer-border", "L-20 T-20"},
+                                                      {"width", "77"}, {"height", "77"}});
+  const int kCount = 7;
+  std::vector<CView*> captions;
+  for (int i = 0; i < kCount; ++i)
+    captions.push_back(tree.add(labels, "ui:view", ("label" + std::to_string(i)).c_str(),
+                                {{"placement", "overlay"}, {"compact-width", std::to_string(6 + i * 1.3)},
+                                 {"compact-height", "4.5"}}));
+  update(tree);
+  auto q = [](double v) { return std::round(v * 128.0) / 128.0; };
+  const CViewRect& k = knob->getArea().getRect();
+  const CViewRect& l = labels->getArea().getRect();
+  const double cx = q(k.x + k.width * 0.5 - l.x), cy = q(k.y + k.height * 0.5 - l.y);
+  for (int i = 0; i < kCount; ++i) {
+    const double theta = (0.15 + 0.7 * double(i) / (kCount - 1)) * 2.0 * std::numbers::pi - std::numbers::pi / 2.0;
+    const CViewArea& a = captions[i]->getArea();
+    const double wc = a.measuredWidth, hc = a.measuredHeight;
+    const double dx = std::round(q(std::cos(theta) * kRadius * kScale + wc * 0.5));
+    const double dy = std::round(q(std::sin(theta) * kRadius * kScale + hc * 0.5));
+    ASSERT_TRUE(captions[i]->getArea().setOuterBorderLeft(std::round(cx) - dx));
+    ASSERT_TRUE(captions[i]->getArea().setOuterBorderTop(std::round(cy) - dy));
+  }
+  update(tree);
+  for (int i = 0; i < kCount; ++i) {
+    const double theta = (0.15 + 0.7 * double(i) / (kCount - 1)) * 2.0 * std::numbers::pi - std::numbers::pi / 2.0;
+    const CViewRect& r = captions[i]->getArea().getRect();
+    const double centreX = r.x + r.width * 0.5 - l.x, centreY = r.y + r.height * 0.5 - l.y;
+    EXPECT_NEAR(centreX, cx - std::cos(theta) * kRadius * kScale, 1.0) << i;
+    EXPECT_NEAR(centreY, cy - std::sin(theta) * kRadius * kScale, 1.0) << i;
+  }
+}
+
+TEST_F(CViewAreaTest, ScrollRatiosFollowTheContent) {
+  struct Case {
+    double contentHeight;  // units, at scale 1
+    const char* offsetY;
+    double ratio;
+    double offset;
+  } cases[] = {
+      {100, "0", 0.5, 0},          // ratio = visible / content
+      {100, "0.3", 0.5, 0.3},
+      {100, "0.8", 0.5, 0.5},      // above 1 - ratio: pulled back
+      {50.5, "0.2", 1.0, 0},       // 1 % taller: no scrolling
+      {40, "0.5", 1.0, 0},         // smaller: fits
+      {400, "0.99", 0.125, 0.875},
+      {100, "50%", 0.5, 0.5},      // a fraction of the content
+  };
+  for (const Case& c : cases) {
+    test::CViewTestTree tree;
+    CView* list = tree.add(tree.window, "ui:view", "list",
+                           {{"placement", "top"}, {"height", "50"}, {"is-scrollable", "1"}, {"offset-y", c.offsetY}});
+    CView* rows = tree.add(list, "ui:view", "rows",
+                           {{"placement", "top"}, {"compact-height", std::to_string(c.contentHeight)}});
+    CView* bar = tree.add(list, "ui:view", "bar", {{"placement", "scroller-v"}, {"width", "4"}});
+    update(tree);
+    const CViewArea& a = list->getArea();
+    EXPECT_TRUE(a.hasScrollVariables());
+    EXPECT_DOUBLE_EQ(a.ratioY, c.ratio) << c.contentHeight << " " << c.offsetY;
+    EXPECT_DOUBLE_EQ(a.offsetY, c.offset) << c.contentHeight << " " << c.offsetY;
+    EXPECT_DOUBLE_EQ(a.ratioX, 1.0);
+    // The children move by -offset x content; the scroller stays.
+    EXPECT_NEAR(rows->getArea().getRect().y, -c.offset * std::max(c.contentHeight, 0.0), 1e-9) << c.contentHeight;
+    expectRect(bar, {96, 0, 4, 50});
+  }
+}
+
+TEST_F(CViewAreaTest, MinRatioAndScrollingAtTheNextUpdate) {
+  test::CViewTestTree tree;
+  CView* list = tree.add(tree.window, "ui:view", "list",
+                         {{"placement", "full"}, {"is-scrollable", "1"}, {"inner-border", "T2 B2"}, {"min-ratio-y", "0.25"}});
+  CView* rows = tree.add(list, "ui:view", "rows", {{"placement", "top"}, {"compact-height", "796"}});
+  update(tree);
+  const CViewArea& a = list->getArea();
+  EXPECT_DOUBLE_EQ(a.minRatioY, 0.25);
+  EXPECT_DOUBLE_EQ(a.ratioY, 0.25) << "80 / 800 is below the floor";
+  ASSERT_EQ(errorLines(list->setAttrString(CString("offset-y"), CString("0.5"), true)), std::vector<std::string>{});
+  expectRect(rows, {0, 2, 100, 796});
+  update(tree);
+  EXPECT_DOUBLE_EQ(a.offsetY, 0.5);
+  expectRect(rows, {0, 2 - 400, 100, 796});
+  // The floors are clamped to 0.0001 .. 1; bad text keeps the old value.
+  for (const auto& [text, expected] : std::vector<std::pair<const char*, double>>{
+           {"0", 0.0001}, {"-3", 0.0001}, {"7", 1.0}, {"", 0.0001}, {"0.5", 0.5}}) {
+    ASSERT_EQ(errorLines(list->setAttrString(CString("min-ratio-x"), CString(text), true)), std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(a.minRatioX, expected) << text;
+  }
+  for (const char* bad : {"nan", "inf", "x"}) {
+    EXPECT_FALSE(errorLines(list->setAttrString(CString("min-ratio-x"), CString(bad), true)).empty()) << bad;
+    EXPECT_FALSE(errorLines(list->setAttrString(CString("offset-y"), CString(bad), true)).empty()) << bad;
+  }
+  EXPECT_DOUBLE_EQ(a.minRatioX, 0.5);
+  update(tree);
+  EXPECT_DOUBLE_EQ(a.offsetY, 0.5);
+}
+
+TEST_F(CViewAreaTest, OffsetsShiftViewsThatDoNotScroll) {
+  struct Case {
+    const char* x;
+    const char* y;
+    CViewRect expected;
+  } cases[] = {
+      {"3", "-2", {10 + 6, 5 - 4, 20, 10}},    // units, at scale 2
+      {"50%", "10%", {10 + 10, 5 + 1, 20, 10}}, // of its own size
+      {"", "", {10, 5, 20, 10}},
+  };
+  for (const Case& c : cases) {
+    test::CViewTestTree tree;
+    tree.window->getArea().setScale(2.0, 1.0);
+    CView* v = tree.add(tree.window, "ui:view", "v",
+                        {{"placement", "overlay"}, {"outer-border", "L5 T2.5"}, {"width", "10"}, {"height", "5"},
+                         {"offset-x", c.x}, {"offset-y", c.y}});
+    update(tree);
+    EXPECT_FALSE(v->getArea().hasScrollVariables());
+    expectRect(v, c.expected);
+  }
 }
 
 } // namespace

@@ -267,7 +267,8 @@ TEST_F(CViewTest, ReportsAreaChangesToListenersThatAsked) {
 
 TEST_F(CViewTest, LayoutNumbersStayInRange) {
   test::CViewTestTree tree;
-  CView* view = tree.add(tree.window, "ui:view", "v");
+  // Offsets are scroll positions on a scrollable view (a shift elsewhere).
+  CView* view = tree.add(tree.window, "ui:view", "v", {{"is-scrollable", "1"}});
   struct Case {
     const char* attr;
     const char* text;
