@@ -32,7 +32,6 @@ namespace orv {
   X(CWindowSharedData) \
   X(CHistory) \
   X(CMinMax) \
-  X(CPicture) \
   X(CScrollerBar) \
   X(CStatusLineController) \
   X(CUpdateTimer) \
@@ -50,11 +49,9 @@ namespace orv {
   X(CMultiChangeDisplay) \
   X(CPluginInfoList) \
   X(CSelectorScale) \
-  X(CTextView) \
   X(CURLOpener) \
   X(CWinErrorMessage) \
   X(CModMeterDef) \
-  X(CCaption) \
   X(CDynListValueList) \
   X(CKnob) \
   X(CPresetManager) \

@@ -27,8 +27,11 @@
 #include "UI/CGlobalSettings.h"
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
+#include "UI/CTextView.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
+#include "UI/Controls/CCaption.h"
+#include "UI/Controls/CPicture.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 
@@ -146,6 +149,9 @@ TEST_F(ProductCreatorTablesTest, TagsCreateTheirClasses) {
       {"ui:color-swatch", typeid(CColorSwatch)},
       {"ui:global-settings", typeid(CGlobalSettings)},
       {"ui:style", typeid(CStyle)},
+      {"ui:caption", typeid(CCaption)},
+      {"ui:picture", typeid(CPicture)},
+      {"ui:textview", typeid(CTextView)},
   };
   for (const Case& c : cases) {
     CObject* object = make(c.tag);

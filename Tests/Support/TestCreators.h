@@ -65,6 +65,9 @@
 #include "UI/CStyle.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
+#include "UI/Controls/CCaption.h"
+#include "UI/Controls/CPicture.h"
+#include "UI/CTextView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
@@ -134,6 +137,9 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:value-list-manual", CValueList),
     ORV_TEST_ROW("ui:multichange-display-item", CView),
     ORV_TEST_ROW("ui:view", CView),
+    ORV_TEST_ROW("ui:caption", CCaption),
+    ORV_TEST_ROW("ui:picture", CPicture),
+    ORV_TEST_ROW("ui:textview", CTextView),
     ORV_TEST_ROW("ui:view-color-slot", CViewColorSlot),
     ORV_TEST_ROW("ui:view-command", CViewCommand),
     ORV_TEST_ROW("ui:view-state", CViewState),
