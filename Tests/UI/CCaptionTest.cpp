@@ -10,6 +10,7 @@
 #include "Core/COrvMemAllocator.h"
 #include "Other/CFont.h"
 #include "Other/CImage.h"
+#include "Other/CLinearBitmap.h"
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
 #include "UI/Controls/CCaption.h"
@@ -170,6 +171,23 @@ TEST_F(CCaptionTest, PreparesAStampPerGlyphOnlyWithAFont) {
   EXPECT_EQ(plain->getRun().stampCount(), 2);
   EXPECT_TRUE(shadowed->runPrepareDraw());
   EXPECT_EQ(shadowed->getRun().stampCount(), 2 * (4 + 1 + 1));  // ring, one diagonal at scale 1, text
+
+  // The glyphs stand on the baseline (top + ascent), one advance apart,
+  // clipped to the caption.
+  tree.place(plain, {10, 10, 4, 10});
+  ASSERT_TRUE(plain->runPrepareDraw());
+  CLinearBitmap bitmap;
+  ASSERT_EQ(bitmap.resize(40, 30, true), nullptr);
+  plain->paint(CPaintContext{&bitmap, 0, 0, CIntRect{0, 0, 40, 30}, 0});
+  std::vector<int> columns, rows;
+  for (int x = 0; x < 40; ++x)
+    if (bitmap.pixel(x, 13)[2] != 0)
+      columns.push_back(x);
+  for (int y = 0; y < 30; ++y)
+    if (bitmap.pixel(10, y)[2] != 0)
+      rows.push_back(y);
+  EXPECT_EQ(columns, (std::vector<int>{10, 11, 13})) << "the second glyph at 13.3, cut at 14";
+  EXPECT_EQ(rows, (std::vector<int>{12, 13, 14}));
 }
 
 } // namespace
