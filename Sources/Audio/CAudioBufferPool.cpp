@@ -51,6 +51,13 @@ double* CAudioBufferPool::get(int64_t bytes) noexcept {
       lists[list] = nextOf(head);
       return head;
     }
+    // Its own list goes back to when it is released.
+    for (int32_t larger = list + 1; larger < kLendingLists; ++larger) {
+      if (double* lent = lists[larger]) {
+        lists[larger] = nextOf(lent);
+        return lent;
+      }
+    }
     return make(list, int64_t(list + 1) * kClassBytes);
   }
   // Only the first large buffer is tried; a small one gives its memory back.

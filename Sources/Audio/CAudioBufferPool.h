@@ -10,7 +10,8 @@ namespace orv {
 // The buffers of 64-bit samples of one plug-in instance: every block of
 // every channel and every delay-line page. Free buffers wait on 128 lists of
 // 512-byte steps (512 .. 65,536 bytes) and one list of larger buffers, so
-// once each block length has been seen the audio thread allocates nothing.
+// once each block length has been seen the audio thread allocates nothing
+// (for block buffers, once the longest has been seen: kLendingLists).
 // Buffers are reference counted: a producer hands one buffer to several
 // consumers, and each drops its reference. No lock: one audio thread per
 // instance.
@@ -20,6 +21,11 @@ public:
   static constexpr int32_t kClassCount = 128;
   static constexpr int32_t kLargeList = kClassCount;
   static constexpr int32_t kMaxClassBytes = kClassBytes * kClassCount;
+  // The lists of block buffers (up to 512 samples): a request whose own
+  // list is empty takes a free buffer from a larger one of these, so that a
+  // host block cut at a new offset needs no memory once the longest
+  // sub-block has been seen. Larger lists (delay pages) never lend.
+  static constexpr int32_t kLendingLists = 8;
   // Raw bytes beyond the capacity: the header and the alignment room.
   static constexpr int32_t kOverhead = 48;
 

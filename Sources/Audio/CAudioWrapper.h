@@ -257,6 +257,8 @@ public:
   const CString& getAppName() const noexcept { return appName; }
   const CString& getAppVendor() const noexcept { return appVendor; }
   bool isUsingSidechain() const noexcept { return useSidechain; }
+  bool isUsingHostBPM() const noexcept { return useHostBPM; }
+  bool isSymmetricInOut() const noexcept { return isSymmetricIO; }
   bool isHostInitialized() const noexcept { return isInitialised; }
   bool isLatencyAcknowledged() const noexcept { return isLatencyReported.load(std::memory_order_acquire); }
   // Data exchanges since construction (every host block has at least one).
@@ -319,6 +321,8 @@ protected:
   // thread, by try-lock (held back when refused) on the audio thread.
   ORV_REALTIME void writeHostParam(int32_t slot, double value) noexcept;
   ORV_REALTIME bool tryWriteParam(CAudioParam* param, double value) noexcept;
+  // The instance's allocator front, for an adapter's whole process call.
+  COrvMemAllocator::CFront* getCallFront() noexcept { return &allocatorFront; }
   void writeParam(CAudioParam* param, double value);
 
 private:

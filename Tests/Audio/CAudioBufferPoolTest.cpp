@@ -115,6 +115,38 @@ TEST(AudioBufferPoolTest, ReservedBuffersServeWithoutTheHeap) {
   EXPECT_EQ(pool.freeCount(7), 3);
 }
 
+TEST(AudioBufferPoolTest, BlockBuffersLendToShorterRequests) {
+  CAudioBufferPool pool;
+  pool.reserve(4096, 2);
+  pool.reserve(65536, 1);
+  {
+    test::CAllocationWatch watch;
+    // Any block length up to 512 samples takes the 512-sample buffers.
+    for (int32_t samples : {1, 63, 64, 65, 200, 511}) {
+      double* a = pool.getSamples(samples);
+      double* b = pool.getSamples(samples);
+      EXPECT_EQ(CAudioBufferPool::headerOf(a)->sizeClass, 7);
+      EXPECT_EQ(CAudioBufferPool::headerOf(a)->capacity, 4096);
+      CAudioBufferPool::release(a);
+      CAudioBufferPool::release(b);
+      // Back on their own list.
+      EXPECT_EQ(pool.freeCount(7), 2);
+    }
+    if (test::CAllocationWatch::available()) {
+      EXPECT_EQ(watch.count(), 0);
+    }
+  }
+  // A delay page never lends, and a third block buffer is made.
+  double* a = pool.getSamples(512);
+  double* b = pool.getSamples(512);
+  double* c = pool.getSamples(100);
+  EXPECT_EQ(CAudioBufferPool::headerOf(c)->capacity, 1024);
+  EXPECT_EQ(pool.freeCount(127), 1);
+  for (double* x : {a, b, c})
+    CAudioBufferPool::release(x);
+  EXPECT_EQ(pool.freeCount(1), 1);
+}
+
 class CountedWorkspace : public CDCDAWContextWorkspace {
 public:
   explicit CountedWorkspace(std::vector<int>* log, int id) : log(log), id(id) {}

@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "pluginterfaces/base/ipluginbase.h"
+
 namespace {
 
-using QueryFunction = int (*)(const char*, char*, int);
+using EntryFunction = bool (*)(void*);
+using ExitFunction = bool (*)();
+using FactoryFunction = Steinberg::IPluginFactory* (*)();
 
 std::vector<std::string> linesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,16 +26,6 @@ std::vector<std::string> linesOf(const std::string& path) {
   for (std::string line; std::getline(in, line);)
     lines.push_back(line);
   return lines;
-}
-
-std::string query(QueryFunction function, const char* what) {
-  const int length = function(what, nullptr, 0);
-  if (length < 0)
-    return "<unknown>";
-  std::string answer(size_t(length) + 1, '\0');
-  EXPECT_EQ(function(what, answer.data(), length + 1), length);
-  answer.resize(size_t(length));
-  return answer;
 }
 
 class TandemEchoModuleTest : public testing::Test {
@@ -50,9 +43,11 @@ protected:
     unlink(logPath.c_str());
   }
 
-  // One load and unload; the answers to the questions asked in between.
+  // One load, entry, factory, exit and unload; what the module answered.
   struct CLoad {
-    std::string application, tags, seed, tree, unknown;
+    bool entered = false, exited = false;
+    std::string className, category;
+    Steinberg::uint32 refsLeft = 1;
   };
   CLoad loadOnce() {
     CLoad load;
@@ -60,16 +55,25 @@ protected:
     EXPECT_NE(module, nullptr) << dlerror();
     if (module == nullptr)
       return load;
-    auto function = reinterpret_cast<QueryFunction>(dlsym(module, "orvModuleQuery"));
-    EXPECT_NE(function, nullptr);
+    auto entry = reinterpret_cast<EntryFunction>(dlsym(module, "ModuleEntry"));
+    auto exit = reinterpret_cast<ExitFunction>(dlsym(module, "ModuleExit"));
+    auto factoryFunction = reinterpret_cast<FactoryFunction>(dlsym(module, "GetPluginFactory"));
     // The library stays inside the module.
     EXPECT_EQ(dlsym(module, "_ZN3orv12CApplication3getEv"), nullptr);
-    if (function != nullptr) {
-      load.application = query(function, "application");
-      load.tags = query(function, "tag-count");
-      load.seed = query(function, "seed");
-      load.tree = query(function, "shared-tree");
-      load.unknown = query(function, "no-such-question");
+    EXPECT_NE(entry, nullptr);
+    EXPECT_NE(exit, nullptr);
+    EXPECT_NE(factoryFunction, nullptr);
+    if (entry != nullptr && exit != nullptr && factoryFunction != nullptr) {
+      load.entered = entry(module);
+      if (Steinberg::IPluginFactory* factory = factoryFunction()) {
+        Steinberg::PClassInfo info;
+        if (factory->getClassInfo(0, &info) == Steinberg::kResultOk) {
+          load.className = info.name;
+          load.category = info.category;
+        }
+        load.refsLeft = factory->release();
+      }
+      load.exited = exit();
     }
     EXPECT_EQ(dlclose(module), 0);
     return load;
@@ -80,10 +84,11 @@ protected:
 
 TEST_F(TandemEchoModuleTest, LoadingStartsTheLibraryAndUnloadingFinishesIt) {
   const CLoad load = loadOnce();
-  EXPECT_EQ(load.application, "1");
-  EXPECT_EQ(load.tags, "121");
-  EXPECT_EQ(load.unknown, "<unknown>");
-  EXPECT_THAT(load.tree, testing::HasSubstr("core:object project\n"));
+  EXPECT_TRUE(load.entered);
+  EXPECT_TRUE(load.exited);
+  EXPECT_EQ(load.className, "Tandem Echo");
+  EXPECT_EQ(load.category, "Audio Module Class");
+  EXPECT_EQ(load.refsLeft, 0u);
 
   // Written by the module before dlclose returned.
   const std::vector<std::string> lines = linesOf(logPath);
@@ -93,14 +98,12 @@ TEST_F(TandemEchoModuleTest, LoadingStartsTheLibraryAndUnloadingFinishesIt) {
   EXPECT_EQ(lines[2], "Finalizing application...");
 }
 
-TEST_F(TandemEchoModuleTest, EveryLoadStartsAgainWithItsOwnSeed) {
+TEST_F(TandemEchoModuleTest, EveryLoadStartsAgain) {
   const CLoad first = loadOnce();
   const CLoad second = loadOnce();
-  EXPECT_EQ(second.application, "1");
-  EXPECT_EQ(second.tags, "121");
-  EXPECT_EQ(first.tree, second.tree);
-  EXPECT_FALSE(first.seed.empty());
-  EXPECT_NE(first.seed, second.seed);
+  EXPECT_TRUE(second.entered);
+  EXPECT_EQ(first.className, second.className);
+  EXPECT_EQ(second.refsLeft, 0u);
 
   std::vector<std::string> starts, ends;
   for (const std::string& line : linesOf(logPath)) {

@@ -3,9 +3,8 @@
 //
 //   orvload info MODULE         the factory, its classes, and the first effect's
 //                               buses, parameters and programs
-//   orvload MODULE              the module's start-up and unload (its shared
-//                               tree and log, through orvModuleQuery), or,
-//                               for a module without it, info
+//   orvload MODULE              the same as info (start-up, the factory and
+//                               the module's log)
 //   orvload check MODULE [--seed N]
 //                               the checks a validator makes of a plug-in
 //   orvload render [--module MODULE] [--preset NAME] [--param NAME=TEXT]...
@@ -21,7 +20,6 @@
 // this program through the file named by ORV_LOG_FILE, which is set to a
 // temporary file unless the caller set it.
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -49,18 +47,6 @@ namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-using QueryFunction = int (*)(const char*, char*, int);
-
-std::string query(QueryFunction function, const char* what) {
-  const int length = function(what, nullptr, 0);
-  if (length < 0)
-    return {};
-  std::string answer(size_t(length) + 1, '\0');
-  function(what, answer.data(), length + 1);
-  answer.resize(size_t(length));
-  return answer;
-}
 
 // The module's log in a temporary file unless ORV_LOG_FILE names one.
 class CLogFile {
@@ -170,32 +156,6 @@ int printInfo(const char* path) {
   if (const std::string text = log.content(); !text.empty())
     std::cout << "log:\n" << text << (text.back() == '\n' ? "" : "\n");
   return unload.factoryRefsLeft == 0 && unload.closed ? 0 : 1;
-}
-
-// A module with the diagnostic query: its start-up, shared tree and log.
-int legacy(const char* path) {
-  CLogFile log;
-  void* module = dlopen(orvload::CHostModule::modulePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    std::cerr << "orvload: " << dlerror() << "\n";
-    return 1;
-  }
-  auto function = reinterpret_cast<QueryFunction>(dlsym(module, "orvModuleQuery"));
-  if (function == nullptr) {
-    dlclose(module);
-    return printInfo(path);
-  }
-  std::cout << "orvload: loading " << path << "\n";
-  std::cout << "application: " << (query(function, "application") == "1" ? "created" : "missing")
-            << ", tags: " << query(function, "tag-count") << "\n";
-  std::cout << "shared tree:\n" << query(function, "shared-tree");
-  const int closed = dlclose(module);
-  std::cout << "orvload: unloaded" << (closed == 0 ? "" : " (dlclose failed)") << "\n";
-  const std::string text = log.content();
-  std::cout << "log:\n" << text;
-  if (!text.empty() && text.back() != '\n')
-    std::cout << "\n";
-  return closed == 0 ? 0 : 1;
 }
 
 int check(int argc, char** argv) {
@@ -390,7 +350,7 @@ int main(int argc, char** argv) {
   if (command == "info" && argc == 3)
     return printInfo(argv[2]);
   if (argc == 2 && !command.empty() && command[0] != '-')
-    return legacy(argv[1]);
+    return printInfo(argv[1]);
   std::cerr << "usage: orvload [info] MODULE | check MODULE [--seed N] | render [options] IN.wav OUT.wav\n"
                "       | impulse OUT.wav [options] | echoes FILE.wav [options]\n";
   return 2;

@@ -3,8 +3,10 @@
 
 #include "Audio/CAudioVizSlotManager.h"
 #include "Audio/CAudioWrapper.h"
+#include "Audio/VST/CAudioWrapperVST3.h"
 #include "Core/CApplication.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "TandemEcho/CEchoTail.h"
 #include "TandemEcho/CreatorTables.h"
 #include "TandemEcho/ProductIdentity.h"
 
@@ -25,6 +27,7 @@ public:
     // application, so it is destroyed after it.
     (void)CAudioVizSlotManager::getShared();
     CAudioWrapper::setProductHooks(&onAudioWrapperCreate, &onAudioWrapperDestroy);
+    vst::CAudioWrapperVST3::setTailHook(&CEchoTail::seconds);
     CApplication::startModule(getProductIdentity(), getCreatorTables(), EmbeddedResourceTable);
   }
 };

@@ -1,0 +1,354 @@
+// The built bundle as a host sees it: its exports, the factory built from
+// "project", the instance's interfaces, buses and arrangements, sample
+// sizes, the parameters and the program list, latency and tail.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Audio/VST/CAudioWrapperVST3.h"
+#include "BundleTestSupport.h"
+#include "PluginTestSupport.h"
+#include "Core/CError.h"
+#include "Core/CObject.h"
+#include "Core/CString.h"
+#include "Core/CSystem.h"
+#include "base/source/fobject.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+namespace orv::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+std::string runCommand(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  char buffer[4096];
+  while (pipe != nullptr && std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+    out += buffer;
+  const int raw = pipe != nullptr ? pclose(pipe) : -1;
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+TEST(TandemEchoExportsTest, TheModuleExportsTheThreeEntryPointsOnly) {
+  EXPECT_THAT(std::string(ORV_TANDEMECHO_MODULE),
+              testing::EndsWith("TandemEcho.vst3/Contents/x86_64-linux/TandemEcho.so"));
+  int status = 0;
+  const std::string out = runCommand("nm -D --defined-only " ORV_TANDEMECHO_MODULE, &status);
+  ASSERT_EQ(status, 0) << out;
+  std::vector<std::string> names;
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    names.push_back(line.substr(line.rfind(' ') + 1));
+    at = end == std::string::npos ? out.size() : end + 1;
+  }
+  EXPECT_THAT(names, testing::UnorderedElementsAre("GetPluginFactory", "ModuleEntry", "ModuleExit"));
+}
+
+// The factory built by the library linked into this test, over this
+// process's own shared root, whose "project" the test changes.
+class TandemEchoFactoryTest : public CPluginFixture {
+protected:
+  void SetUp() override {
+    CPluginFixture::SetUp();
+    project = CObject::getSharedRoot()->findObject(orv::CString("project"));
+    ASSERT_NE(project, nullptr);
+    saved = project->getAttrString("plugin-uuid");
+  }
+  void TearDown() override {
+    setUuid(saved);
+    CPluginFixture::TearDown();
+  }
+  void setUuid(const orv::CString& text) {
+    ASSERT_EQ(project->setAttrStringFromDataSet(orv::CString("plugin-uuid"), text, false), nullptr);
+  }
+
+  CObject* project = nullptr;
+  orv::CString saved;
+};
+
+TEST_F(TandemEchoFactoryTest, AnUnreadableClassIdGivesNoFactoryAndNothingIsCached) {
+  setUuid(saved.mid(0, 35));
+  EXPECT_EQ(vst::CAudioWrapperVST3::getPluginFactory(), nullptr);
+  EXPECT_EQ(vst::CAudioWrapperVST3::getPluginFactory(), nullptr);
+  setUuid(orv::CString("6A1C2E84-3B7D-4F19-9E05-D2C8B41F7A6G"));
+  EXPECT_EQ(vst::CAudioWrapperVST3::getPluginFactory(), nullptr);
+
+  // Other characters at the dash positions are ignored.
+  setUuid(orv::CString("6A1C2E84x3B7Dx4F19x9E05xD2C8B41F7A63"));
+  IPluginFactory* factory = vst::CAudioWrapperVST3::getPluginFactory();
+  ASSERT_NE(factory, nullptr);
+  PClassInfo info;
+  ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
+  uint8_t expected[16];
+  ASSERT_TRUE(CSystem::parseUUID(saved, expected));
+  EXPECT_EQ(std::memcmp(info.cid, expected, 16), 0);
+  EXPECT_EQ(factory->release(), 0u);
+
+  // A new factory after the last release describes the same class.
+  setUuid(saved);
+  factory = vst::CAudioWrapperVST3::getPluginFactory();
+  ASSERT_NE(factory, nullptr);
+  PClassInfo again;
+  ASSERT_EQ(factory->getClassInfo(0, &again), kResultOk);
+  EXPECT_EQ(std::memcmp(again.cid, expected, 16), 0);
+  EXPECT_STREQ(again.name, "Tandem Echo");
+  EXPECT_EQ(factory->release(), 0u);
+}
+
+class TandemEchoBundleTest : public CBundleFixture {};
+
+TEST_F(TandemEchoBundleTest, TheFactoryIsOneObjectDescribingTheEffect) {
+  IPluginFactory* factory = module.factory();
+  IPluginFactory* second = module.callGetPluginFactory();
+  EXPECT_EQ(second, factory);
+  // The module's reference, the second call's and the one addRef answers.
+  EXPECT_EQ(factory->addRef(), 3u);
+  EXPECT_EQ(factory->release(), 2u);
+  second->release();
+
+  PFactoryInfo info;
+  ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
+  EXPECT_EQ(info.flags, 16);
+  EXPECT_STREQ(info.vendor, "Orvalis");
+  EXPECT_STREQ(info.url, "https://www.orvalis.example");
+  EXPECT_STREQ(info.email, "support@orvalis.example");
+  ASSERT_EQ(factory->countClasses(), 1);
+  IPluginFactory3* f3 = nullptr;
+  ASSERT_EQ(factory->queryInterface(IPluginFactory3::iid, reinterpret_cast<void**>(&f3)), kResultOk);
+  PClassInfoW w;
+  ASSERT_EQ(f3->getClassInfoUnicode(0, &w), kResultOk);
+  f3->release();
+  uint8_t cid[16];
+  ASSERT_TRUE(CSystem::parseUUID(orv::CString("6A1C2E84-3B7D-4F19-9E05-D2C8B41F7A63"), cid));
+  EXPECT_EQ(std::memcmp(w.cid, cid, 16), 0);
+  EXPECT_EQ(ascii16(w.name), "Tandem Echo");
+  EXPECT_STREQ(w.category, "Audio Module Class");
+  EXPECT_EQ(w.cardinality, 0x7FFFFFFF);
+  EXPECT_STREQ(w.subCategories, "Fx|Delay");
+  EXPECT_EQ(w.classFlags, 0u);
+  EXPECT_EQ(ascii16(w.vendor), "");
+  EXPECT_EQ(ascii16(w.version), "1.0.0");
+  EXPECT_EQ(ascii16(w.sdkVersion), "VST 3.7.2");
+}
+
+TEST_F(TandemEchoBundleTest, OneObjectIsComponentProcessorControllerAndUnitInfo) {
+  FUnknown* a = nullptr;
+  FUnknown* b = nullptr;
+  ASSERT_EQ(plugin->processor->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&a)), kResultOk);
+  ASSERT_EQ(plugin->controller->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&b)), kResultOk);
+  EXPECT_EQ(a, b);
+  a->release();
+  b->release();
+  IDependent* dependent = nullptr;
+  ASSERT_EQ(plugin->component->queryInterface(IDependent::iid, reinterpret_cast<void**>(&dependent)), kResultOk);
+  FObject* object = static_cast<FObject*>(dependent);
+  for (const char* name :
+       {"CAudioWrapperVST3", "SingleComponentEffect", "EditController", "ComponentBase", "FObject"})
+    EXPECT_TRUE(object->isTypeOf(name)) << name;
+  object->release();
+
+  IUnitInfo* units = nullptr;
+  ASSERT_EQ(plugin->component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units)), kResultOk);
+  EXPECT_EQ(units->getUnitCount(), 1);
+  UnitInfo root{};
+  ASSERT_EQ(units->getUnitInfo(0, root), kResultOk);
+  EXPECT_EQ(root.id, 0);
+  EXPECT_EQ(root.parentUnitId, -1);
+  EXPECT_EQ(ascii16(root.name), "Root");
+  EXPECT_EQ(root.programListId, 999);
+  EXPECT_EQ(units->getUnitInfo(1, root), kResultFalse);
+  EXPECT_EQ(units->getSelectedUnit(), 0);
+  EXPECT_EQ(units->selectUnit(0), kResultOk);
+  EXPECT_EQ(units->selectUnit(1), kResultFalse);
+  ASSERT_EQ(units->getProgramListCount(), 1);
+  ProgramListInfo list{};
+  ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+  EXPECT_EQ(list.id, 999);
+  EXPECT_EQ(ascii16(list.name), "Programs");
+  EXPECT_EQ(list.programCount, 11);
+  EXPECT_EQ(units->getProgramListInfo(1, list), kResultFalse);
+  String128 name{};
+  ASSERT_EQ(units->getProgramName(999, 1, name), kResultOk);
+  EXPECT_EQ(ascii16(name), "Stereo Ping-Pong");
+  EXPECT_EQ(units->getProgramName(998, 1, name), kResultFalse);
+  EXPECT_EQ(units->hasProgramPitchNames(999, 0), kResultFalse);
+  units->release();
+
+  EXPECT_EQ(plugin->controller->createView(ViewType::kEditor), nullptr);
+  // A second initialize is refused.
+  EXPECT_EQ(plugin->component->initialize(static_cast<IHostApplication*>(&host)), kResultFalse);
+  IProcessContextRequirements* requirements = nullptr;
+  ASSERT_EQ(plugin->component->queryInterface(IProcessContextRequirements::iid,
+                                              reinterpret_cast<void**>(&requirements)),
+            kResultOk);
+  EXPECT_EQ(requirements->getProcessContextRequirements(), uint32(IProcessContextRequirements::kNeedTempo));
+  requirements->release();
+}
+
+TEST_F(TandemEchoBundleTest, TheBusesAreStereoInAndOutWithAnEventInput) {
+  IComponent* c = plugin->component;
+  ASSERT_EQ(c->getBusCount(kAudio, kInput), 1);
+  ASSERT_EQ(c->getBusCount(kAudio, kOutput), 1);
+  ASSERT_EQ(c->getBusCount(kEvent, kInput), 1);
+  BusInfo info{};
+  ASSERT_EQ(c->getBusInfo(kAudio, kInput, 0, info), kResultOk);
+  EXPECT_EQ(ascii16(info.name), "Audio In");
+  EXPECT_EQ(info.channelCount, 2);
+  EXPECT_EQ(info.busType, kMain);
+  EXPECT_EQ(info.flags, uint32(BusInfo::kDefaultActive));
+  ASSERT_EQ(c->getBusInfo(kAudio, kOutput, 0, info), kResultOk);
+  EXPECT_EQ(ascii16(info.name), "Audio Out");
+  ASSERT_EQ(c->getBusInfo(kEvent, kInput, 0, info), kResultOk);
+  EXPECT_EQ(ascii16(info.name), "MIDI In");
+  EXPECT_EQ(info.channelCount, 1);
+
+  for (int32 size : {0, 1})
+    EXPECT_EQ(plugin->processor->canProcessSampleSize(size), kResultOk) << size;
+  for (int32 size : {-1, 2, 3})
+    EXPECT_EQ(plugin->processor->canProcessSampleSize(size), kResultFalse) << size;
+}
+
+TEST_F(TandemEchoBundleTest, ArrangementsAreTakenOrReplaced) {
+  const SpeakerArrangement mono = 0x80000, stereo = 0x3, surround51 = 0x3F;
+  const struct {
+    const char* what;
+    std::vector<SpeakerArrangement> ins, outs;
+    tresult answer;
+    SpeakerArrangement in, out;
+  } cases[] = {
+      {"stereo to stereo", {stereo}, {stereo}, kResultOk, stereo, stereo},
+      {"mono to stereo", {mono}, {stereo}, kResultOk, mono, stereo},
+      {"stereo to mono", {stereo}, {mono}, kResultFalse, mono, stereo},
+      {"5.1 to 5.1", {surround51}, {surround51}, kResultFalse, stereo, stereo},
+      {"an input without channels", {0}, {stereo}, kResultFalse, stereo, stereo},
+      {"mono to no channels", {mono}, {0}, kResultOk, mono, 0},
+      {"a side-chain the plug-in does not use", {stereo, stereo}, {stereo}, kResultOk, stereo, stereo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SpeakerArrangement> ins = c.ins, outs = c.outs;
+    EXPECT_EQ(plugin->processor->setBusArrangements(ins.data(), int32(ins.size()), outs.data(), int32(outs.size())),
+              c.answer);
+    SpeakerArrangement in = 1, out = 1;
+    EXPECT_EQ(plugin->processor->getBusArrangement(kInput, 0, in), kResultOk);
+    EXPECT_EQ(plugin->processor->getBusArrangement(kOutput, 0, out), kResultOk);
+    EXPECT_EQ(in, c.in);
+    EXPECT_EQ(out, c.out);
+    // Never a "Sidechain" bus, and the event input stays.
+    EXPECT_EQ(plugin->component->getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(plugin->component->getBusCount(kEvent, kInput), 1);
+  }
+  SpeakerArrangement one = stereo;
+  EXPECT_EQ(plugin->processor->setBusArrangements(&one, 0, &one, 1), kResultFalse);
+  EXPECT_EQ(plugin->processor->setBusArrangements(&one, 1, &one, 0), kResultFalse);
+}
+
+TEST_F(TandemEchoBundleTest, EveryHostVisibleParameterAndTheProgramParameter) {
+  IEditController* c = plugin->controller;
+  const int32 count = c->getParameterCount();
+  ASSERT_EQ(count, 38);
+  std::vector<ParamID> ids;
+  int bypasses = 0;
+  for (int32 i = 0; i < count; ++i) {
+    ParameterInfo info{};
+    ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+    ids.push_back(info.id);
+    const std::string title = ascii16(info.title);
+    SCOPED_TRACE(title);
+    EXPECT_FALSE(title.empty());
+    EXPECT_GE(info.defaultNormalizedValue, 0.0);
+    EXPECT_LE(info.defaultNormalizedValue, 1.0);
+    EXPECT_EQ(info.unitId, 0);
+    if (i == count - 1) {
+      EXPECT_EQ(title, "Program");
+      EXPECT_EQ(info.id, 999u);
+      EXPECT_EQ(info.flags, 0x8008);
+      EXPECT_EQ(info.stepCount, 10);
+    } else if (title == "Bypass") {
+      ++bypasses;
+      EXPECT_EQ(info.id, ParamID(i));
+      EXPECT_EQ(info.flags, 0x10001);
+      EXPECT_EQ(info.stepCount, 1);
+    } else {
+      EXPECT_EQ(info.id, ParamID(i));
+      EXPECT_EQ(info.flags, 1);
+      EXPECT_EQ(info.stepCount, 0);
+    }
+  }
+  EXPECT_EQ(bypasses, 1);
+
+  // The program list's texts; programs are not chosen by text.
+  std::vector<std::string> programs;
+  for (int32 p = 0; p <= 10; ++p) {
+    String128 text{};
+    ASSERT_EQ(c->getParamStringByValue(999, p / 10.0, text), kResultOk);
+    programs.push_back(ascii16(text));
+  }
+  EXPECT_EQ(programs[0], "Default");
+  EXPECT_EQ(programs[1], "Stereo Ping-Pong");
+  EXPECT_THAT(programs, testing::Each(testing::Not(testing::HasSubstr(":"))));
+  std::u16string text = utf16("Default");
+  ParamValue v = 0.5;
+  EXPECT_EQ(c->getParamValueByString(999, reinterpret_cast<TChar*>(text.data()), v), kResultFalse);
+}
+
+TEST_F(TandemEchoBundleTest, ValuesAreClampedAndTextsAreTheParametersOwn) {
+  IEditController* c = plugin->controller;
+  const ParamID feedback = ParamID(idOf(*plugin, "1Feedbk"));
+  EXPECT_EQ(textOf(*plugin, "1Feedbk"), "-12.0");
+  EXPECT_EQ(c->setParamNormalized(feedback, 1.5), kResultOk);
+  EXPECT_EQ(c->getParamNormalized(feedback), 1.0);
+  EXPECT_EQ(textOf(*plugin, "1Feedbk"), "-1.0");
+  // Unreadable text gives the default.
+  ParameterInfo info{};
+  ASSERT_EQ(c->getParameterInfo(int32(feedback), info), kResultOk);
+  std::u16string junk = utf16("no number");
+  ParamValue v = -1.0;
+  EXPECT_EQ(c->getParamValueByString(feedback, reinterpret_cast<TChar*>(junk.data()), v), kResultOk);
+  EXPECT_DOUBLE_EQ(v, info.defaultNormalizedValue);
+  // Host edits are not reported back.
+  EXPECT_TRUE(handler.edits.empty());
+}
+
+TEST_F(TandemEchoBundleTest, LatencyIsZeroAndTheTailCoversTheEchoes) {
+  ASSERT_EQ(plugin->setup(44100.0, 512, kSample32), kResultOk);
+  EXPECT_EQ(plugin->processor->getLatencySamples(), 0u);
+  // "plugin-tail" (8 s) covers the default preset.
+  EXPECT_EQ(plugin->processor->getTailSamples(), 352800u);
+  // About 290 s worth at -1 dB feedback and a 3 s period (40 BPM on 4/4,
+  // 200 %): 3 s of delay and 96 loops of 3 s.
+  setText(*plugin, "BPM", "40");
+  setText(*plugin, "1Delay", "200");
+  setText(*plugin, "1RepPer", "200");
+  setText(*plugin, "1Feedbk", "-1");
+  EXPECT_NEAR(double(plugin->processor->getTailSamples()) / 44100.0, 3.0 + 96.0 * 3.0, 0.01);
+  ASSERT_EQ(plugin->setup(48000.0, 512, kSample32), kResultOk);
+  EXPECT_NEAR(double(plugin->processor->getTailSamples()) / 48000.0, 291.0, 0.01);
+}
+
+TEST_F(TandemEchoBundleTest, TheChannelContextIsTaken) {
+  ChannelContext::IInfoListener* listener = nullptr;
+  ASSERT_EQ(plugin->component->queryInterface(ChannelContext::IInfoListener::iid,
+                                              reinterpret_cast<void**>(&listener)),
+            kResultOk);
+  EXPECT_EQ(listener->setChannelContextInfos(nullptr), kResultOk);
+  listener->release();
+}
+
+} // namespace
+} // namespace orv::test
