@@ -129,6 +129,8 @@ tresult PLUGIN_API CAudioWrapperVST3::initialize(FUnknown* context) {
   if (!isWrapperInitialised) {
     if (CError* err = CAudioWrapper::init()) {
       CSystem::showErrorMessage(err);
+      // Not initialised: a later initialize tries again.
+      SingleComponentEffect::terminate();
       return kResultFalse;
     }
     onHostInitialized();

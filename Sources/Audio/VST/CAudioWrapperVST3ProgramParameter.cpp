@@ -33,7 +33,7 @@ ParamValue CAudioWrapperVST3ProgramParameter::toPlain(ParamValue v) const {
 }
 
 ParamValue CAudioWrapperVST3ProgramParameter::toNormalized(ParamValue plain) const {
-  return presetCount > 1 ? std::clamp(plain / (presetCount - 1), 0.0, 1.0) : 0.0;
+  return presetCount > 1 ? plain / (presetCount - 1) : 0.0;
 }
 
 int32 CAudioWrapperVST3ProgramParameter::indexOf(ParamValue v) const noexcept {

@@ -1,0 +1,145 @@
+// The VST3 instance made in-process by the library linked into this test
+// (not through the bundle), where the instance's inside can be seen: the
+// host's channel name, latency changes made on the audio thread, and the
+// reports of values changed inside the plug-in.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/VST/CAudioWrapperVST3.h"
+#include "BundleTestSupport.h"
+#include "CHostAttributeList.h"
+#include "Platform/CMainLoop.h"
+#include "PluginTestSupport.h"
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
+
+namespace orv::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+class TandemEchoAdapterTest : public CPluginFixture {
+protected:
+  void SetUp() override {
+    CPluginFixture::SetUp();
+    plat::CMainLoop::instance().setMainThread(pthread_self());
+    unknown = vst::CAudioWrapperVST3::createInstance(nullptr);
+    ASSERT_NE(unknown, nullptr);
+    ASSERT_EQ(unknown->queryInterface(IComponent::iid, reinterpret_cast<void**>(&component)), kResultOk);
+    ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(&host)), kResultOk);
+    ASSERT_EQ(unknown->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
+    controller->setComponentHandler(&handler);
+    wrapper = static_cast<vst::CAudioWrapperVST3*>(static_cast<IAudioProcessor*>(unknown));
+  }
+  void TearDown() override {
+    if (controller != nullptr) {
+      controller->setComponentHandler(nullptr);
+      controller->release();
+    }
+    if (component != nullptr) {
+      component->terminate();
+      component->release();
+    }
+    if (unknown != nullptr)
+      EXPECT_EQ(unknown->release(), 0u);
+    EXPECT_TRUE(host.checkBalanced());
+    EXPECT_TRUE(handler.checkBalanced());
+    plat::CMainLoop::instance().reset();
+    CPluginFixture::TearDown();
+  }
+
+  std::string trackName() {
+    CAudioParam* p = wrapper->getCollector()->findParam(orv::CString("plugin.modMain.host-track-name"));
+    if (p == nullptr)
+      return "<none>";
+    CAudioParam::CLock lock(p, nullptr);
+    return str(p->getString(0, 0));
+  }
+
+  orvload::CHostApplication host;
+  orvload::CComponentHandler handler;
+  FUnknown* unknown = nullptr;
+  IComponent* component = nullptr;
+  IEditController* controller = nullptr;
+  vst::CAudioWrapperVST3* wrapper = nullptr;
+};
+
+TEST_F(TandemEchoAdapterTest, TheChannelNameKeepsAtMost128Units) {
+  ChannelContext::IInfoListener* listener = nullptr;
+  ASSERT_EQ(component->queryInterface(ChannelContext::IInfoListener::iid, reinterpret_cast<void**>(&listener)),
+            kResultOk);
+  std::u16string name;
+  for (int i = 0; i < 200; ++i)
+    name.push_back(char16_t('A' + i % 26));
+  orvload::CHostAttributeList* list = orvload::CHostAttributeList::make();
+  EXPECT_EQ(listener->setChannelContextInfos(list), kResultOk); // no name: nothing changes
+  EXPECT_EQ(trackName(), "");
+  list->setString(ChannelContext::kChannelNameKey, reinterpret_cast<const TChar*>(name.c_str()));
+  EXPECT_EQ(listener->setChannelContextInfos(list), kResultOk);
+  const std::string kept = trackName();
+  EXPECT_EQ(kept.size(), 128u);
+  EXPECT_EQ(kept, std::string(name.begin(), name.begin() + 128));
+  std::u16string short16 = u"Bus \u00e9";
+  list->setString(ChannelContext::kChannelNameKey, reinterpret_cast<const TChar*>(short16.c_str()));
+  EXPECT_EQ(listener->setChannelContextInfos(list), kResultOk);
+  EXPECT_EQ(trackName(), "Bus \xc3\xa9");
+  EXPECT_EQ(listener->setChannelContextInfos(nullptr), kResultOk);
+  EXPECT_EQ(list->release(), 0u);
+  listener->release();
+}
+
+TEST_F(TandemEchoAdapterTest, ALatencyChangeOnTheAudioThreadRestartsTheComponentAtTheNextHostCall) {
+  std::thread audio([&] {
+    plat::CAudioThreadScope audioThread;
+    wrapper->onLatencyChanged();
+  });
+  audio.join();
+  // Nothing reaches the host from the audio thread.
+  EXPECT_TRUE(handler.restarts.empty());
+  EXPECT_TRUE(plat::CMainLoop::instance().isPendingRaised());
+  controller->getParameterCount();
+  EXPECT_EQ(handler.restarts, std::vector<int32>{kLatencyChanged});
+  controller->getParameterCount();
+  EXPECT_EQ(handler.restarts.size(), 1u);
+}
+
+TEST_F(TandemEchoAdapterTest, ValuesChangedInsideThePluginReachTheHostInGestures) {
+  CAudioExtParamList* list = wrapper->getExtParamList();
+  int32_t wet = -1;
+  for (int32_t i = 0; i < list->getCount(); ++i)
+    if (str(list->getEntry(i)->getExtName()) == "WetGain")
+      wet = i;
+  ASSERT_GE(wet, 0);
+  // An edit outside a gesture of the plug-in's own gets one.
+  list->getEntry(wet)->setNormalized(0.25);
+  ASSERT_EQ(handler.edits.size(), 1u);
+  EXPECT_EQ(handler.edits[0].id, ParamID(wet));
+  EXPECT_DOUBLE_EQ(handler.edits[0].value, controller->getParamNormalized(ParamID(wet)));
+  EXPECT_EQ(handler.openGestures(), 0);
+  // Inside the plug-in's gesture, the gesture is the host's.
+  wrapper->beginHostEdit(wet);
+  list->getEntry(wet)->setNormalized(0.75);
+  EXPECT_EQ(handler.openGestures(), 1);
+  wrapper->endHostEdit(wet);
+  EXPECT_EQ(handler.openGestures(), 0);
+  EXPECT_EQ(handler.edits.size(), 2u);
+  // The host's own change is not reported back.
+  handler.clearRecords();
+  EXPECT_EQ(controller->setParamNormalized(ParamID(wet), 0.5), kResultOk);
+  EXPECT_TRUE(handler.edits.empty());
+  EXPECT_TRUE(handler.faults.empty()) << testing::PrintToString(handler.faults);
+}
+
+} // namespace
+} // namespace orv::test
