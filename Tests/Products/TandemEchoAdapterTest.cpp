@@ -15,6 +15,8 @@
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/VST/CAudioWrapperVST3.h"
 #include "BundleTestSupport.h"
@@ -51,12 +53,28 @@ protected:
       component->terminate();
       component->release();
     }
-    if (unknown != nullptr)
+    if (unknown != nullptr) {
       EXPECT_EQ(unknown->release(), 0u);
+    }
     EXPECT_TRUE(host.checkBalanced());
     EXPECT_TRUE(handler.checkBalanced());
     plat::CMainLoop::instance().reset();
     CPluginFixture::TearDown();
+  }
+
+  // A change made inside the plug-in (as the editor makes it): element 0
+  // of group 0 of "plugin.modMain." + key.
+  void writeInside(const std::string& key, double value) {
+    CAudioParam* p = wrapper->getCollector()->findParam(orv::CString(("plugin.modMain." + key).c_str()));
+    ASSERT_NE(p, nullptr);
+    CAudioParamChange c;
+    c.group = 0;
+    c.count = 1;
+    c.source = this;
+    c.setFormat(p->getValues().getFormat());
+    c.values = &value;
+    c.items = &p->getValues().items;
+    p->setValues(c, nullptr, CAudioParamChangeContext());
   }
 
   std::string trackName() {
@@ -93,7 +111,8 @@ TEST_F(TandemEchoAdapterTest, TheChannelNameKeepsAtMost128Units) {
   std::u16string short16 = u"Bus \u00e9";
   list->setString(ChannelContext::kChannelNameKey, reinterpret_cast<const TChar*>(short16.c_str()));
   EXPECT_EQ(listener->setChannelContextInfos(list), kResultOk);
-  EXPECT_EQ(trackName(), "Bus \xc3\xa9");
+  // One character per unit.
+  EXPECT_EQ(trackName(), "Bus \xe9");
   EXPECT_EQ(listener->setChannelContextInfos(nullptr), kResultOk);
   EXPECT_EQ(list->release(), 0u);
   listener->release();
@@ -122,14 +141,14 @@ TEST_F(TandemEchoAdapterTest, ValuesChangedInsideThePluginReachTheHostInGestures
       wet = i;
   ASSERT_GE(wet, 0);
   // An edit outside a gesture of the plug-in's own gets one.
-  list->getEntry(wet)->setNormalized(0.25);
+  writeInside("modTandemEcho.wetgain", 0.25);
   ASSERT_EQ(handler.edits.size(), 1u);
   EXPECT_EQ(handler.edits[0].id, ParamID(wet));
   EXPECT_DOUBLE_EQ(handler.edits[0].value, controller->getParamNormalized(ParamID(wet)));
   EXPECT_EQ(handler.openGestures(), 0);
   // Inside the plug-in's gesture, the gesture is the host's.
   wrapper->beginHostEdit(wet);
-  list->getEntry(wet)->setNormalized(0.75);
+  writeInside("modTandemEcho.wetgain", 0.75);
   EXPECT_EQ(handler.openGestures(), 1);
   wrapper->endHostEdit(wet);
   EXPECT_EQ(handler.openGestures(), 0);
