@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -493,12 +494,94 @@ void CValidator::checkFactory() {
     f3->release();
 }
 
+// Two instances at once keep apart: one plays a sine with its defaults
+// while the other gets noise and random changes, block for block, and the
+// first gives what it gives alone.
+void CValidator::checkInstancesApart() {
+  constexpr int32 kBlock = 256;
+  constexpr int kBlocks = 64;
+  struct CSide {
+    CHostApplication host;
+    CComponentHandler handler;
+    std::unique_ptr<CPluginInstance> plugin;
+  };
+  const auto start = [this](CSide& side, std::string& error) {
+    side.plugin = std::make_unique<CPluginInstance>(module.factory(), side.host, side.handler);
+    if (!side.plugin->create(error))
+      return false;
+    if (side.plugin->setup(44100.0, kBlock, kSample32) != kResultOk || side.plugin->start() != kResultOk) {
+      error = "set-up or start failed";
+      return false;
+    }
+    return true;
+  };
+  // The quiet one plays a slow sine of its own, the same in both runs.
+  const auto quietBlock = [](CSide& side, int n, std::vector<float>& into) {
+    for (int32 c = 0; side.plugin->busCount(kInput) > 0 && c < side.plugin->channels(kInput, 0); ++c)
+      for (int32 i = 0; i < kBlock; ++i)
+        side.plugin->in32(0, c)[i] = float(0.5 * std::sin(0.01 * (n * kBlock + i) + c));
+    side.plugin->process(kBlock);
+    for (int32 b = 0; b < side.plugin->busCount(kOutput); ++b)
+      for (int32 c = 0; c < side.plugin->channels(kOutput, b); ++c)
+        into.insert(into.end(), side.plugin->out32(b, c), side.plugin->out32(b, c) + kBlock);
+  };
+  const auto finish = [](CSide& side) {
+    side.plugin->stop();
+    return side.plugin->destroy() == 0 && side.host.checkBalanced() && side.handler.checkBalanced();
+  };
+  const std::string name = "two instances at once keep apart";
+  std::string error;
+  std::vector<float> alone, together;
+  bool given = true;
+  {
+    CSide quiet;
+    if (!start(quiet, error)) {
+      note(name, false, error);
+      return;
+    }
+    for (int n = 0; n < kBlocks; ++n)
+      quietBlock(quiet, n, alone);
+    given = finish(quiet);
+  }
+  CSide quiet, busy;
+  if (!start(quiet, error) || !start(busy, error)) {
+    note(name, false, error);
+    return;
+  }
+  std::vector<ParamID> automatable;
+  for (int32 i = 0; i < busy.plugin->controller->getParameterCount(); ++i) {
+    ParameterInfo info{};
+    if (busy.plugin->controller->getParameterInfo(i, info) == kResultTrue && (info.flags & ParameterInfo::kCanAutomate))
+      automatable.push_back(info.id);
+  }
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int n = 0; n < kBlocks; ++n) {
+    for (int32 c = 0; busy.plugin->busCount(kInput) > 0 && c < busy.plugin->channels(kInput, 0); ++c)
+      for (int32 i = 0; i < kBlock; ++i)
+        busy.plugin->in32(0, c)[i] = float(unit(rng) * 2.0 - 1.0);
+    for (int k = 0; k < 4 && !automatable.empty(); ++k)
+      busy.plugin->changes.add(automatable[rng() % automatable.size()], int32(rng() % kBlock), unit(rng));
+    busy.plugin->process(kBlock);
+    quietBlock(quiet, n, together);
+  }
+  // The first one made goes first.
+  const bool quietGiven = finish(quiet);
+  const bool busyGiven = finish(busy);
+  given = given && quietGiven && busyGiven;
+  std::string why = given ? "" : "an instance kept references; ";
+  if (alone != together)
+    why += "the quiet instance's output changed with the other one's";
+  note(name, given && alone == together, why);
+}
+
 bool CValidator::run() {
   checks.clear();
   checkFactory();
   if (CPluginInstance::findEffectClass(module.factory()) >= 0) {
     CRun run(*this);
     run.all();
+    checkInstancesApart();
   }
   return failures() == 0;
 }

@@ -13,8 +13,8 @@ namespace orvload {
 // processing silence and random parameter changes at random offsets in 32
 // and 64 bits and at several block sizes, suspend and resume between blocks,
 // state round trips before and after processing (with streams that move a
-// few bytes per call, fail or end early), and termination with every
-// reference given back. Each check adds one result; a failed check says why.
+// few bytes per call, fail or end early), termination with every reference
+// given back, and two instances at once that keep apart. Each check adds one result; a failed check says why.
 class CValidator {
 public:
   struct CResult {
@@ -34,6 +34,7 @@ private:
   class CRun;
   void note(const std::string& name, bool ok, const std::string& detail = "");
   void checkFactory();
+  void checkInstancesApart();
 
   CHostModule& module;
   uint32_t seed;

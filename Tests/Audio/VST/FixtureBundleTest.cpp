@@ -363,6 +363,7 @@ TEST(FixtureBundleTest, TheHostsChecksFindAFaultyPlugin) {
   EXPECT_THAT(out, testing::HasSubstr("FAIL  host objects given back"));
   EXPECT_THAT(out, testing::HasSubstr("FAIL  units and program lists: Programs: 4 programs, step count 2"));
   EXPECT_THAT(out, testing::HasSubstr("Gain: its text \"1.00\" reads back as \"2.00\""));
+  EXPECT_THAT(out, testing::HasSubstr("the quiet instance's output changed with the other one's"));
   EXPECT_THAT(out, testing::HasSubstr("checks failed"));
 }
 

@@ -95,7 +95,13 @@ private:
   static void onTurn(void* context, int64_t arg);
   static int32 latencyOf(double normalized) noexcept;
 
+#if ORV_FIXTURE_FAULTY
+  // The fault: one gain for every instance.
+  static inline std::atomic<double> gain{0.5};
+  std::atomic<double> bypass{0.0}, latency{0.0};
+#else
   std::atomic<double> gain{0.5}, bypass{0.0}, latency{0.0};
+#endif
   std::atomic<bool> latencyChanged{false};
   CEvent events[kMaxEvents];
   int32 eventCount = 0;
