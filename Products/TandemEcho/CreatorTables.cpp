@@ -32,6 +32,7 @@
 #include "Audio/Processes/CModForceMonoDef.h"
 #include "Audio/Processes/CModGainDef.h"
 #include "Audio/Processes/CModInterpDelayDef.h"
+#include "Audio/Processes/CModMeterDef.h"
 #include "Audio/Processes/CModMultiModeFilterDef.h"
 #include "Audio/Processes/CModNodeDef.h"
 #include "Audio/Processes/CModOscDef.h"

@@ -8,6 +8,7 @@
 #include "Audio/CAudioParamSharedStorage.h"
 #include "Audio/CAudioProcessBase.h"
 #include "Audio/CAudioProcessContext.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Core/CError.h"
 
 namespace orv {
@@ -43,6 +44,8 @@ CError* CAudioProcessDefBase::init() {
 
 CError* CAudioProcessDefBase::registerTree(CAudioProcessBase* owner, const CString& path) const {
   CAudioProcessContext* context = owner->getContext();
+  if (context != nullptr && context->vizCollector != nullptr)
+    registerVizSources(*static_cast<CAudioVizCollector*>(context->vizCollector), path);
   CAudioParamCollector* collector = context != nullptr ? context->collector : nullptr;
   if (collector == nullptr)
     return nullptr;

@@ -11,6 +11,7 @@ namespace orv {
 class CAudioBufferPool;
 class CAudioParamCollector;
 class CAudioProcessBase;
+class CAudioVizCollector;
 class CError;
 struct CAudioProcessContext;
 
@@ -30,7 +31,8 @@ public:
     // Lookups only: the graph's registration was done when its root was made.
     kRegisterNone = 0,
     // This definition and every one under it (the main thread, once per
-    // graph): remaps, global parameters, shared storages and filters.
+    // graph): remaps, global parameters, shared storages, filters and
+    // visualisation sources.
     kRegisterTree = 1,
   };
 
@@ -42,6 +44,9 @@ public:
   virtual CAudioProcessBase* newProcess() const = 0;
   // The sub-process definitions of a composite; null for others.
   virtual const CArray<CAudioProcessDefBase*, 8>* getSubProcesses() const noexcept { return nullptr; }
+  // Registers the visualisation sources that processes of this definition
+  // at path post to (main thread, with the graph's registration).
+  virtual void registerVizSources(CAudioVizCollector&, const CString&) const {}
   // The process definition the attribute names as an object path from
   // here; null when it is empty or names no process definition.
   const CAudioProcessDefBase* findProcessDef(const char* attrName) const;

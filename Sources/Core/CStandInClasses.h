@@ -51,7 +51,6 @@ namespace orv {
   X(CSelectorScale) \
   X(CURLOpener) \
   X(CWinErrorMessage) \
-  X(CModMeterDef) \
   X(CDynListValueList) \
   X(CKnob) \
   X(CPresetManager) \

@@ -42,6 +42,7 @@
 #include "Audio/Processes/CModForceMonoDef.h"
 #include "Audio/Processes/CModGainDef.h"
 #include "Audio/Processes/CModInterpDelayDef.h"
+#include "Audio/Processes/CModMeterDef.h"
 #include "Audio/Processes/CModMultiModeFilterDef.h"
 #include "Audio/Processes/CModNodeDef.h"
 #include "Audio/Processes/CModOscDef.h"
@@ -100,6 +101,7 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("audio:modForceMono", CModForceMonoDef),
     ORV_TEST_ROW("audio:modGain", CModGainDef),
     ORV_TEST_ROW("audio:modInterpDelay", CModInterpDelayDef),
+    ORV_TEST_ROW("audio:modMeter", CModMeterDef),
     ORV_TEST_ROW("audio:modMultiModeFilter", CModMultiModeFilterDef),
     ORV_TEST_ROW("audio:modNode", CModNodeDef),
     ORV_TEST_ROW("audio:modNodeStatic", CModNodeDef),

@@ -1,0 +1,7 @@
+#include "Audio/Processes/CModStatsModule.h"
+
+namespace orv {
+
+CModStatsModule::~CModStatsModule() = default;
+
+} // namespace orv
