@@ -231,6 +231,53 @@ TEST_F(MeterTest, TheDifferenceMeterReadsTheRatioOfPort0ToPort1) {
   }
 }
 
+TEST_F(MeterTest, TheOtherKernelsSettleOnSteadySignals) {
+  test::CTestSource::Value half = [](int32_t, int64_t) { return 0.5; };
+  test::CTestSource::Value full = [](int32_t, int64_t) { return 1.0; };
+  test::CTestSource::Value silence = [](int32_t, int64_t) { return 0.0; };
+  struct Case {
+    const char* what;
+    Attrs attrs;
+    double useBias;
+    test::CTestSource::Value main, second;
+    CModMeterModule::EKernel kernel;
+    double average, peak, tolerance;
+  } cases[] = {
+      {"compression", {{"is-compression", "true"}}, 0.0, half, full, CModMeterModule::kCompression, 0.5, 0.5, 1e-9},
+      {"compression over its bias", {{"is-compression", "true"}}, 1.0, half, full, CModMeterModule::kCompression,
+       1.0, 1.0, 1e-6},
+      {"compression over its bias, silence", {{"is-compression", "true"}}, 1.0, silence, full,
+       CModMeterModule::kCompression, 0.0, 0.0, 1e-9},
+      {"difference over its bias", {{"is-diff", "true"}}, 1.0, half, full, CModMeterModule::kDifference, 1.0, 1.0,
+       1e-6},
+      {"inverted level", {{"is-inverted", "true"}}, 0.0, sine(441.0, 44100.0), full, CModMeterModule::kLevel,
+       std::sqrt(2.0), 1.0, 2e-3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    CSlots s;
+    s.rmsTime = c.kernel == CModMeterModule::kLevel ? 1.0 : 0.05;
+    s.biasTime = 0.1;
+    s.peakTime = 0.1;
+    s.useBias = c.useBias;
+    Attrs attrs = c.attrs;
+    attrs.push_back({"fps", "10"});
+    buildMeter(s, attrs);
+    feed({{0, 0, 0}}, c.main, 0);
+    feed({{0, 0, 0}}, c.second, 1);
+    listen();
+    blocks(5 * 44100 / 512);
+    EXPECT_EQ(meter()->getKernel(), c.kernel);
+    const std::vector<CReading> r = readings();
+    ASSERT_FALSE(r.empty());
+    EXPECT_TRUE(std::isfinite(r.back().average) && std::isfinite(r.back().peak));
+    EXPECT_NEAR(r.back().average, c.average, c.tolerance);
+    EXPECT_NEAR(r.back().peak, c.peak, c.tolerance);
+  }
+}
+
 TEST_F(MeterTest, ZeroRmsTimeAndZeroReleaseFollowTheSignalAtOnce) {
   struct Case {
     const char* what;
