@@ -18,7 +18,9 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamRegistry.h"
 #include "Audio/VST/CAudioWrapperVST3.h"
+#include "Audio/VST/CAudioWrapperVST3ProgramParameter.h"
 #include "BundleTestSupport.h"
 #include "CHostAttributeList.h"
 #include "Platform/CMainLoop.h"
@@ -158,6 +160,47 @@ TEST_F(TandemEchoAdapterTest, ValuesChangedInsideThePluginReachTheHostInGestures
   EXPECT_EQ(controller->setParamNormalized(ParamID(wet), 0.5), kResultOk);
   EXPECT_TRUE(handler.edits.empty());
   EXPECT_TRUE(handler.faults.empty()) << testing::PrintToString(handler.faults);
+}
+
+TEST_F(TandemEchoAdapterTest, AProgramChangedInsideThePluginReachesTheHost) {
+  CAudioParamRegistry* registry = wrapper->getParamRegistry();
+  ASSERT_NE(registry, nullptr);
+  registry->selectPreset(2, nullptr);
+  EXPECT_DOUBLE_EQ(controller->getParamNormalized(999), 0.2);
+  ASSERT_FALSE(handler.edits.empty());
+  EXPECT_EQ(handler.edits.back().id, 999u);
+  EXPECT_DOUBLE_EQ(handler.edits.back().value, 0.2);
+  EXPECT_EQ(handler.openGestures(), 0);
+  ASSERT_EQ(handler.programListChanges.size(), 1u);
+  EXPECT_EQ(handler.programListChanges[0], std::make_pair(Vst::ProgramListID(999), int32(-1)));
+  EXPECT_TRUE(handler.faults.empty()) << testing::PrintToString(handler.faults);
+
+  // The host's choice is not reported back.
+  handler.clearRecords();
+  EXPECT_EQ(controller->setParamNormalized(999, 0.5), kResultOk);
+  EXPECT_EQ(registry->getCurrentPresetIndex(), 5);
+  for (const auto& edit : handler.edits)
+    EXPECT_NE(edit.id, 999u);
+  EXPECT_TRUE(handler.programListChanges.empty());
+  // Values between programs round half away from zero.
+  EXPECT_EQ(controller->setParamNormalized(999, 0.05), kResultOk);
+  EXPECT_EQ(registry->getCurrentPresetIndex(), 1);
+  EXPECT_EQ(controller->setParamNormalized(999, 0.04), kResultOk);
+  EXPECT_EQ(registry->getCurrentPresetIndex(), 0);
+}
+
+TEST(TandemEchoProgramParameterTest, ASinglePresetHasNoStepsAndEveryValueMeansIt) {
+  vst::CAudioWrapperVST3ProgramParameter single(nullptr, nullptr, 999);
+  EXPECT_EQ(single.getPresetCount(), 1);
+  EXPECT_EQ(single.getInfo().stepCount, 0);
+  EXPECT_EQ(single.getInfo().flags, 0x8008);
+  for (double v : {0.0, 0.3, 1.0}) {
+    EXPECT_EQ(single.toPlain(v), 0.0);
+    EXPECT_EQ(single.indexOf(v), 0);
+  }
+  EXPECT_EQ(single.toNormalized(3.0), 0.0);
+  EXPECT_FALSE(single.setNormalized(0.0));
+  EXPECT_TRUE(single.setNormalized(0.7)); // no registry: nothing is selected
 }
 
 } // namespace

@@ -421,6 +421,35 @@ TEST_F(TandemEchoProcessTest, AutomatedBlocksAllocateNothingOnTheProcessingThrea
   plugin->stop();
 }
 
+// The host's main thread keeps calling while its audio thread processes
+// with automation (the thread sanitizer build checks the two sides).
+TEST_F(TandemEchoProcessTest, MainThreadCallsWhileTheAudioThreadProcesses) {
+  start(*plugin, 256, kSample64);
+  const ParamID wet = ParamID(idOf(*plugin, "WetGain"));
+  const ParamID delay = ParamID(idOf(*plugin, "1Delay"));
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    for (int32 block = 0; block < 44100 / 256; ++block) {
+      plugin->changes.add(delay, block % 256, 0.3 + 0.2 * std::sin(block * 0.05));
+      plugin->process(256);
+    }
+    done.store(true);
+  });
+  int calls = 0;
+  while (!done.load()) {
+    plugin->controller->setParamNormalized(wet, (calls % 10) / 10.0);
+    plugin->controller->getParamNormalized(delay);
+    stateOf(*plugin);
+    plugin->processor->getLatencySamples();
+    plugin->processor->getTailSamples();
+    ++calls;
+  }
+  audio.join();
+  EXPECT_GT(calls, 0);
+  EXPECT_TRUE(plugin->outputsFinite(256));
+  plugin->stop();
+}
+
 TEST_F(TandemEchoProcessTest, LoadUnloadAndLoadAgain) {
   start(*plugin, 256, kSample32);
   render(*plugin, 1024, 256);
