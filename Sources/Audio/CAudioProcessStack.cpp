@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Audio/CAudioBufferPool.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioProcessContext.h"
 #include "Audio/CAudioProcessDefBase.h"
@@ -36,8 +37,23 @@ CError* CAudioProcessStack::init() {
 // --- per block
 
 void CAudioProcessStack::prepare() {
-  if (layoutChanged || (stackSlot != nullptr && stackSlot->mask != 0))
-    plan();
+  if (!layoutChanged && !planPending && (stackSlot == nullptr || stackSlot->mask == 0))
+    return;
+  CAudioParamCollector* collector = context != nullptr ? context->collector : nullptr;
+  const bool audio = plat::CThreadRole::isAudioThread();
+  if (collector != nullptr && audio && !collector->tryLockLookups()) {
+    // The main thread holds the parameters: the copies and their links stay
+    // as they are for this block.
+    planPending = true;
+    prepareAgain = true;
+    return;
+  }
+  if (collector != nullptr && !audio)
+    collector->lockLookups();
+  planPending = false;
+  plan();
+  if (collector != nullptr)
+    collector->unlockLookups();
 }
 
 void CAudioProcessStack::process() {

@@ -86,6 +86,8 @@ private:
   ORV_REALTIME void report(CError* error) noexcept;
 
   const CSlot* stackSlot = nullptr;
+  // A plan refused the lookup lock; it runs at the next prepare pass.
+  bool planPending = false;
   CPtrArray<CInstance> instances;
   CArray<CAudioProcessBase*, 8> processList;
   CArray<CFeed, 8> feedList;

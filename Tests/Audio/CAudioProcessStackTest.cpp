@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioProcessStack.h"
 #include "Audio/ProcessTestSupport.h"
+#include "Platform/CThreadRole.h"
 
 namespace orv {
 namespace {
@@ -155,6 +159,48 @@ TEST_F(StackTest, SideChannelsReachOnlyTheCopiesOfTheirGroup) {
   ASSERT_EQ(stack()->getInstanceCount(), 2);
   EXPECT_EQ(channelsOf(copy(0, 0), 1), std::vector<int32_t>{});
   EXPECT_EQ(channelsOf(copy(1, 0), 1), std::vector<int32_t>{0});
+}
+
+// Copies are made under the collector's lookup lock: on the audio thread a
+// refused try-lock keeps the old levels and links, and the plan runs at the
+// next block once the lock is free.
+TEST_F(StackTest, ARefusedLookupLockKeepsTheOldCopiesUntilTheNextBlock) {
+  levels = define("plugin.s.levels", {{1.0}});
+  build({{"stack-param", "levels"}});
+  feed({{0, 0, 0}});
+  block();
+  ASSERT_EQ(stack()->getInstance(0)->levels.count(), 1);
+  CAudioProcessBase* first = copy(0, 0);
+  setLevels(3.0);
+  std::atomic<int> phase{0};
+  std::thread holder([&] {
+    collector->lockLookups();
+    phase = 1;
+    while (phase.load() != 2)
+      std::this_thread::yield();
+    collector->unlockLookups();
+  });
+  while (phase.load() != 1)
+    std::this_thread::yield();
+  {
+    plat::CAudioThreadScope audio;
+    for (int i = 0; i < 2; ++i) {
+      block();
+      ASSERT_EQ(stack()->getInstance(0)->levels.count(), 1);
+      EXPECT_EQ(copy(0, 0), first);
+      EXPECT_EQ(received(), (Got{{0, 1004.0}}));
+    }
+  }
+  phase = 2;
+  holder.join();
+  {
+    plat::CAudioThreadScope audio;
+    block();
+  }
+  ASSERT_EQ(stack()->getInstance(0)->levels.count(), 3);
+  EXPECT_EQ(copy(0, 0), first);
+  block();
+  EXPECT_EQ(received(), (Got{{0, 1002.0}}));
 }
 
 } // namespace
