@@ -20,6 +20,7 @@
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
+#include "Core/CPtrArray.h"
 
 namespace orv {
 
@@ -29,7 +30,10 @@ namespace {
 // gives none ("block-size").
 constexpr int32_t kDefaultPageLength = 8100;
 constexpr int32_t kSettleBlocks = 4;
+// The frames of one buffer-pool size class.
+constexpr int32_t kClassFrames = CAudioBufferPool::kClassBytes / int32_t(sizeof(double));
 constexpr double kSweep[] = {0.0, 0.5, 1.0};
+constexpr double kAllTogether[] = {0.0, 1.0, 0.5, 0.0};
 
 void collectDelayDefs(const CObject* object, CArray<const CModInterpDelayDef*, 8>& out) {
   if (object == nullptr)
@@ -59,28 +63,52 @@ void CAudioWrapper::warmUp() {
   const int32_t hostCount = extParamList != nullptr ? extParamList->getCount() : 0;
   for (int32_t i = 0; i < hostCount; ++i)
     extParamList->getEntry(i)->setHostBridge(nullptr);
-  CAudioBlockData silent;
-  silent.frames = kWarmUpFrames;
   reserveDelayMemory();
-  processBlock(silent);
   // Each host-visible parameter through its range, one at a time, and back:
   // the processes its switches make exist once, and their modules and
-  // spares stay in the pools.
+  // spares stay in the pools. Sub-blocks shorter than the longest take
+  // their buffers from the pool's smaller size classes (one per 512 bytes),
+  // so the pass runs at the longest length of each class as well: a host
+  // block cut at any event offset then finds its buffers.
+  // Then all of them together, from one end to the other and back: a host
+  // may flip every switch in one block, and that rebuild holds the
+  // processes of both settings at once.
+  CArray<CAudioExtParam*, 8> swept;
+  CPtrArray<CByteArray> saved;
   for (int32_t i = 0; extParamList != nullptr && i < extParamList->getCount(); ++i) {
     CAudioExtParam* entry = extParamList->getEntry(i);
     CAudioParam* param = entry->getParam();
     // A selector of presets would switch programs.
     if (param == nullptr || param->getInfo() == nullptr || param->getEnumRegistry() != nullptr)
       continue;
-    CByteArray saved;
-    param->saveValues(saved, nullptr, -1);
-    for (double v : kSweep) {
-      entry->setNormalized(v);
+    swept.add(entry);
+    param->saveValues(*saved.addNew(), nullptr, -1);
+  }
+  auto restore = [&](int32_t k) {
+    logAndRelease(swept[k]->getParam()->load(*saved[k], nullptr, false, CAudioParamChangeContext(), -1, -1, true));
+  };
+  CAudioBlockData silent;
+  for (int32_t frames = kWarmUpFrames; frames > 0; frames -= kClassFrames) {
+    silent.frames = frames;
+    processBlock(silent);
+    for (int32_t k = 0; k < swept.count(); ++k) {
+      for (double v : kSweep) {
+        swept[k]->setNormalized(v);
+        processBlock(silent);
+      }
+      restore(k);
       processBlock(silent);
     }
-    logAndRelease(param->load(saved, nullptr, false, CAudioParamChangeContext(), -1, -1, true));
+    for (double v : kAllTogether) {
+      for (CAudioExtParam* entry : swept)
+        entry->setNormalized(v);
+      processBlock(silent);
+    }
+    for (int32_t k = 0; k < swept.count(); ++k)
+      restore(k);
     processBlock(silent);
   }
+  silent.frames = kWarmUpFrames;
   for (int32_t k = 0; k < kSettleBlocks; ++k)
     processBlock(silent);
   {
