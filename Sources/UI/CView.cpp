@@ -24,6 +24,9 @@ CError* CView::init() {
     ownColors->getTable().setSlotName(0, CString());
   isWindowDraggable = getAttrBool("is-window-draggable");
   resolveSharedColor();
+  // A root view starts its window's sectors afresh.
+  if (IViewWindowSink* s = getSink(); s != nullptr && isRootView())
+    s->makeSectorMap(kSectorMapScale, kSectorWidth, kSectorHeight);
   return nullptr;
 }
 

@@ -191,6 +191,11 @@ public:
   static CObject* create();
   static void registerEvents(CClassInfo* info);
 
+  // The sector map a root view's init makes.
+  static constexpr double kSectorMapScale = 1.0;
+  static constexpr int32_t kSectorWidth = 256;
+  static constexpr int32_t kSectorHeight = 128;
+
 private:
   void resolveSharedColor();
   int32_t frameIndex(int32_t frame, bool addRangeOffset) const;

@@ -20,6 +20,9 @@ class CString;
 // use a recording fake, so views are tested before windows exist.
 class IViewWindowSink {
 public:
+  // Makes the window's sector map anew (one it had is dropped): its scale
+  // and sector size in pixels, no grid until the window has a size.
+  virtual void makeSectorMap(double scale, int32_t sectorWidth, int32_t sectorHeight) = 0;
   // The view's pixel rectangle moved from oldRect to newRect.
   virtual void updateViewRect(CObject* view, const CIntRect& oldRect, const CIntRect& newRect) = 0;
   // The view is detached: its last rectangle.

@@ -20,5 +20,6 @@ int runDump(int argc, char** argv);
 int runBank(int argc, char** argv);
 int runIs(int argc, char** argv);
 int runFnt(int argc, char** argv);
+int runRender(int argc, char** argv);
 
 } // namespace orv::tool

@@ -21,6 +21,7 @@ const ToolCommand kCommands[] = {
     {"bank", "orvtool bank IN.xml OUT [--palette-of NAME]", &orv::tool::runBank},
     {"is", "orvtool is DIR OUT", &orv::tool::runIs},
     {"fnt", "orvtool fnt FONT SIZE OUT", &orv::tool::runFnt},
+    {"render", "orvtool render IN.xml OUT.png [--scale F] [--sectors N]", &orv::tool::runRender},
 };
 
 void printUsage(std::FILE* to) {

@@ -1,0 +1,68 @@
+#include "UI/CHeadlessRender.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/CError.h"
+#include "Other/CLinearBitmap.h"
+#include "Platform/CThreadRole.h"
+#include "UI/CPaintContext.h"
+#include "UI/CView.h"
+#include "UI/CViewPaintOrder.h"
+
+namespace orv {
+
+namespace {
+
+bool paints(const CView& view) noexcept {
+  const CViewArea& area = view.getArea();
+  return area.isShown() && area.isPlaced() && view.getVisibilityFactor() >= CHeadlessRender::kMinVisibility &&
+         area.getRect().width > CHeadlessRender::kMinExtent && area.getRect().height > CHeadlessRender::kMinExtent;
+}
+
+void copyInto(CLinearBitmap& to, const CLinearBitmap& from, int32_t x, int32_t y) noexcept {
+  for (int32_t row = 0; row < from.height; ++row)
+    std::memcpy(to.pixel(x, y + row), from.pixel(0, row), size_t(from.width) * 4);
+}
+
+} // namespace
+
+void CHeadlessRender::prepareViews(CView* root, CArray<CView*>& out) {
+  CArray<CView*> order;
+  CViewPaintOrder::collect(root, order);
+  out.clear();
+  for (CView* view : order)
+    if (paints(*view) && view->runPrepareDraw())
+      out.add(view);
+}
+
+CError* CHeadlessRender::render(CView* root, CLinearBitmap& out, int32_t sectorWidth, int32_t sectorHeight) {
+  ORV_ASSERT_MAIN_THREAD();
+  if (CError* err = root->updateLayout())
+    return ORV_ERROR(err);
+  const CIntRect window = root->getArea().getPixelRect();
+  if (CError* err = out.resize(std::max(0, window.width), std::max(0, window.height), true))
+    return ORV_ERROR(err);
+  CArray<CView*> views;
+  prepareViews(root, views);
+  const int32_t sw = sectorWidth > 0 ? sectorWidth : std::max(1, out.width);
+  const int32_t sh = sectorHeight > 0 ? sectorHeight : std::max(1, out.height);
+  CLinearBitmap sector;
+  int32_t index = 0;
+  for (int32_t y = 0; y < out.height; y += sh) {
+    for (int32_t x = 0; x < out.width; x += sw, ++index) {
+      if (CError* err = sector.resize(std::min(sw, out.width - x), std::min(sh, out.height - y), true))
+        return ORV_ERROR(err);
+      CPaintContext context{&sector, window.x + x, window.y + y, sector.bounds(), index};
+      for (CView* view : views) {
+        CPaintContext own = context;
+        if (view->clipRectToSector(1, context, own.clip))
+          view->paint(own);
+      }
+      copyInto(out, sector, x, y);
+    }
+  }
+  return nullptr;
+}
+
+} // namespace orv

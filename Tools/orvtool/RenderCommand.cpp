@@ -1,0 +1,254 @@
+// orvtool render IN.xml OUT.png [--scale F] [--sectors N]
+//
+// Renders a data-set fragment without a window: IN.xml is compiled as
+// "orvtool dsc" compiles it and loaded into an interface root view ("ui.win",
+// whose attributes are the fragment root's, e.g. "width" and "height" in
+// units; its children are the fragment's), laid out at total scale F with the
+// recording window sink, painted in z order (prepareDraw, then paint) in N
+// sectors side by side, and written as an 8-bit RGB PNG. Any N gives the same
+// picture.
+
+#include <png.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "CDataSetWriter.h"
+#include "Core/CArguments.h"
+#include "Core/CCreatorRegistry.h"
+#include "Core/CError.h"
+#include "Core/CMemoryReaderStatic.h"
+#include "Core/CObject.h"
+#include "Core/CObjectEventHost.h"
+#include "Core/CreatorTable.h"
+#include "Other/CLinearBitmap.h"
+#include "ToolCommand.h"
+#include "ToolSupport.h"
+#include "UI/CColorSwatch.h"
+#include "UI/CDynamicColor.h"
+#include "UI/CDynamicPalette.h"
+#include "UI/CHeadlessRender.h"
+#include "UI/CRecordingViewSink.h"
+#include "UI/CStdEventBridge.h"
+#include "UI/CView.h"
+#include "UI/CViewColorSlot.h"
+#include "UI/CViewCommand.h"
+#include "UI/CViewState.h"
+#include "UI/Resources/CFontObject.h"
+#include "UI/Resources/CImageSetObject.h"
+
+namespace orv::tool {
+
+namespace {
+
+constexpr const char* kWho = "orvtool render";
+constexpr double kMaxScale = 16.0;
+constexpr int32_t kMaxSectors = 4096;
+
+#define ORV_RENDER_ROW(tag, Class) CreatorTable{tag, &Class::create, &Class::registerEvents}
+
+// The library's view and resource classes.
+const CreatorTable kRenderCreators[] = {
+    ORV_RENDER_ROW("core:object", CObject),
+    ORV_RENDER_ROW("font", CFontObject),
+    ORV_RENDER_ROW("imageset", CImageSetObject),
+    ORV_RENDER_ROW("ui:color-swatch", CColorSwatch),
+    ORV_RENDER_ROW("ui:dynamic-color", CDynamicColor),
+    ORV_RENDER_ROW("ui:dynamic-palette", CDynamicPalette),
+    ORV_RENDER_ROW("ui:ui-event-bridge", CStdEventBridge),
+    ORV_RENDER_ROW("ui:multichange-display-item", CView),
+    ORV_RENDER_ROW("ui:view", CView),
+    ORV_RENDER_ROW("ui:view-color-slot", CViewColorSlot),
+    ORV_RENDER_ROW("ui:view-command", CViewCommand),
+    ORV_RENDER_ROW("ui:view-state", CViewState),
+    {nullptr, nullptr, nullptr},
+};
+
+#undef ORV_RENDER_ROW
+
+// A tag no creator knows would load as a plain object and paint nothing:
+// "FILE:LINE: unknown tag 'T'" for the first one, empty when all are known.
+// The source has compiled already, so it parses.
+std::string findUnknownTag(const std::string& source, const std::string& fileName) {
+  pugi::xml_document document;
+  if (!document.load_buffer(source.data(), source.size()))
+    return std::string();
+  const CCreatorRegistry& registry = CCreatorRegistry::instance();
+  std::string found;
+  struct CWalker : pugi::xml_tree_walker {
+    const CCreatorRegistry* registry;
+    std::string* found;
+    bool for_each(pugi::xml_node& node) override {
+      const std::string tag = node.name();
+      if (node.type() != pugi::node_element || tag == "template" || tag == "content" ||
+          registry->lookup(CString(tag.c_str())) != nullptr)
+        return true;
+      *found = tag;
+      offset = node.offset_debug();
+      return false;
+    }
+    std::ptrdiff_t offset = 0;
+  } walker;
+  walker.registry = &registry;
+  walker.found = &found;
+  document.document_element().traverse(walker);
+  if (found.empty())
+    return found;
+  const auto end = source.begin() + std::min<std::ptrdiff_t>(walker.offset, std::ptrdiff_t(source.size()));
+  const long line = 1 + long(std::count(source.begin(), end, '\n'));
+  return fileName + ":" + std::to_string(line) + ": unknown tag '" + found + "'";
+}
+
+[[nodiscard]] CError* badInput(const char* message) {
+  return ORV_ERROR(nullptr, emptyString, message);
+}
+
+// The interface root: the object tree, "ui" and its root view "ui.win".
+class CRenderTree {
+public:
+  CRenderTree() {
+    shared = CObject::create();
+    shared->initRoot(nullptr);
+    CObject::setSharedRoot(shared);
+    root = CObject::create();
+    root->initRoot(new CObjectEventHost());
+  }
+  ~CRenderTree() {
+    root->destroy();
+    CObject::setSharedRoot(nullptr);
+    shared->destroy();
+  }
+  CRenderTree(const CRenderTree&) = delete;
+  CRenderTree& operator=(const CRenderTree&) = delete;
+
+  [[nodiscard]] CError* load(const std::string& dataSet, double scale) {
+    CObject* ui = nullptr;
+    if (CError* err = root->addChild(ui, CString("ui:ui-event-bridge"), CString("ui"), true))
+      return ORV_ERROR(err);
+    CObject* made = nullptr;
+    if (CError* err = ui->addChild(made, CString("ui:view"), CString("win"), false))
+      return ORV_ERROR(err);
+    window = dynamic_cast<CView*>(made);
+    if (window == nullptr)
+      return badInput("The interface root is not a view.");
+    window->setWindowSink(&sink);
+    window->getArea().setScale(scale, 1.0);
+    CMemoryReaderStatic reader(dataSet.data(), int32_t(dataSet.size()));
+    if (CError* err = window->loadDataSet(reader, true))
+      return ORV_ERROR(err);
+    return nullptr;
+  }
+
+  CRecordingViewSink sink;
+  CView* window = nullptr;
+
+private:
+  CObject* shared = nullptr;
+  CObject* root = nullptr;
+};
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+// The bitmap's R, G, B bytes as a PNG: fixed settings and no time stamp, so
+// that one picture always gives the same bytes.
+[[nodiscard]] CError* encodePng(const CLinearBitmap& bitmap, std::string& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return badInput("libpng could not start.");
+  }
+  std::string row(size_t(bitmap.width) * 3, '\0');
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return badInput("libpng could not write the picture.");
+  }
+  png_set_write_fn(png, &out, &appendBytes, &flushNothing);
+  png_set_IHDR(png, info, png_uint_32(bitmap.width), png_uint_32(bitmap.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < bitmap.height; ++y) {
+    const uint8_t* p = bitmap.pixel(0, y);
+    for (int32_t x = 0; x < bitmap.width; ++x) {
+      row[size_t(3 * x)] = char(p[4 * x]);
+      row[size_t(3 * x + 1)] = char(p[4 * x + 1]);
+      row[size_t(3 * x + 2)] = char(p[4 * x + 2]);
+    }
+    png_write_row(png, reinterpret_cast<png_const_bytep>(row.data()));
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return nullptr;
+}
+
+} // namespace
+
+int runRender(int argc, char** argv) {
+  CArguments arguments;
+  arguments.headerText = "renders a view fragment to a PNG";
+  arguments.description =
+      "Lays out the data-set source IN.xml under an interface root view (the fragment root's attributes "
+      "are the root view's, \"width\" and \"height\" in units) and writes its picture to OUT.png.";
+  arguments.addRequired("IN.xml", CArguments::kFileName, "<IN.xml>: the fragment.");
+  arguments.addRequired("OUT.png", CArguments::kFileName, "<OUT.png>: the picture to write.");
+  arguments.addOption('s', "scale", CArguments::kReal, "1", "-s, --scale F: the total scale (pixels per unit).");
+  arguments.addOption('n', "sectors", CArguments::kInt, "1", "-n, --sectors N: paint in N sectors side by side.");
+  if (const int status = checkCommandLine(arguments, kWho, argc, argv))
+    return status;
+  const double scale = arguments.getReal("scale");
+  const int32_t sectors = arguments.getInt("sectors");
+  if (!std::isfinite(scale) || !(scale > 0.0) || scale > kMaxScale) {
+    printError(kWho, CString("--scale must be above 0 and at most 16"));
+    return kUsageStatus;
+  }
+  if (sectors < 1 || sectors > kMaxSectors) {
+    printError(kWho, CString("--sectors must be 1 to 4096"));
+    return kUsageStatus;
+  }
+  const CString& inPath = arguments.getText("IN.xml");
+  std::string source;
+  if (CError* error = readWholeFile(inPath, source))
+    return failWith(kWho, error);
+  std::string compiled;
+  std::string message;
+  CDataSetWriter writer;
+  if (!writer.compile(source, toUTF8(inPath), compiled, message)) {
+    printError(kWho, fromUTF8(message));
+    return kFailureStatus;
+  }
+  if (CError* error = CObject::registerCreators(kRenderCreators))
+    return failWith(kWho, error);
+  if (const std::string unknown = findUnknownTag(source, toUTF8(inPath)); !unknown.empty()) {
+    printError(kWho, fromUTF8(unknown));
+    return kFailureStatus;
+  }
+  CLinearBitmap picture;
+  {
+    CRenderTree tree;
+    if (CError* error = tree.load(compiled, scale))
+      return failWithFile(kWho, inPath, error);
+    const CIntRect size = tree.window->getArea().getPixelRect();
+    if (size.width < 1 || size.height < 1)
+      return failWithFile(kWho, inPath, badInput("The fragment's root has no size (give \"width\" and \"height\")."));
+    const int32_t sectorWidth = (size.width + sectors - 1) / sectors;
+    if (CError* error = CHeadlessRender::render(tree.window, picture, sectorWidth, 0))
+      return failWithFile(kWho, inPath, error);
+  }
+  std::string png;
+  if (CError* error = encodePng(picture, png))
+    return failWith(kWho, error);
+  if (CError* error = writeFileReplacing(arguments.getText("OUT.png"), png))
+    return failWith(kWho, error);
+  return 0;
+}
+
+} // namespace orv::tool
