@@ -64,6 +64,7 @@
 #include "UI/CViewState.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
+#include "UI/Controls/CFrame.h"
 
 namespace orv {
 namespace {

@@ -34,6 +34,7 @@
 #include "UI/Controls/CPicture.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
+#include "UI/Controls/CFrame.h"
 
 namespace orv {
 namespace {

@@ -74,6 +74,7 @@
 #include "UI/CViewState.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
+#include "UI/Controls/CFrame.h"
 
 namespace orv::test {
 
@@ -145,6 +146,8 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:view-color-slot", CViewColorSlot),
     ORV_TEST_ROW("ui:view-command", CViewCommand),
     ORV_TEST_ROW("ui:view-state", CViewState),
+    ORV_TEST_ROW("ui:frame-base", CFrame),
+    ORV_TEST_ROW("ui:shadow", CFrame),
 };
 
 #undef ORV_TEST_ROW

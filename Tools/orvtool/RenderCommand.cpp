@@ -1,4 +1,4 @@
-// orvtool render IN.xml OUT.png [--scale F] [--sectors N]
+// orvtool render IN.xml OUT.png [--scale F] [--sectors N] [--resources DIR]
 //
 // Renders a data-set fragment without a window: IN.xml is compiled as
 // "orvtool dsc" compiles it and loaded into an interface root view ("ui.win",
@@ -6,14 +6,18 @@
 // units; its children are the fragment's), laid out at total scale F with the
 // recording window sink, painted in z order (prepareDraw, then paint) in N
 // sectors side by side, and written as an 8-bit RGB PNG. Any N gives the same
-// picture.
+// picture. --resources DIR serves DIR's image sets and fonts under the names
+// data sets use ("../../../Gfx/Imagesets/NAME.is", "../../../Gfx/Fonts/NAME.fnt").
 
+#include <dirent.h>
 #include <png.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "CDataSetWriter.h"
 #include "Core/CArguments.h"
@@ -22,7 +26,9 @@
 #include "Core/CMemoryReaderStatic.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventHost.h"
+#include "Core/CResourceRegistry.h"
 #include "Core/CreatorTable.h"
+#include "Core/EmbeddedResourceRow.h"
 #include "Other/CLinearBitmap.h"
 #include "ToolCommand.h"
 #include "ToolSupport.h"
@@ -36,6 +42,7 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/Controls/CFrame.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 
@@ -57,6 +64,8 @@ const CreatorTable kRenderCreators[] = {
     ORV_RENDER_ROW("ui:color-swatch", CColorSwatch),
     ORV_RENDER_ROW("ui:dynamic-color", CDynamicColor),
     ORV_RENDER_ROW("ui:dynamic-palette", CDynamicPalette),
+    ORV_RENDER_ROW("ui:frame-base", CFrame),
+    ORV_RENDER_ROW("ui:shadow", CFrame),
     ORV_RENDER_ROW("ui:ui-event-bridge", CStdEventBridge),
     ORV_RENDER_ROW("ui:multichange-display-item", CView),
     ORV_RENDER_ROW("ui:view", CView),
@@ -100,6 +109,51 @@ std::string findUnknownTag(const std::string& source, const std::string& fileNam
   const long line = 1 + long(std::count(source.begin(), end, '\n'));
   return fileName + ":" + std::to_string(line) + ": unknown tag '" + found + "'";
 }
+
+// The image sets and fonts of a folder as resources. The registry keeps
+// pointers into blobs and names, which live until the program ends.
+class CFolderResources {
+public:
+  [[nodiscard]] CError* add(const CString& folder) {
+    std::string path = toUTF8(folder);
+    if (!path.empty() && path.back() != '/')
+      path += '/';
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr)
+      return ORV_ERROR(nullptr, emptyString, "Cannot read the resource folder '%1'.", folder);
+    std::vector<std::string> files;
+    while (const dirent* entry = readdir(dir))
+      files.push_back(entry->d_name);
+    closedir(dir);
+    std::vector<EmbeddedResourceRow> rows;
+    for (const std::string& file : files) {
+      const char* prefix = endsWith(file, ".is") ? "../../../Gfx/Imagesets/" : endsWith(file, ".fnt") ? "../../../Gfx/Fonts/" : nullptr;
+      if (prefix == nullptr)
+        continue;
+      std::string bytes;
+      if (CError* err = readWholeFile(fromUTF8(path + file), bytes))
+        return ORV_ERROR(err);
+      const uint32_t n = uint32_t(bytes.size());
+      std::string& blob = blobs.emplace_back();
+      blob.push_back(char(n & 255));
+      blob.push_back(char(n >> 8 & 255));
+      blob.push_back(char(n >> 16 & 255));
+      blob.push_back(char(n >> 24 & 255));
+      blob += bytes;
+      rows.push_back({blob.data(), names.emplace_back(prefix + file).c_str()});
+    }
+    rows.push_back({nullptr, ""});
+    CResourceRegistry::registerTable(rows.data());
+    return nullptr;
+  }
+
+private:
+  static bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  }
+  std::deque<std::string> blobs;
+  std::deque<std::string> names;
+};
 
 [[nodiscard]] CError* badInput(const char* message) {
   return ORV_ERROR(nullptr, emptyString, message);
@@ -202,6 +256,8 @@ int runRender(int argc, char** argv) {
   arguments.addRequired("OUT.png", CArguments::kFileName, "<OUT.png>: the picture to write.");
   arguments.addOption('s', "scale", CArguments::kReal, "1", "-s, --scale F: the total scale (pixels per unit).");
   arguments.addOption('n', "sectors", CArguments::kInt, "1", "-n, --sectors N: paint in N sectors side by side.");
+  arguments.addOption('r', "resources", CArguments::kText, "",
+                      "-r, --resources DIR: image sets (.is) and fonts (.fnt) the fragment names.");
   if (const int status = checkCommandLine(arguments, kWho, argc, argv))
     return status;
   const double scale = arguments.getReal("scale");
@@ -227,6 +283,10 @@ int runRender(int argc, char** argv) {
   }
   if (CError* error = CObject::registerCreators(kRenderCreators))
     return failWith(kWho, error);
+  static CFolderResources resources;
+  if (arguments.isGiven("resources"))
+    if (CError* error = resources.add(arguments.getText("resources")))
+      return failWith(kWho, error);
   if (const std::string unknown = findUnknownTag(source, toUTF8(inPath)); !unknown.empty()) {
     printError(kWho, fromUTF8(unknown));
     return kFailureStatus;

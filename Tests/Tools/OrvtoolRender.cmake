@@ -1,0 +1,6 @@
+# The render goldens: fragments, their pictures and their art beside the
+# render's sources.
+if(TARGET Tools_OrvtoolRenderTest)
+  target_compile_definitions(Tools_OrvtoolRenderTest PRIVATE
+    ORV_RENDER_GOLDEN="${CMAKE_SOURCE_DIR}/Tools/orvtool/Render")
+endif()

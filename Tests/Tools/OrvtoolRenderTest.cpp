@@ -1,0 +1,92 @@
+// orvtool render: the golden pictures, byte for byte, in one pass and in
+// sectors; scales; one-line errors for bad input.
+//
+// A golden that no longer matches on purpose is renewed by running this
+// test with ORV_UPDATE_GOLDEN=1 (it writes the new pictures into
+// Tools/orvtool/Render); look at them before committing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "OrvtoolTestSupport.h"
+
+namespace orv::test {
+namespace {
+
+const std::string kGolden = ORV_RENDER_GOLDEN;
+
+class OrvtoolRenderTest : public COrvtoolFixture {
+protected:
+  OrvtoolRenderTest() : COrvtoolFixture("render") {}
+
+  void SetUp() override {
+    COrvtoolFixture::SetUp();
+    ASSERT_EQ(std::system(("mkdir -p '" + path("res") + "'").c_str()), 0);
+    const ToolRun packed = orvtool({"is", kGolden + "/frame", path("res/frame.is")});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+  }
+  ToolRun render(const std::string& fragment, const std::string& out, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"render", kGolden + "/" + fragment, path(out), "--resources", path("res")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return orvtool(args);
+  }
+  // Renders the fragment at the scale in one pass and in sectors and
+  // compares both with the golden picture.
+  void expectGolden(const std::string& fragment, const std::string& golden, const std::string& scale) {
+    const ToolRun whole = render(fragment, "whole.png", {"--scale", scale});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    const std::string picture = contentOf(path("whole.png"));
+    if (std::getenv("ORV_UPDATE_GOLDEN") != nullptr)
+      writeContent(kGolden + "/" + golden, picture);
+    EXPECT_TRUE(picture == contentOf(kGolden + "/" + golden))
+        << fragment << " at scale " << scale << " differs from " << golden;
+    for (const char* sectors : {"2", "3", "7"}) {
+      const ToolRun split = render(fragment, "split.png", {"--scale", scale, "--sectors", sectors});
+      ASSERT_EQ(split.status, 0) << split.err;
+      EXPECT_TRUE(contentOf(path("split.png")) == picture) << fragment << " in " << sectors << " sectors";
+    }
+  }
+};
+
+TEST_F(OrvtoolRenderTest, FramesMatchTheirGoldenWholeAndInSectors) {
+  expectGolden("frames.xml", "frames.png", "1");
+  expectGolden("frames.xml", "frames@2.png", "2");
+}
+
+TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {
+  writeContent(path("unknown.xml"), "<dataset width=\"10\" height=\"10\">\n  <ui:nope name=\"x\"/>\n</dataset>\n");
+  writeContent(path("broken.xml"), "<dataset width=\"10\"\n");
+  writeContent(path("nosize.xml"), "<dataset><ui:view name=\"v\"/></dataset>\n");
+  writeContent(path("badsize.xml"), "<dataset width=\"nan\" height=\"10\"/>\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"render", path("unknown.xml"), path("o.png")}, 1, "unknown.xml:2: unknown tag 'ui:nope'"},
+      {{"render", path("broken.xml"), path("o.png")}, 1, "broken.xml:"},
+      {{"render", path("nosize.xml"), path("o.png")}, 1, "has no size"},
+      {{"render", path("badsize.xml"), path("o.png")}, 1, "width"},
+      {{"render", path("missing.xml"), path("o.png")}, 1, "missing.xml"},
+      {{"render", path("nosize.xml"), path("o.png"), "--scale", "0"}, 2, "--scale"},
+      {{"render", path("nosize.xml"), path("o.png"), "--scale", "inf"}, 2, "scale"},
+      {{"render", path("nosize.xml"), path("o.png"), "--sectors", "0"}, 2, "--sectors"},
+      {{"render", path("nosize.xml"), path("o.png"), "--resources", path("none")}, 1, "resource folder"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = orvtool(c.args);
+    EXPECT_EQ(run.status, c.status) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  }
+  const std::vector<std::string> made = files();
+  EXPECT_TRUE(std::find(made.begin(), made.end(), "o.png") == made.end()) << "no picture for bad input";
+}
+
+} // namespace
+} // namespace orv::test
