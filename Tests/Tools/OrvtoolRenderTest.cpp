@@ -63,6 +63,7 @@ TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {
   writeContent(path("broken.xml"), "<dataset width=\"10\"\n");
   writeContent(path("nosize.xml"), "<dataset><ui:view name=\"v\"/></dataset>\n");
   writeContent(path("badsize.xml"), "<dataset width=\"nan\" height=\"10\"/>\n");
+  writeContent(path("huge.xml"), "<dataset width=\"9000\" height=\"10\"/>\n");
   const struct {
     std::vector<std::string> args;
     int status;
@@ -73,6 +74,7 @@ TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {
       {{"render", path("nosize.xml"), path("o.png")}, 1, "has no size"},
       {{"render", path("badsize.xml"), path("o.png")}, 1, "width"},
       {{"render", path("missing.xml"), path("o.png")}, 1, "missing.xml"},
+      {{"render", path("huge.xml"), path("o.png")}, 1, "9000 x 10 pixels is too large"},
       {{"render", path("nosize.xml"), path("o.png"), "--scale", "0"}, 2, "--scale"},
       {{"render", path("nosize.xml"), path("o.png"), "--scale", "inf"}, 2, "scale"},
       {{"render", path("nosize.xml"), path("o.png"), "--sectors", "0"}, 2, "--sectors"},

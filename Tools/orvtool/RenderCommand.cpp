@@ -53,6 +53,8 @@ namespace {
 constexpr const char* kWho = "orvtool render";
 constexpr double kMaxScale = 16.0;
 constexpr int32_t kMaxSectors = 4096;
+// A picture is at most this many pixels a side (256 MiB of bitmap).
+constexpr int32_t kMaxSide = 8192;
 
 #define ORV_RENDER_ROW(tag, Class) CreatorTable{tag, &Class::create, &Class::registerEvents}
 
@@ -299,6 +301,11 @@ int runRender(int argc, char** argv) {
     const CIntRect size = tree.window->getArea().getPixelRect();
     if (size.width < 1 || size.height < 1)
       return failWithFile(kWho, inPath, badInput("The fragment's root has no size (give \"width\" and \"height\")."));
+    if (size.width > kMaxSide || size.height > kMaxSide)
+      return failWithFile(kWho, inPath,
+                          ORV_ERROR(nullptr, emptyString, "The picture of %1 x %2 pixels is too large (at most %3 a side).",
+                                    CString::fromInt(size.width), CString::fromInt(size.height),
+                                    CString::fromInt(kMaxSide)));
     const int32_t sectorWidth = (size.width + sectors - 1) / sectors;
     if (CError* error = CHeadlessRender::render(tree.window, picture, sectorWidth, 0))
       return failWithFile(kWho, inPath, error);
