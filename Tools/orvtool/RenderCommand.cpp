@@ -9,26 +9,22 @@
 // picture. --resources DIR serves DIR's image sets and fonts under the names
 // data sets use ("../../../Gfx/Imagesets/NAME.is", "../../../Gfx/Fonts/NAME.fnt").
 
-#include <dirent.h>
 #include <png.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "CDataSetWriter.h"
+#include "CFolderResources.h"
+#include "CRenderTree.h"
 #include "Core/CArguments.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
-#include "Core/CMemoryReaderStatic.h"
 #include "Core/CObject.h"
-#include "Core/CObjectEventHost.h"
-#include "Core/CResourceRegistry.h"
 #include "Core/CreatorTable.h"
-#include "Core/EmbeddedResourceRow.h"
 #include "Other/CLinearBitmap.h"
 #include "ToolCommand.h"
 #include "ToolSupport.h"
@@ -36,7 +32,6 @@
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CHeadlessRender.h"
-#include "UI/CRecordingViewSink.h"
 #include "UI/CStdEventBridge.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
@@ -112,98 +107,9 @@ std::string findUnknownTag(const std::string& source, const std::string& fileNam
   return fileName + ":" + std::to_string(line) + ": unknown tag '" + found + "'";
 }
 
-// The image sets and fonts of a folder as resources. The registry keeps
-// pointers into blobs and names, which live until the program ends.
-class CFolderResources {
-public:
-  [[nodiscard]] CError* add(const CString& folder) {
-    std::string path = toUTF8(folder);
-    if (!path.empty() && path.back() != '/')
-      path += '/';
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr)
-      return ORV_ERROR(nullptr, emptyString, "Cannot read the resource folder '%1'.", folder);
-    std::vector<std::string> files;
-    while (const dirent* entry = readdir(dir))
-      files.push_back(entry->d_name);
-    closedir(dir);
-    std::vector<EmbeddedResourceRow> rows;
-    for (const std::string& file : files) {
-      const char* prefix = endsWith(file, ".is") ? "../../../Gfx/Imagesets/" : endsWith(file, ".fnt") ? "../../../Gfx/Fonts/" : nullptr;
-      if (prefix == nullptr)
-        continue;
-      std::string bytes;
-      if (CError* err = readWholeFile(fromUTF8(path + file), bytes))
-        return ORV_ERROR(err);
-      const uint32_t n = uint32_t(bytes.size());
-      std::string& blob = blobs.emplace_back();
-      blob.push_back(char(n & 255));
-      blob.push_back(char(n >> 8 & 255));
-      blob.push_back(char(n >> 16 & 255));
-      blob.push_back(char(n >> 24 & 255));
-      blob += bytes;
-      rows.push_back({blob.data(), names.emplace_back(prefix + file).c_str()});
-    }
-    rows.push_back({nullptr, ""});
-    CResourceRegistry::registerTable(rows.data());
-    return nullptr;
-  }
-
-private:
-  static bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-  }
-  std::deque<std::string> blobs;
-  std::deque<std::string> names;
-};
-
 [[nodiscard]] CError* badInput(const char* message) {
   return ORV_ERROR(nullptr, emptyString, message);
 }
-
-// The interface root: the object tree, "ui" and its root view "ui.win".
-class CRenderTree {
-public:
-  CRenderTree() {
-    shared = CObject::create();
-    shared->initRoot(nullptr);
-    CObject::setSharedRoot(shared);
-    root = CObject::create();
-    root->initRoot(new CObjectEventHost());
-  }
-  ~CRenderTree() {
-    root->destroy();
-    CObject::setSharedRoot(nullptr);
-    shared->destroy();
-  }
-  CRenderTree(const CRenderTree&) = delete;
-  CRenderTree& operator=(const CRenderTree&) = delete;
-
-  [[nodiscard]] CError* load(const std::string& dataSet, double scale) {
-    CObject* ui = nullptr;
-    if (CError* err = root->addChild(ui, CString("ui:ui-event-bridge"), CString("ui"), true))
-      return ORV_ERROR(err);
-    CObject* made = nullptr;
-    if (CError* err = ui->addChild(made, CString("ui:view"), CString("win"), false))
-      return ORV_ERROR(err);
-    window = dynamic_cast<CView*>(made);
-    if (window == nullptr)
-      return badInput("The interface root is not a view.");
-    window->setWindowSink(&sink);
-    window->getArea().setScale(scale, 1.0);
-    CMemoryReaderStatic reader(dataSet.data(), int32_t(dataSet.size()));
-    if (CError* err = window->loadDataSet(reader, true))
-      return ORV_ERROR(err);
-    return nullptr;
-  }
-
-  CRecordingViewSink sink;
-  CView* window = nullptr;
-
-private:
-  CObject* shared = nullptr;
-  CObject* root = nullptr;
-};
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::string*>(png_get_io_ptr(png));
@@ -298,7 +204,7 @@ int runRender(int argc, char** argv) {
     CRenderTree tree;
     if (CError* error = tree.load(compiled, scale))
       return failWithFile(kWho, inPath, error);
-    const CIntRect size = tree.window->getArea().getPixelRect();
+    const CIntRect size = tree.getWindow()->getArea().getPixelRect();
     if (size.width < 1 || size.height < 1)
       return failWithFile(kWho, inPath, badInput("The fragment's root has no size (give \"width\" and \"height\")."));
     if (size.width > kMaxSide || size.height > kMaxSide)
@@ -307,7 +213,7 @@ int runRender(int argc, char** argv) {
                                     CString::fromInt(size.width), CString::fromInt(size.height),
                                     CString::fromInt(kMaxSide)));
     const int32_t sectorWidth = (size.width + sectors - 1) / sectors;
-    if (CError* error = CHeadlessRender::render(tree.window, picture, sectorWidth, 0))
+    if (CError* error = CHeadlessRender::render(tree.getWindow(), picture, sectorWidth, 0))
       return failWithFile(kWho, inPath, error);
   }
   std::string png;
