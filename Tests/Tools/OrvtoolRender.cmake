@@ -2,5 +2,6 @@
 # render's sources.
 if(TARGET Tools_OrvtoolRenderTest)
   target_compile_definitions(Tools_OrvtoolRenderTest PRIVATE
-    ORV_RENDER_GOLDEN="${CMAKE_SOURCE_DIR}/Tools/orvtool/Render")
+    ORV_RENDER_GOLDEN="${CMAKE_SOURCE_DIR}/Tools/orvtool/Render"
+    ORV_DEJAVU_DIR="${ORV_DEJAVU_DIR}")
 endif()

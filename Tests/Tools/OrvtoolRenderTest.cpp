@@ -28,6 +28,8 @@ protected:
     ASSERT_EQ(std::system(("mkdir -p '" + path("res") + "'").c_str()), 0);
     const ToolRun packed = orvtool({"is", kGolden + "/frame", path("res/frame.is")});
     ASSERT_EQ(packed.status, 0) << packed.err;
+    const ToolRun baked = orvtool({"fnt", std::string(ORV_DEJAVU_DIR) + "/DejaVuSans.ttf", "11", path("res/base.fnt")});
+    ASSERT_EQ(baked.status, 0) << baked.err;
   }
   ToolRun render(const std::string& fragment, const std::string& out, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args{"render", kGolden + "/" + fragment, path(out), "--resources", path("res")};
@@ -56,6 +58,11 @@ protected:
 TEST_F(OrvtoolRenderTest, FramesMatchTheirGoldenWholeAndInSectors) {
   expectGolden("frames.xml", "frames.png", "1");
   expectGolden("frames.xml", "frames@2.png", "2");
+}
+
+TEST_F(OrvtoolRenderTest, FrameCaptionAndPictureMatchTheirGoldenWholeAndInSectors) {
+  expectGolden("panel.xml", "panel.png", "1");
+  expectGolden("panel.xml", "panel@2.png", "2");
 }
 
 TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {

@@ -37,7 +37,9 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/Controls/CCaption.h"
 #include "UI/Controls/CFrame.h"
+#include "UI/Controls/CPicture.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 
@@ -57,6 +59,7 @@ constexpr int32_t kMaxSide = 8192;
 const CreatorTable kRenderCreators[] = {
     ORV_RENDER_ROW("core:object", CObject),
     ORV_RENDER_ROW("font", CFontObject),
+    ORV_RENDER_ROW("ui:caption", CCaption),
     ORV_RENDER_ROW("imageset", CImageSetObject),
     ORV_RENDER_ROW("ui:color-swatch", CColorSwatch),
     ORV_RENDER_ROW("ui:dynamic-color", CDynamicColor),
@@ -65,6 +68,7 @@ const CreatorTable kRenderCreators[] = {
     ORV_RENDER_ROW("ui:shadow", CFrame),
     ORV_RENDER_ROW("ui:ui-event-bridge", CStdEventBridge),
     ORV_RENDER_ROW("ui:multichange-display-item", CView),
+    ORV_RENDER_ROW("ui:picture", CPicture),
     ORV_RENDER_ROW("ui:view", CView),
     ORV_RENDER_ROW("ui:view-color-slot", CViewColorSlot),
     ORV_RENDER_ROW("ui:view-command", CViewCommand),
