@@ -30,6 +30,9 @@ namespace {
 // gives none ("block-size").
 constexpr int32_t kDefaultPageLength = 8100;
 constexpr int32_t kSettleBlocks = 4;
+// Silence after the sweep, longer than any cross-fade ("xfade-length") the
+// sweep starts: reset must not catch a fade half way.
+constexpr double kSettleSeconds = 0.1;
 // The frames of one buffer-pool size class.
 constexpr int32_t kClassFrames = CAudioBufferPool::kClassBytes / int32_t(sizeof(double));
 constexpr double kSweep[] = {0.0, 0.5, 1.0};
@@ -109,7 +112,8 @@ void CAudioWrapper::warmUp() {
     processBlock(silent);
   }
   silent.frames = kWarmUpFrames;
-  for (int32_t k = 0; k < kSettleBlocks; ++k)
+  const int32_t settle = kSettleBlocks + int32_t(std::ceil(kSettleSeconds * env->sampleRate / kWarmUpFrames));
+  for (int32_t k = 0; k < settle; ++k)
     processBlock(silent);
   {
     plat::CAudioThreadScope graphSide;

@@ -49,7 +49,8 @@ protected:
     const struct {
       double rate;
       size_t first, second;
-    } cases[] = {{44100, 18900, 37800}, {48000, 20571, 41142}, {96000, 41143, 82286}, {22050, 9450, 18900}};
+    } cases[] = {{44100, 18900, 37800}, {48000, 20571, 41142}, {96000, 41143, 82286}, {22050, 9450, 18900},
+                 {192000, 82286, 164572}};
     for (const auto& c : cases) {
       for (int32_t blockLength : {64, 512, 1000}) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, blocks of " << blockLength << ", " << 8 * sizeof(T)

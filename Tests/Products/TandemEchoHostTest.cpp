@@ -102,16 +102,8 @@ TEST_F(TandemEchoHostTest, TheFirstTwoEchoesAtEveryCommonRate) {
       right.insert(right.end(), instance.out64(0, 1), instance.out64(0, 1) + kBlock);
     }
     EXPECT_NEAR(left[0], 1.0, 1e-6);
-    // At 176.4 and 192 kHz both echoes come 24 dB too low (0.031623 and
-    // 0.007943), through the plain instance as well: an open fault, checked
-    // here for their places only.
-    if (rate <= 96000) {
-      EXPECT_NEAR(left[first], 0.501187, 1e-6);
-      EXPECT_NEAR(left[second], 0.125893, 1e-6);
-    } else {
-      EXPECT_GT(std::fabs(left[first]), 1e-3);
-      EXPECT_GT(std::fabs(left[second]), 1e-4);
-    }
+    EXPECT_NEAR(left[first], 0.501187, 1e-6);
+    EXPECT_NEAR(left[second], 0.125893, 1e-6);
     int64_t others = 0;
     double loudestRight = 0.0;
     for (size_t i = 0; i < n; ++i) {
