@@ -6,6 +6,7 @@ namespace orv {
 
 class CAudioEnv;
 class CAudioParamCollector;
+class CAudioVizCollector;
 class CPagedTable;
 
 // What every process of one plug-in instance receives at creation: the
@@ -16,7 +17,7 @@ struct CAudioProcessContext {
   CAudioEnv* env = nullptr;
   CPagedTable* poolTable = nullptr;
   CAudioParamCollector* collector = nullptr;
-  void* vizCollector = nullptr;
+  CAudioVizCollector* vizCollector = nullptr;
   CAudioErrorBuffer errors;
 };
 

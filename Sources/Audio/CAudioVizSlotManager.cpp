@@ -406,4 +406,12 @@ int32_t CAudioVizSlotManager::getGeneration() {
   return generation;
 }
 
+bool CAudioVizSlotManager::tryGetGeneration(int32_t& out) noexcept {
+  CSlotGuard guard(lock);
+  if (!guard.held)
+    return false;
+  out = generation;
+  return true;
+}
+
 } // namespace orv

@@ -138,6 +138,8 @@ public:
   [[nodiscard]] static CError* readSlotNames(CInputStream& in, CNameMap& out) noexcept;
 
   int32_t getGeneration();
+  // The generation; false, and out unchanged, when the lock was refused.
+  ORV_REALTIME bool tryGetGeneration(int32_t& out) noexcept;
   int32_t getPostedCount(CSlot* slot, const CString& source);
 
 private:

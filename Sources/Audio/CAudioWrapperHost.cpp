@@ -17,6 +17,7 @@
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
 #include "Audio/CAudioWrapper.h"
+#include "Audio/CParamInterfaceBaseConnector.h"
 #include "Core/CAppDataLocal.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
@@ -269,7 +270,7 @@ bool CAudioWrapper::setSampleRate(double rate) {
     isConfigChanged = true;
   }
   if (interfaceBase != nullptr)
-    interfaceBase->sendNotice("update-sample-rate");
+    interfaceBase->sendSampleRate(CParamInterfaceBaseConnector::kAllChannels);
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "Audio/CAudioVizCollector.h"
 #include "Audio/CAudioWrapper.h"
 #include "Audio/CPagedTable.h"
+#include "Audio/CParamInterfaceBaseConnector.h"
 #include "Audio/Processes/CFeedbackDelayWorkspace.h"
 #include "Audio/Processes/CModOutput.h"
 #include "Core/CAppDataGroup.h"
@@ -197,17 +198,20 @@ bool CAudioWrapper::applyParamEvent(const CAudioEvent& event) noexcept {
 void CAudioWrapper::exchangeBlockData(bool first, int32_t length) noexcept {
   ++exchangeCount;
   CAudioVizCollector::CClientList* clients = nullptr;
+  bool slotSettingsChanged = false;
   if (first) {
     plat::CSpinLockGuard guard(env->getSpinLock());
     env->blockEndTime = env->time + length / env->sampleRate;
     env->vizRate = env->requestedVizRate;
-    if (vizCollector != nullptr)
+    if (vizCollector != nullptr) {
       clients = vizCollector->takePendingClients();
+      slotSettingsChanged = vizCollector->takeSlotSettingsChanged();
+    }
   }
   // Takes the environment's lock itself.
   CAudioParamChangeList* changes = processContext.collector->takePending();
   if (first && vizCollector != nullptr)
-    vizCollector->collect(clients, false);
+    vizCollector->collect(clients, slotSettingsChanged);
   if (changes != nullptr) {
     processContext.collector->applyChanges(*changes);
     CAudioParamCollector::releaseList(changes);
@@ -499,13 +503,13 @@ void CAudioWrapper::sendNotices(uint32_t notices) {
   if (interfaceBase == nullptr || notices == 0)
     return;
   if (notices & kNoticeStartViz)
-    interfaceBase->sendNotice("start-viz");
+    interfaceBase->sendStartViz(CParamInterfaceBaseConnector::kAllChannels);
   if (notices & kNoticeClearClient)
-    interfaceBase->sendNotice("clear-client");
+    interfaceBase->sendClearClient();
   if (notices & kNoticeStopViz)
-    interfaceBase->sendNotice("stop-viz");
+    interfaceBase->sendStopViz(CParamInterfaceBaseConnector::kAllChannels);
   if (notices & kNoticeChannelCounts)
-    interfaceBase->sendNotice("update-io-channel-counts");
+    interfaceBase->sendIOChannelCounts(CParamInterfaceBaseConnector::kAllChannels);
 }
 
 bool CAudioWrapper::hasMainThreadWork() const noexcept {

@@ -50,6 +50,25 @@ public:
   static constexpr const char* kRegistryData = "registry-data";
   // Visualisation records: the first a full queue gives up.
   static constexpr const char* kVizData = "viz-data";
+  // The audio plug-in's messages: editor to audio,
+  static constexpr const char* kListenViz = "listen-viz";
+  static constexpr const char* kUnlistenViz = "unlisten-viz";
+  static constexpr const char* kRequestVizData = "request-viz-data";
+  static constexpr const char* kRequestExportSlotNames = "request-export-slot-names";
+  static constexpr const char* kRequestInternalChannelCount = "request-internal-channel-count";
+  static constexpr const char* kRequestGroupCount = "request-group-count";
+  static constexpr const char* kRequestIOChannelCounts = "request-io-channel-counts";
+  static constexpr const char* kRequestSampleRate = "request-sample-rate";
+  static constexpr const char* kImportChannelLabels = "import-channel-labels";
+  // audio to editor.
+  static constexpr const char* kClearClient = "clear-client";
+  static constexpr const char* kStartViz = "start-viz";
+  static constexpr const char* kStopViz = "stop-viz";
+  static constexpr const char* kUpdateInternalChannelCount = "update-internal-channel-count";
+  static constexpr const char* kUpdateGroupCount = "update-group-count";
+  static constexpr const char* kUpdateIOChannelCounts = "update-io-channel-counts";
+  static constexpr const char* kUpdateSampleRate = "update-sample-rate";
+  static constexpr const char* kExportSlotNames = "export-slot-names";
 
   // The status of "registry-data", after its preset flag: the record
   // follows, or the text of the error that stopped the audio side.

@@ -34,7 +34,6 @@ namespace orv {
   X(CScrollerBar) \
   X(CStatusLineController) \
   X(CUpdateTimer) \
-  X(CAudioInterfaceClient) \
   X(CButtonAB) \
   X(CInstancePresetSelector) \
   X(CMouseMoveNotifier) \

@@ -18,6 +18,7 @@
 #include "Core/CObject.h"
 #include "Support/CDataSetBuilder.h"
 #include "Support/TestCreators.h"
+#include "Support/VizDefinitions.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -44,12 +45,16 @@ protected:
   // connector); the loader's error text.
   std::string load(CDataSetBuilder::Attrs attrs) {
     attrs.insert(attrs.begin(), {"base-connector", "^interface-base-connector"});
+    attrs.push_back({"viz-collector", "^viz-collector"});
     CDataSetBuilder b;
     bytes = b.finish(b.element(
-        {}, {b.child("core:object", "plugin",
+        {}, {b.child("core:object", "audio", b.element({}, vizDefinitionNodes(b))),
+             b.child("core:object", "plugin",
                      b.element({}, {b.child("audio:audio-env", "audio-env", b.element({})),
                                     b.child("audio:param-collector", "param-collector",
                                             b.element({{"env", "^audio-env"}})),
+                                    b.child("audio:viz-collector", "viz-collector",
+                                            b.element({{"env", "^audio-env"}, {"param-collector", "^param-collector"}})),
                                     b.child("core:object", "other", b.element({})),
                                     b.child("other:param-interface-base-connector-uni", "interface-base-connector",
                                             b.element({})),

@@ -1,7 +1,7 @@
 #pragma once
 
 // A plug-in instance's parameter-interface side and editors on it, built
-// the way data sets build them: "plugin" (environment, collector, base
+// the way data sets build them: "plugin" (environment, collectors, base
 // connector, interface base) and, under an event bridge, one object per
 // editor holding its client connector and client. Messages are decoded into
 // plain values; the host's gestures land in a recording data provider.
@@ -25,6 +25,9 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioParamTestSupport.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioVizCollector.h"
+#include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/CParamInterfaceBaseConnectorUni.h"
 #include "Audio/CParamInterfaceClient.h"
 #include "Audio/CParamInterfaceClientConnectorUni.h"
@@ -41,6 +44,7 @@
 #include "Core/CTimerQueued.h"
 #include "Platform/CMainLoop.h"
 #include "Support/TestText.h"
+#include "Support/VizDefinitions.h"
 #include "UI/CStdEventBridge.h"
 
 namespace orv::test {
@@ -277,6 +281,9 @@ protected:
     registerTag("other:param-interface-base-connector-uni", &CParamInterfaceBaseConnectorUni::create,
                 &CParamInterfaceBaseConnectorUni::registerEvents);
     registerTag("audio:interface-base", &CAudioInterfaceBase::create, &CAudioInterfaceBase::registerEvents);
+    registerTag("audio:viz-collector", &CAudioVizCollector::create, &CAudioVizCollector::registerEvents);
+    registerTag("audio:cvt-enum", &CAudioParamConverterEnum::create, &CAudioParamConverterEnum::registerEvents);
+    registerTag("audio:param", &CAudioParamDef::create, &CAudioParamDef::registerEvents);
     registerTag("other:param-interface-client-connector-uni", &CParamInterfaceClientConnectorUni::create,
                 &CParamInterfaceClientConnectorUni::registerEvents);
     registerTag("test:client", &CProbeClient::create, &CProbeClient::registerEvents);
@@ -286,16 +293,20 @@ protected:
     root->initRoot(new CObjectEventHost());
     // Without a shared root, initialised objects become read-only.
     CObject::setSharedRoot(root);
+    EXPECT_EQ(takeMessage(addVizDefinitions(root)), "");
     plugin = make(root, "core:object", "plugin", {});
     make(plugin, "audio:audio-env", "audio-env", {});
     collector = static_cast<CAudioParamCollector*>(
         make(plugin, "audio:param-collector", "param-collector", {{"env", "^audio-env"}}));
+    vizCollector = static_cast<CAudioVizCollector*>(make(plugin, "audio:viz-collector", "viz-collector",
+                                                         {{"env", "^audio-env"}, {"param-collector", "^param-collector"}}));
     connector = static_cast<CParamInterfaceBaseConnectorUni*>(
         make(plugin, "other:param-interface-base-connector-uni", "interface-base-connector", {}));
     base = static_cast<CAudioInterfaceBase*>(make(plugin, "audio:interface-base", "interface-base",
                                                   {{"base-connector", "^interface-base-connector"},
                                                    {"param-collector", "^param-collector"},
-                                                   {"undo-count-max", "32"}}));
+                                                   {"undo-count-max", "32"},
+                                                   {"viz-collector", "^viz-collector"}}));
     base->setDataProvider(&provider);
     ui = make(root, "ui:ui-event-bridge", "ui", {});
   }
@@ -360,6 +371,7 @@ protected:
   CObject* plugin = nullptr;
   CObject* ui = nullptr;
   CAudioParamCollector* collector = nullptr;
+  CAudioVizCollector* vizCollector = nullptr;
   CParamInterfaceBaseConnectorUni* connector = nullptr;
   CAudioInterfaceBase* base = nullptr;
   CRecordingProvider provider;

@@ -42,6 +42,7 @@
 #include "Support/CDataSetBuilder.h"
 #include "Support/CScratchFolder.h"
 #include "Support/TestCreators.h"
+#include "Support/VizDefinitions.h"
 
 namespace orv::test {
 
@@ -262,17 +263,21 @@ protected:
     mainDefs.push_back(b.child("core:object", "io-params", b.element({}, ioDefs)));
     mainDefs.push_back(b.child("core:object", "modTandemEcho", b.element({}, echoDefs)));
     mainDefs.push_back(b.child("core:object", "uicolor-params", b.element({}, colorDefs)));
-    const std::string audio =
-        b.child("core:object", "audio", b.element({}, {b.child("core:object", "modMain", b.element({}, mainDefs))}));
+    std::vector<std::string> audioChildren = vizDefinitionNodes(b);
+    audioChildren.push_back(b.child("core:object", "modMain", b.element({}, mainDefs)));
+    const std::string audio = b.child("core:object", "audio", b.element({}, audioChildren));
 
     CDataSetBuilder::Attrs io = {{"id", "KTIO"}, {"hierarchy", "plugin.modMain.io-params"},
                                  {"preset-naming", "Routing preset"}};
     const CDataSetBuilder::Attrs history = {{"undo-count-max", "32"}, {"param-collector", "^param-collector"}};
     CDataSetBuilder::Attrs baseAttrs = history;
     baseAttrs.push_back({"base-connector", "^interface-base-connector"});
+    baseAttrs.push_back({"viz-collector", "^viz-collector"});
     std::vector<std::string> children = {
         b.child("audio:audio-env", "audio-env", b.element({})),
-        b.child("audio:param-collector", "param-collector", b.element({{"env", "^audio-env"}}))};
+        b.child("audio:param-collector", "param-collector", b.element({{"env", "^audio-env"}})),
+        b.child("audio:viz-collector", "viz-collector",
+                b.element({{"env", "^audio-env"}, {"param-collector", "^param-collector"}}))};
     if (setUp.interfaceBase) {
       children.push_back(
           b.child("other:param-interface-base-connector-uni", "interface-base-connector", b.element({})));

@@ -16,10 +16,13 @@
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/CParamInterfaceBaseConnectorUni.h"
 #include "Audio/CParamInterfaceMessage.h"
+#include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Core/CAppDataLocal.h"
 #include "Core/CByteArray.h"
 #include "Core/CCreatorRegistry.h"
@@ -96,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registerTag("other:param-interface-base-connector-uni", &CParamInterfaceBaseConnectorUni::create,
                 &CParamInterfaceBaseConnectorUni::registerEvents);
     registerTag("audio:interface-base", &CAudioInterfaceBase::create, &CAudioInterfaceBase::registerEvents);
+    registerTag("audio:viz-collector", &CAudioVizCollector::create, &CAudioVizCollector::registerEvents);
+    registerTag("audio:cvt-enum", &CAudioParamConverterEnum::create, &CAudioParamConverterEnum::registerEvents);
+    registerTag("audio:param", &CAudioParamDef::create, &CAudioParamDef::registerEvents);
     registerTag("audio:param-registry", &CAudioParamRegistry::create, &CAudioParamRegistry::registerEvents);
     useScratchStores();
     return true;
@@ -105,14 +111,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CObject* root = CObject::create();
   root->initRoot(new CObjectEventHost());
   CObject::setSharedRoot(root);
+  // What the visualisation collector looks up.
+  CObject* audio = make(root, "core:object", "audio", {});
+  make(make(audio, "core:object", "paramcvt", {}), "audio:cvt-enum", "enum-enable",
+       {{"is-discrete", "true"}, {"is-boolean", "true"}, {"state-names", "Off;On"}});
+  make(audio, "audio:param", "param-enable-viz",
+       {{"element-size", "1"}, {"is-global", "true"}, {"converter", "shared::audio.paramcvt.enum-enable"},
+        {"min-values", "0"}, {"max-values", "1"}, {"def-values", "0"}});
   CObject* plugin = make(root, "core:object", "plugin", {});
   make(plugin, "audio:audio-env", "audio-env", {});
   auto* collector = static_cast<CAudioParamCollector*>(
       make(plugin, "audio:param-collector", "param-collector", {{"env", "^audio-env"}}));
   auto* connector = static_cast<CParamInterfaceBaseConnectorUni*>(
       make(plugin, "other:param-interface-base-connector-uni", "interface-base-connector", {}));
+  make(plugin, "audio:viz-collector", "viz-collector", {{"env", "^audio-env"}, {"param-collector", "^param-collector"}});
   make(plugin, "audio:interface-base", "interface-base",
-       {{"base-connector", "^interface-base-connector"}, {"param-collector", "^param-collector"}});
+       {{"base-connector", "^interface-base-connector"},
+        {"param-collector", "^param-collector"},
+        {"viz-collector", "^viz-collector"}});
   make(plugin, "audio:param-registry", "param-registry",
        {{"id", "5k2w"}, {"hierarchy", "plugin"}, {"is-master", "true"}, {"param-collector", "^param-collector"},
         {"param-undo", "^interface-base"}, {"preset-naming", "Master preset"}});

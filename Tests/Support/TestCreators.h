@@ -15,6 +15,7 @@
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
@@ -94,6 +95,7 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("audio:ext-param", CAudioExtParam),
     ORV_TEST_ROW("audio:ext-param-list", CAudioExtParamList),
     ORV_TEST_ROW("audio:interface-base", CAudioInterfaceBase),
+    ORV_TEST_ROW("audio:interface-client", CAudioInterfaceClient),
     ORV_TEST_ROW("audio:modBypass", CModBypassDef),
     ORV_TEST_ROW("audio:modChannelPan", CModChannelPanDef),
     ORV_TEST_ROW("audio:modDualMono", CModDualMonoDef),
