@@ -47,7 +47,10 @@ const char* const kNames[] = {
     Message::kListenRegistry,       Message::kUnlistenRegistry,     Message::kSetCurrentProgram,
     Message::kRenamePreset,         Message::kActivateFactoryPreset, Message::kActivatePreset,
     Message::kRequestPreset,        Message::kRequestBank,          Message::kSetDefaultPreset,
-    Message::kActivateDefaultPreset, Message::kExchangeShadowPreset, Message::kUpdateShadowPreset};
+    Message::kActivateDefaultPreset, Message::kExchangeShadowPreset, Message::kUpdateShadowPreset,
+    Message::kListenViz,            Message::kUnlistenViz,          Message::kRequestVizData,
+    Message::kRequestExportSlotNames, Message::kRequestInternalChannelCount, Message::kRequestGroupCount,
+    Message::kRequestIOChannelCounts, Message::kRequestSampleRate,  Message::kImportChannelLabels};
 
 // XDG_CONFIG_HOME and HOME in a folder of the run's own, removed at exit.
 void useScratchStores() {
