@@ -51,8 +51,12 @@ CError* CAudioInterfaceBase::init() {
   if (CError* error = CParamInterfaceBase::init())
     return ORV_ERROR(error, getFullName());
   CAudioVizCollector* collector = nullptr;
-  if (CError* error = findObjectByAttr(collector, "viz-collector", true))
+  if (CError* error = findObjectByAttr(collector, "viz-collector", true)) {
+    // No editor message reaches a base that failed its set-up.
+    if (baseConnector != nullptr)
+      baseConnector->setBase(nullptr);
     return ORV_ERROR(error, getFullName());
+  }
   vizCollector = collector;
   auto* listener = new CExportSlotNameListener();
   delete exportSlotListener;

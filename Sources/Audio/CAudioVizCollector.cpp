@@ -52,11 +52,9 @@ double valueOf(const CAudioParam* p, int32_t g) noexcept {
   return d != nullptr ? *d : 0.0;
 }
 
-CString textOf(CAudioParam* p, int32_t group, int32_t element) {
-  if (p == nullptr)
-    return CString();
-  CAudioParam::CLock lock(p, nullptr);
-  if (p->getInfo() == nullptr)
+// The caller holds the parameter's lock.
+CString textOf(const CAudioParam* p, int32_t group, int32_t element) {
+  if (p == nullptr || p->getInfo() == nullptr)
     return CString();
   return p->getString(group, element);
 }
@@ -72,19 +70,24 @@ void CAudioVizCollector::CExportSlotParamListener::update(const CUpdateRecord*) 
     plat::CSpinLockGuard guard(collector->env->getSpinLock());
     collector->slotSettingsChanged = true;
   }
-  collector->updateExportSlotName();
+  collector->readNameParam(kNameSlot);
+  collector->publishNames();
 }
 
 void CAudioVizCollector::CNameParamListener::update(const CUpdateRecord*) {
-  if (collector != nullptr)
-    collector->updateExportSlotName();
+  if (collector == nullptr)
+    return;
+  collector->readNameParam(which);
+  collector->publishNames();
 }
 
 // --- set-up
 
 CAudioVizCollector::CAudioVizCollector() noexcept {
-  for (int32_t& s : slotIndex)
-    s = -1;
+  for (int32_t g = 0; g < kGroupCount; ++g) {
+    slotIndex[g] = -1;
+    nameSlots[g] = -1;
+  }
 }
 
 CAudioVizCollector::~CAudioVizCollector() {
@@ -126,17 +129,18 @@ CError* CAudioVizCollector::init() {
   exportSlotListener.setNotifier(paramCollector, exportSlotParam);
   const CString opt1 = getAttrString("export-opt-param1");
   const CString opt2 = getAttrString("export-opt-param2");
-  groupNamesParam = paramCollector->getParam(CString("plugin.modMain.io-params.group-names"));
-  instanceNameParam = paramCollector->getParam(CString("plugin.modMain.instance-name"));
-  trackNameParam = paramCollector->getParam(CString("plugin.modMain.host-track-name"));
-  optParam1 = opt1.isEmpty() ? nullptr : paramCollector->getParam(opt1);
-  optParam2 = opt2.isEmpty() ? nullptr : paramCollector->getParam(opt2);
-  CAudioParam* const named[kNameParamCount] = {groupNamesParam, instanceNameParam, trackNameParam, optParam1,
-                                               optParam2};
+  nameParams[kNameSlot] = exportSlotParam;
+  nameParams[kNameGroups] = paramCollector->getParam(CString("plugin.modMain.io-params.group-names"));
+  nameParams[kNameInstance] = paramCollector->getParam(CString("plugin.modMain.instance-name"));
+  nameParams[kNameTrack] = paramCollector->getParam(CString("plugin.modMain.host-track-name"));
+  nameParams[kNameOpt1] = opt1.isEmpty() ? nullptr : paramCollector->getParam(opt1);
+  nameParams[kNameOpt2] = opt2.isEmpty() ? nullptr : paramCollector->getParam(opt2);
   for (int32_t i = 0; i < kNameParamCount; ++i) {
-    nameListeners[i].collector = this;
-    if (named[i] != nullptr)
-      nameListeners[i].setNotifier(paramCollector, named[i]);
+    CNameParamListener& listener = nameListeners[i];
+    listener.collector = this;
+    listener.which = kNameGroups + i;
+    if (nameParams[listener.which] != nullptr)
+      listener.setNotifier(paramCollector, nameParams[listener.which]);
   }
   updateExportSlotName();
   return nullptr;
@@ -709,40 +713,62 @@ CError* CAudioVizCollector::writeExportSlotNames(COutputStream& out) {
 void CAudioVizCollector::updateExportSlotName() {
   if (slotManager == nullptr)
     return;
-  int32_t slots[kGroupCount];
-  int32_t options[2][kGroupCount];
-  CAudioParam* const optionParams[2] = {optParam1, optParam2};
-  {
-    CAudioParam::CLock lock(exportSlotParam, nullptr);
-    for (int32_t g = 0; g < kGroupCount; ++g)
-      slots[g] = slotOfValue(valueOf(exportSlotParam, g));
+  for (int32_t which = kNameSlot; which <= kNameOpt2; ++which) {
+    CAudioParam::CLock lock(nameParams[which], nullptr);
+    readNameParam(which);
   }
-  for (int32_t k = 0; k < 2; ++k) {
-    CAudioParam::CLock lock;
-    if (optionParams[k] != nullptr)
-      lock.acquire(optionParams[k], nullptr);
+  publishNames();
+}
+
+void CAudioVizCollector::readNameParam(int32_t which) noexcept {
+  CAudioParam* p = which >= kNameSlot && which <= kNameOpt2 ? nameParams[which] : nullptr;
+  switch (which) {
+  case kNameSlot:
     for (int32_t g = 0; g < kGroupCount; ++g)
-      options[k][g] = roundValue(valueOf(optionParams[k], g));
+      nameSlots[g] = slotOfValue(valueOf(p, g));
+    break;
+  case kNameOpt1:
+  case kNameOpt2:
+    for (int32_t g = 0; g < kGroupCount; ++g)
+      nameOptions[which - kNameOpt1][g] = roundValue(valueOf(p, g));
+    break;
+  case kNameInstance:
+    instanceName = textOf(p, 0, 0);
+    break;
+  case kNameTrack:
+    trackName = textOf(p, 0, 0);
+    break;
+  case kNameGroups:
+    for (int32_t g = 0; g < kGroupCount; ++g)
+      groupNames[g] = textOf(p, 0, g);
+    break;
+  default:
+    break;
   }
-  CString display = textOf(instanceNameParam, 0, 0);
+}
+
+void CAudioVizCollector::publishNames() {
+  if (slotManager == nullptr)
+    return;
+  CString display = instanceName;
   if (display.isEmpty()) {
-    display = textOf(trackNameParam, 0, 0);
+    display = trackName;
     display.replaceAll("`", "'");
   }
   CAudioVizSlotManager::CNameMap texts;
   for (int32_t g = 0; g < kGroupCount; ++g) {
-    if (slots[g] < 0)
+    if (nameSlots[g] < 0)
       continue;
-    CString text = CString::fromInt(slots[g] + 1);
+    CString text = CString::fromInt(nameSlots[g] + 1);
     text += ": ";
     text += display;
     text += " (";
-    text += textOf(groupNamesParam, 0, g);
+    text += groupNames[g];
     text += ")`opt1=";
-    text += CString::fromInt(options[0][g]);
+    text += CString::fromInt(nameOptions[0][g]);
     text += "`opt2=";
-    text += CString::fromInt(options[1][g]);
-    texts[slots[g]] = text;
+    text += CString::fromInt(nameOptions[1][g]);
+    texts[nameSlots[g]] = text;
   }
   slotManager->publishSlotNames(texts, instanceId);
 }

@@ -83,6 +83,9 @@ public:
   };
   using CSlotClientMap = CMap<CString, CArray<CSlotCount, 4>>;
 
+  // The parameters behind the slot names, in nameParams.
+  enum ENameParam : int32_t { kNameSlot = 0, kNameGroups, kNameInstance, kNameTrack, kNameOpt1, kNameOpt2 };
+
   // The export-slot parameter changed: collect follows it, and the names
   // are published again.
   class CExportSlotParamListener : public CUpdateListener {
@@ -97,6 +100,7 @@ public:
     ~CNameParamListener() override { setNotifier(nullptr); }
     void update(const CUpdateRecord* record) override;
     CAudioVizCollector* collector = nullptr;
+    int32_t which = kNameGroups;
   };
 
   CAudioVizCollector() noexcept;
@@ -152,7 +156,9 @@ public:
   [[nodiscard]] CError* writeVizData(COutputStream& out, double rate);
   // The "export-slot-names" payload; int32 0 with export slots off.
   [[nodiscard]] CError* writeExportSlotNames(COutputStream& out);
-  // Publishes this instance's texts for the slots its groups select.
+  // Reads every parameter behind the names (each under its lock), then
+  // publishes this instance's texts for the slots its groups select. Not
+  // from a parameter listener: those read only their own parameter.
   void updateExportSlotName();
 
   CAudioEnv* getEnv() const noexcept { return env; }
@@ -189,6 +195,9 @@ private:
   // Writes the records other instances exported for this editor.
   void writeExported(COutputStream& out);
   void foldSlotClients();
+  // The caller holds the parameter's lock.
+  void readNameParam(int32_t which) noexcept;
+  void publishNames();
   void detachListeners();
   void releaseSlots();
 
@@ -227,11 +236,17 @@ private:
   CExportSlotParamListener exportSlotListener;
   CNameParamListener nameListeners[kNameParamCount];
   CAudioParam* exportSlotParam = nullptr;
-  CAudioParam* groupNamesParam = nullptr;
-  CAudioParam* instanceNameParam = nullptr;
-  CAudioParam* trackNameParam = nullptr;
-  CAudioParam* optParam1 = nullptr;
-  CAudioParam* optParam2 = nullptr;
+  CAudioParam* nameParams[kNameParamCount + 1] = {};
+  // What the names are made of. A listener runs with its parameter locked
+  // and the parameter collector's notifier held: it reads its own
+  // parameter into these and takes no other parameter's lock (that order
+  // would invert the one of a change being notified). The notifier
+  // serialises the listeners.
+  int32_t nameSlots[kGroupCount];
+  int32_t nameOptions[2][kGroupCount] = {};
+  CString instanceName;
+  CString trackName;
+  CString groupNames[kGroupCount];
   // Sources whose enable write was refused; audio thread.
   CSourceEntry* enableRetries[kMaxEnableRetries] = {};
   int32_t enableRetryCount = 0;

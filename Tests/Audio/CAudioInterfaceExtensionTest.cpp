@@ -233,7 +233,8 @@ TEST_F(CAudioInterfaceExtensionTest, SampleRateSerialsRiseAndALateOneIsIgnored) 
 }
 
 TEST_F(CAudioInterfaceExtensionTest, WithoutAProviderTheBaseAnswersItsDefaults) {
-  CAudioEditor editor = openAudioEditor("ed0");
+  const CAudioEditor editor = openAudioEditor("ed0");
+  ASSERT_NE(editor.client, nullptr);
   (void)drain(0);
   base->setDataProvider(nullptr);
   for (const char* request : {"request-internal-channel-count", "request-group-count", "request-io-channel-counts",
@@ -315,6 +316,7 @@ TEST_F(CAudioInterfaceExtensionTest, TheBaseNeedsItsCollector) {
   EXPECT_THAT(takeMessage(plugin->createChild(child, CString("audio:interface-base"), CString("b"), false, nullptr,
                                               &map)),
               HasSubstr("'viz-collector' cannot be empty"));
+  EXPECT_EQ(connector->getBase(), nullptr);
   if (child != nullptr)
     child->destroy();
 }
