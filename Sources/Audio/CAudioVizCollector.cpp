@@ -698,6 +698,18 @@ void CAudioVizCollector::writeExported(COutputStream& out) {
   }
 }
 
+void CAudioVizCollector::takeRecords(CSourceEntry* source, CArray<CAudioVizData*, 8>& out) {
+  out.clear();
+  if (source == nullptr)
+    return;
+  out.setCapacity(kMaxQueued);
+  plat::CSpinLockGuard guard(queueLock);
+  for (int32_t k = 0; k < source->queued; ++k)
+    out.add(source->ring[(source->head + k) % kMaxQueued]);
+  source->queued = 0;
+  source->head = 0;
+}
+
 CError* CAudioVizCollector::writeExportSlotNames(COutputStream& out) {
   if (slotManager == nullptr) {
     const int32_t none = 0;

@@ -154,6 +154,9 @@ public:
   // taken from export slots, int32 0. Stores rate as the requested viz rate
   // when it is finite and at least 1 (main thread).
   [[nodiscard]] CError* writeVizData(COutputStream& out, double rate);
+  // Takes the source's queued records, oldest first; the caller releases
+  // them (main thread).
+  void takeRecords(CSourceEntry* source, CArray<CAudioVizData*, 8>& out);
   // The "export-slot-names" payload; int32 0 with export slots off.
   [[nodiscard]] CError* writeExportSlotNames(COutputStream& out);
   // Reads every parameter behind the names (each under its lock), then
