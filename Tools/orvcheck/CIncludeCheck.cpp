@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 
 #include "CSourceText.h"
 
@@ -15,6 +14,25 @@ namespace {
 // Lowest first.
 const char* const kLayers[] = {"Platform", "Core", "Audio", "Other", "UI"};
 constexpr int kLayerCount = int(sizeof kLayers / sizeof kLayers[0]);
+// The name in `#include "name"` or `#include <name>`, with blanks allowed
+// around the '#'.
+bool includedName(const std::string& line, std::string& name) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#')
+    return false;
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+    return false;
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || (line[at] != '"' && line[at] != '<'))
+    return false;
+  const size_t end = line.find_first_of("\">", at + 1);
+  if (end == std::string::npos || end == at + 1)
+    return false;
+  name = line.substr(at + 1, end - at - 1);
+  return true;
+}
+
 // Folders beside Sources/ that the library never includes from.
 const char* const kAbove[] = {"Products", "Tools", "Tests"};
 
@@ -87,12 +105,11 @@ bool CIncludeCheck::scan(const fs::path& path, std::FILE* out, CResult& result) 
     ++result.violations;
     return false;
   }
-  static const std::regex kInclude(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
   const std::vector<std::string>& lines = text.lines();
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::smatch match;
-    if (std::regex_search(lines[i], match, kInclude))
-      checkInclude(file, int(i + 1), match[1].str(), out, result);
+    std::string name;
+    if (includedName(lines[i], name))
+      checkInclude(file, int(i + 1), name, out, result);
   }
   const std::string component = componentOf(file.path);
   auto& from = edges[component];
