@@ -5,8 +5,9 @@
 # (the Dummy backend shown) and the scanner's cache. Ardour reads plug-ins
 # only from that cache and ignores an entry whose .so is newer than it, so
 # the .so is touched into the past before the scan. With CLASS_NAME, the
-# scan must have found a class of that name. The Lua script gets the line
+# scan must have found a class of that name. The Lua script gets the lines
 #   session_dir = "..."
+#   ardour_session = "..."   (ArdourSession.lua here: the shared steps)
 # in front of it; the run passes when it prints PASS_LINE and exits with 0.
 set -eu
 bundle=$1
@@ -14,6 +15,7 @@ work=$2
 script=$3
 pass=$4
 class=${5:-}
+here=$(cd "$(dirname "$0")" && pwd)
 name=$(basename "$bundle" .vst3)
 rm -rf "$work"
 mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7"
@@ -37,7 +39,7 @@ if [ -n "$class" ]; then
     exit 1
   fi
 fi
-{ echo "session_dir = \"$work/session\""; cat "$script"; } > "$work/run.lua"
+{ echo "session_dir = \"$work/session\""; echo "ardour_session = \"$here/ArdourSession.lua\""; cat "$script"; } > "$work/run.lua"
 cd "$work"
 # Both the pass line and the exit code count.
 status=0
