@@ -5,32 +5,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CEchoScan.h"
 #include "CWavFile.h"
 #include "Support/CScratchFolder.h"
+#include "Support/TestCommands.h"
 
 namespace {
 
 using orvload::CEchoScan;
 using orvload::CWavFile;
 
-std::string run(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  while (pipe != nullptr && std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-    out += buffer;
-  const int raw = pipe != nullptr ? pclose(pipe) : -1;
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
+using orv::test::runCommand;
 
 struct CEcho {
   int channel;
@@ -41,9 +30,9 @@ struct CEcho {
 TEST(OrvloadRenderTest, PresetsChosenByNameGiveTheirEchoes) {
   orv::test::CScratchFolder scratch{"orvload-product"};
   int status = 0;
-  std::string out = run(std::string(ORVLOAD_PATH) + " impulse " + scratch.file("impulse.wav") +
-                            " --rate 44100 --seconds 1",
-                        &status);
+  std::string out = runCommand(std::string(ORVLOAD_PATH) + " impulse " + scratch.file("impulse.wav") +
+                                   " --rate 44100 --seconds 1",
+                               &status);
   ASSERT_EQ(status, 0) << out;
   struct CCase {
     const char* preset;
@@ -56,9 +45,10 @@ TEST(OrvloadRenderTest, PresetsChosenByNameGiveTheirEchoes) {
   for (const CCase& c : cases)
     for (const char* options : {"--block 512", "--64 --block 64"}) {
       const std::string what = std::string(c.preset) + " " + options;
-      out = run(std::string(ORVLOAD_PATH) + " render --module " ORV_TANDEMECHO_BUNDLE " --preset \"" + c.preset +
-                    "\" --tempo 140 " + options + " " + scratch.file("impulse.wav") + " " + scratch.file("out.wav"),
-                &status);
+      out = runCommand(std::string(ORVLOAD_PATH) + " render --module " ORV_TANDEMECHO_BUNDLE " --preset \"" +
+                           c.preset + "\" --tempo 140 " + options + " " + scratch.file("impulse.wav") + " " +
+                           scratch.file("out.wav"),
+                       &status);
       ASSERT_EQ(status, 0) << what << "\n" << out;
       CWavFile file;
       ASSERT_EQ(file.read(scratch.file("out.wav")), "") << what;
@@ -77,7 +67,7 @@ TEST(OrvloadRenderTest, PresetsChosenByNameGiveTheirEchoes) {
 TEST(OrvloadRenderTest, AnUnknownPresetOrParameterIsRefusedWithAReason) {
   orv::test::CScratchFolder scratch{"orvload-product"};
   int status = 0;
-  run(std::string(ORVLOAD_PATH) + " impulse " + scratch.file("impulse.wav") + " --seconds 0.1", &status);
+  runCommand(std::string(ORVLOAD_PATH) + " impulse " + scratch.file("impulse.wav") + " --seconds 0.1", &status);
   ASSERT_EQ(status, 0);
   struct CCase {
     const char* options;
@@ -88,9 +78,10 @@ TEST(OrvloadRenderTest, AnUnknownPresetOrParameterIsRefusedWithAReason) {
       {"--param Volume=1", "no parameter named \"Volume\""},
   };
   for (const CCase& c : cases) {
-    const std::string out = run(std::string(ORVLOAD_PATH) + " render --module " ORV_TANDEMECHO_BUNDLE " " +
-                                    c.options + " " + scratch.file("impulse.wav") + " " + scratch.file("out.wav"),
-                                &status);
+    const std::string out = runCommand(std::string(ORVLOAD_PATH) + " render --module " ORV_TANDEMECHO_BUNDLE " " +
+                                           c.options + " " + scratch.file("impulse.wav") + " " +
+                                           scratch.file("out.wav"),
+                                       &status);
     EXPECT_EQ(status, 1) << c.options;
     EXPECT_THAT(out, testing::HasSubstr(c.reason)) << c.options;
   }

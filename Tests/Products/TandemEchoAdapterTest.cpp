@@ -6,12 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AdapterTestSupport.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParam.h"
@@ -33,37 +32,8 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class TandemEchoAdapterTest : public CPluginFixture {
+class TandemEchoAdapterTest : public CAdapterFixture<orvload::CComponentHandler> {
 protected:
-  void SetUp() override {
-    CPluginFixture::SetUp();
-    plat::CMainLoop::instance().setMainThread(pthread_self());
-    unknown = vst::CAudioWrapperVST3::createInstance(nullptr);
-    ASSERT_NE(unknown, nullptr);
-    ASSERT_EQ(unknown->queryInterface(IComponent::iid, reinterpret_cast<void**>(&component)), kResultOk);
-    ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(&host)), kResultOk);
-    ASSERT_EQ(unknown->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
-    controller->setComponentHandler(&handler);
-    wrapper = static_cast<vst::CAudioWrapperVST3*>(static_cast<IAudioProcessor*>(unknown));
-  }
-  void TearDown() override {
-    if (controller != nullptr) {
-      controller->setComponentHandler(nullptr);
-      controller->release();
-    }
-    if (component != nullptr) {
-      component->terminate();
-      component->release();
-    }
-    if (unknown != nullptr) {
-      EXPECT_EQ(unknown->release(), 0u);
-    }
-    EXPECT_TRUE(host.checkBalanced());
-    EXPECT_TRUE(handler.checkBalanced());
-    plat::CMainLoop::instance().reset();
-    CPluginFixture::TearDown();
-  }
-
   // A change made inside the plug-in (as the editor makes it): element 0
   // of group 0 of "plugin.modMain." + key.
   void writeInside(const std::string& key, double value) {
@@ -87,12 +57,6 @@ protected:
     return str(p->getString(0, 0));
   }
 
-  orvload::CHostApplication host;
-  orvload::CComponentHandler handler;
-  FUnknown* unknown = nullptr;
-  IComponent* component = nullptr;
-  IEditController* controller = nullptr;
-  vst::CAudioWrapperVST3* wrapper = nullptr;
 };
 
 TEST_F(TandemEchoAdapterTest, TheChannelNameKeepsAtMost128Units) {

@@ -5,14 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Audio/VST/BundleChecks.h"
 #include "Audio/VST/CAudioWrapperVST3.h"
 #include "BundleTestSupport.h"
 #include "PluginTestSupport.h"
@@ -20,6 +18,7 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Core/CSystem.h"
+#include "Support/TestCommands.h"
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
@@ -32,31 +31,11 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-std::string runCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  while (pipe != nullptr && std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-    out += buffer;
-  const int raw = pipe != nullptr ? pclose(pipe) : -1;
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
 TEST(TandemEchoExportsTest, TheModuleExportsTheThreeEntryPointsOnly) {
   EXPECT_THAT(std::string(ORV_TANDEMECHO_MODULE),
               testing::EndsWith("TandemEcho.vst3/Contents/x86_64-linux/TandemEcho.so"));
-  int status = 0;
-  const std::string out = runCommand("nm -D --defined-only " ORV_TANDEMECHO_MODULE, &status);
-  ASSERT_EQ(status, 0) << out;
-  std::vector<std::string> names;
-  for (size_t at = 0; at < out.size();) {
-    const size_t end = out.find('\n', at);
-    const std::string line = out.substr(at, end - at);
-    names.push_back(line.substr(line.rfind(' ') + 1));
-    at = end == std::string::npos ? out.size() : end + 1;
-  }
-  EXPECT_THAT(names, testing::UnorderedElementsAre("GetPluginFactory", "ModuleEntry", "ModuleExit"));
+  EXPECT_THAT(definedSymbols(ORV_TANDEMECHO_MODULE),
+              testing::UnorderedElementsAre("GetPluginFactory", "ModuleEntry", "ModuleExit"));
 }
 
 // The factory built by the library linked into this test, over this
@@ -113,17 +92,10 @@ TEST_F(TandemEchoFactoryTest, AnUnreadableClassIdGivesNoFactoryAndNothingIsCache
 class TandemEchoBundleTest : public CBundleFixture {};
 
 TEST_F(TandemEchoBundleTest, TheFactoryIsOneObjectDescribingTheEffect) {
+  expectOneFactory(module);
   IPluginFactory* factory = module.factory();
-  IPluginFactory* second = module.callGetPluginFactory();
-  EXPECT_EQ(second, factory);
-  // The module's reference, the second call's and the one addRef answers.
-  EXPECT_EQ(factory->addRef(), 3u);
-  EXPECT_EQ(factory->release(), 2u);
-  second->release();
-
   PFactoryInfo info;
   ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
-  EXPECT_EQ(info.flags, 16);
   EXPECT_STREQ(info.vendor, "Orvalis");
   EXPECT_STREQ(info.url, "https://www.orvalis.example");
   EXPECT_STREQ(info.email, "support@orvalis.example");
@@ -147,20 +119,8 @@ TEST_F(TandemEchoBundleTest, TheFactoryIsOneObjectDescribingTheEffect) {
 }
 
 TEST_F(TandemEchoBundleTest, OneObjectIsComponentProcessorControllerAndUnitInfo) {
-  FUnknown* a = nullptr;
-  FUnknown* b = nullptr;
-  ASSERT_EQ(plugin->processor->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&a)), kResultOk);
-  ASSERT_EQ(plugin->controller->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&b)), kResultOk);
-  EXPECT_EQ(a, b);
-  a->release();
-  b->release();
-  IDependent* dependent = nullptr;
-  ASSERT_EQ(plugin->component->queryInterface(IDependent::iid, reinterpret_cast<void**>(&dependent)), kResultOk);
-  FObject* object = static_cast<FObject*>(dependent);
-  for (const char* name :
-       {"CAudioWrapperVST3", "SingleComponentEffect", "EditController", "ComponentBase", "FObject"})
-    EXPECT_TRUE(object->isTypeOf(name)) << name;
-  object->release();
+  expectOneObject(*plugin,
+                  {"CAudioWrapperVST3", "SingleComponentEffect", "EditController", "ComponentBase", "FObject"});
 
   IUnitInfo* units = nullptr;
   ASSERT_EQ(plugin->component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units)), kResultOk);

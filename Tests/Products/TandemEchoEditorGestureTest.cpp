@@ -7,11 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 #include <vector>
 
+#include "AdapterTestSupport.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParam.h"
@@ -21,7 +20,6 @@
 #include "Audio/VST/CAudioWrapperVST3.h"
 #include "CHostApplication.h"
 #include "CHostUnknown.h"
-#include "Platform/CMainLoop.h"
 #include "PluginTestSupport.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -55,37 +53,8 @@ public:
   std::vector<ParamValue> values;
 };
 
-class TandemEchoEditorGestureTest : public CPluginFixture {
+class TandemEchoEditorGestureTest : public CAdapterFixture<CGestureRecorder> {
 protected:
-  void SetUp() override {
-    CPluginFixture::SetUp();
-    plat::CMainLoop::instance().setMainThread(pthread_self());
-    unknown = vst::CAudioWrapperVST3::createInstance(nullptr);
-    ASSERT_NE(unknown, nullptr);
-    ASSERT_EQ(unknown->queryInterface(IComponent::iid, reinterpret_cast<void**>(&component)), kResultOk);
-    ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(&host)), kResultOk);
-    ASSERT_EQ(unknown->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
-    controller->setComponentHandler(&handler);
-    wrapper = static_cast<vst::CAudioWrapperVST3*>(static_cast<IAudioProcessor*>(unknown));
-  }
-  void TearDown() override {
-    if (controller != nullptr) {
-      controller->setComponentHandler(nullptr);
-      controller->release();
-    }
-    if (component != nullptr) {
-      component->terminate();
-      component->release();
-    }
-    if (unknown != nullptr) {
-      EXPECT_EQ(unknown->release(), 0u);
-    }
-    EXPECT_TRUE(host.checkBalanced());
-    EXPECT_TRUE(handler.checkBalanced());
-    plat::CMainLoop::instance().reset();
-    CPluginFixture::TearDown();
-  }
-
   // One editor message run by the instance's interface base; its error text.
   std::string run(CByteArray block) {
     auto* connector = dynamic_cast<CParamInterfaceBaseConnectorUni*>(
@@ -95,12 +64,6 @@ protected:
     return runOnBase(*connector, block);
   }
 
-  orvload::CHostApplication host;
-  CGestureRecorder handler;
-  FUnknown* unknown = nullptr;
-  IComponent* component = nullptr;
-  IEditController* controller = nullptr;
-  vst::CAudioWrapperVST3* wrapper = nullptr;
 };
 
 TEST_F(TandemEchoEditorGestureTest, AnEditInsideAnUndoEntryIsOneGestureWithTheNormalisedValue) {

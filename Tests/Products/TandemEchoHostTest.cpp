@@ -6,12 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +15,8 @@
 #include "CHostApplication.h"
 #include "CHostModule.h"
 #include "CPluginInstance.h"
+#include "ModuleLogSupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
-
 
 namespace {
 
@@ -31,30 +27,7 @@ using orvload::CHostApplication;
 using orvload::CHostModule;
 using orvload::CPluginInstance;
 
-class TandemEchoHostTest : public testing::Test {
-protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tandemecho-host-log-XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    logPath = pattern;
-    ASSERT_EQ(setenv("ORV_LOG_FILE", pattern, 1), 0);
-  }
-  void TearDown() override {
-    unsetenv("ORV_LOG_FILE");
-    unlink(logPath.c_str());
-  }
-  int64_t logCount(const std::string& text) const {
-    std::ifstream in(logPath, std::ios::binary);
-    int64_t n = 0;
-    for (std::string line; std::getline(in, line);)
-      n += line == text;
-    return n;
-  }
-
-  std::string logPath;
-};
+using TandemEchoHostTest = orv::test::CModuleLogFixture;
 
 // The impulse response of the default preset (140 BPM, 4/4) at each rate,
 // in 64-bit blocks of 512: echoes of -6 and -18 dB at round(60/140 fs) and

@@ -1,17 +1,15 @@
 // Loads and unloads the built module TandemEcho.so through its bundle path.
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "ModuleLogSupport.h"
 #include "pluginterfaces/base/ipluginbase.h"
 
 namespace {
@@ -20,29 +18,8 @@ using EntryFunction = bool (*)(void*);
 using ExitFunction = bool (*)();
 using FactoryFunction = Steinberg::IPluginFactory* (*)();
 
-std::vector<std::string> linesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
-class TandemEchoModuleTest : public testing::Test {
+class TandemEchoModuleTest : public orv::test::CModuleLogFixture {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tandemecho-log-XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    logPath = pattern;
-    ASSERT_EQ(setenv("ORV_LOG_FILE", pattern, 1), 0);
-  }
-  void TearDown() override {
-    unsetenv("ORV_LOG_FILE");
-    unlink(logPath.c_str());
-  }
-
   // One load, entry, factory, exit and unload; what the module answered.
   struct CLoad {
     bool entered = false, exited = false;
@@ -78,8 +55,6 @@ protected:
     EXPECT_EQ(dlclose(module), 0);
     return load;
   }
-
-  std::string logPath;
 };
 
 TEST_F(TandemEchoModuleTest, LoadingStartsTheLibraryAndUnloadingFinishesIt) {
@@ -91,7 +66,7 @@ TEST_F(TandemEchoModuleTest, LoadingStartsTheLibraryAndUnloadingFinishesIt) {
   EXPECT_EQ(load.refsLeft, 0u);
 
   // Written by the module before dlclose returned.
-  const std::vector<std::string> lines = linesOf(logPath);
+  const std::vector<std::string> lines = logLines();
   ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "Initializing application...");
   EXPECT_THAT(lines[1], testing::StartsWith("loadXMLData \"SharedData.xml\" init time: "));
@@ -106,7 +81,7 @@ TEST_F(TandemEchoModuleTest, EveryLoadStartsAgain) {
   EXPECT_EQ(second.refsLeft, 0u);
 
   std::vector<std::string> starts, ends;
-  for (const std::string& line : linesOf(logPath)) {
+  for (const std::string& line : logLines()) {
     if (line == "Initializing application...")
       starts.push_back(line);
     if (line == "Finalizing application...")

@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,7 +19,9 @@
 #include "CHostModule.h"
 #include "CHostStream.h"
 #include "CPluginInstance.h"
+#include "Audio/VST/BundleChecks.h"
 #include "Support/CScratchFolder.h"
+#include "Support/TestCommands.h"
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -34,16 +34,7 @@ using namespace Steinberg::Vst;
 using orvload::CHostModule;
 using orvload::CPluginInstance;
 
-std::string run(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  while (pipe != nullptr && std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-    out += buffer;
-  const int raw = pipe != nullptr ? pclose(pipe) : -1;
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
+using orv::test::runCommand;
 
 std::string ascii(const char16* text) {
   std::string out;
@@ -53,34 +44,18 @@ std::string ascii(const char16* text) {
 }
 
 TEST(FixtureBundleTest, TheModuleExportsTheThreeEntryPointsOnly) {
-  int status = 0;
-  const std::string out = run("nm -D --defined-only " ORV_FIXTURE_MODULE, &status);
-  ASSERT_EQ(status, 0) << out;
-  std::vector<std::string> names;
-  for (size_t at = 0; at < out.size();) {
-    const size_t end = out.find('\n', at);
-    const std::string line = out.substr(at, end - at);
-    names.push_back(line.substr(line.rfind(' ') + 1));
-    at = end == std::string::npos ? out.size() : end + 1;
-  }
-  EXPECT_THAT(names, testing::UnorderedElementsAre("GetPluginFactory", "ModuleEntry", "ModuleExit"));
+  EXPECT_THAT(orv::test::definedSymbols(ORV_FIXTURE_MODULE),
+              testing::UnorderedElementsAre("GetPluginFactory", "ModuleEntry", "ModuleExit"));
 }
 
 TEST(FixtureBundleTest, TheFactoryIsOneObjectDescribedInUnicode) {
   CHostModule module;
   std::string error;
   ASSERT_TRUE(module.load(ORV_FIXTURE_BUNDLE, error)) << error;
+  orv::test::expectOneFactory(module);
   IPluginFactory* factory = module.factory();
-  IPluginFactory* second = module.callGetPluginFactory();
-  EXPECT_EQ(second, factory);
-  // The module's reference, the second call's and the one addRef answers.
-  EXPECT_EQ(factory->addRef(), 3u);
-  EXPECT_EQ(factory->release(), 2u);
-  second->release();
-
   PFactoryInfo info;
   ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
-  EXPECT_EQ(info.flags, 16);
   EXPECT_STREQ(info.vendor, "Orvalis Test");
   IPluginFactory3* f3 = nullptr;
   ASSERT_EQ(factory->queryInterface(IPluginFactory3::iid, reinterpret_cast<void**>(&f3)), kResultOk);
@@ -137,30 +112,14 @@ protected:
 
 TEST_F(FixtureInstanceTest, OneObjectIsComponentProcessorAndController) {
   // Every interface is the one object.
-  FUnknown* a = nullptr;
-  FUnknown* b = nullptr;
-  ASSERT_EQ(plugin->processor->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&a)), kResultOk);
-  ASSERT_EQ(plugin->controller->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&b)), kResultOk);
-  EXPECT_EQ(a, b);
-  a->release();
-  b->release();
+  orv::test::expectOneObject(*plugin,
+                             {"CGainFixture", "SingleComponentEffect", "EditController", "ComponentBase", "FObject"});
   IProcessContextRequirements* requirements = nullptr;
   ASSERT_EQ(plugin->component->queryInterface(IProcessContextRequirements::iid,
                                               reinterpret_cast<void**>(&requirements)),
             kResultOk);
   EXPECT_EQ(requirements->getProcessContextRequirements(), uint32(IProcessContextRequirements::kNeedTempo));
   requirements->release();
-
-  // The run-time class chain (FObject's own iid differs per module; its
-  // IDependent base is the object).
-  IDependent* dependent = nullptr;
-  ASSERT_EQ(plugin->component->queryInterface(IDependent::iid, reinterpret_cast<void**>(&dependent)), kResultOk);
-  FObject* object = static_cast<FObject*>(dependent);
-  for (const char* name : {"CGainFixture", "SingleComponentEffect", "EditController", "ComponentBase", "FObject"}) {
-    EXPECT_TRUE(object->isTypeOf(name)) << name;
-  }
-  EXPECT_FALSE(object->isTypeOf("EditControllerEx1"));
-  object->release();
 
   // A second initialize is refused.
   EXPECT_EQ(plugin->component->initialize(static_cast<IHostApplication*>(&host)), kResultFalse);
@@ -285,9 +244,9 @@ protected:
   }
 
   std::vector<double> render(const std::string& options, int* status, std::string* out) {
-    *out = run(std::string(ORVLOAD_PATH) + " render --module " ORV_FIXTURE_BUNDLE " " + options + " " + folder +
-                   "/in.wav " + folder + "/out.wav",
-               status);
+    *out = runCommand(std::string(ORVLOAD_PATH) + " render --module " ORV_FIXTURE_BUNDLE " " + options + " " +
+                          folder + "/in.wav " + folder + "/out.wav",
+                      status);
     channels = 0;
     return readWav(folder + "/out.wav", &channels);
   }
@@ -356,7 +315,7 @@ TEST_F(FixtureRenderTest, BadOptionsAreRefusedWithAReason) {
 
 TEST(FixtureBundleTest, TheHostsChecksFindAFaultyPlugin) {
   int status = 0;
-  const std::string out = run(std::string(ORVLOAD_PATH) + " check " ORV_FAULTY_BUNDLE, &status);
+  const std::string out = runCommand(std::string(ORVLOAD_PATH) + " check " ORV_FAULTY_BUNDLE, &status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_THAT(out, testing::HasSubstr("FAIL  a failing write is reported"));
   EXPECT_THAT(out, testing::HasSubstr("FAIL  a truncated state is refused and changes nothing"));
