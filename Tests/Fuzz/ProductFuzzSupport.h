@@ -28,20 +28,8 @@ namespace orv::fuzz {
 
 class CProductInstance {
 public:
-  static CProductInstance& get() {
-    static CProductInstance* made = [] {
-      auto* p = new CProductInstance();
-      std::atexit([] { delete made; });
-      return p;
-    }();
-    return *made;
-  }
+  static CProductInstance& get() { return lasting<CProductInstance>(); }
 
-  test::CPluginInstance& instance() { return *plugin; }
-  // Every parameter the product defines, by its instance name.
-  const std::vector<std::string>& params() const { return paramNames; }
-
-private:
   CProductInstance() {
     CApplication::startLibrary(getProductIdentity());
     stores.emplace("fuzz-product");
@@ -55,6 +43,12 @@ private:
     test::stopProductApplication();
     stores.reset();
   }
+
+  test::CPluginInstance& instance() { return *plugin; }
+  // Every parameter the product defines, by its instance name.
+  const std::vector<std::string>& params() const { return paramNames; }
+
+private:
   std::optional<test::CScratchStores> stores;
   std::unique_ptr<test::CPluginInstance> plugin;
   std::vector<std::string> paramNames;

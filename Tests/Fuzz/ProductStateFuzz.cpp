@@ -46,9 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(plugin.snapshot(product.params()) == before, "a refused stream changed the instance");
     return 0;
   }
-  const test::Bytes state = plugin.getState();
-  check(plugin.setState(state).empty(), "the saved state does not load");
-  check(plugin.getState() == state, "the state changed in a round trip");
-  check(plugin.setState(initial).empty(), "the first state does not load again");
+  fuzz::checkStateRoundTrip([&] { return plugin.getState(); },
+                            [&](const test::Bytes& bytes) { return plugin.setState(bytes).empty(); }, initial);
   return 0;
 }

@@ -75,29 +75,10 @@ public:
   int64_t position = 0;
 };
 
-// One initialised instance for the whole run, released at exit.
+// One initialised instance for the whole run (fuzz::lasting), released at
+// exit.
 class CInstance {
 public:
-  static CInstance& get() {
-    static CInstance* made = [] {
-      auto* p = new CInstance();
-      std::atexit([] { delete made; });
-      return p;
-    }();
-    return *made;
-  }
-
-  Bytes getState() {
-    CMemoryHostStream out;
-    check(component->getState(&out) == kResultOk, "the state cannot be written");
-    return out.bytes;
-  }
-  bool setState(const uint8_t* data, size_t size) {
-    CMemoryHostStream in(Bytes(data, data + size));
-    return component->setState(&in) == kResultOk;
-  }
-
-private:
   CInstance() {
     CApplication::startLibrary(getProductIdentity());
     stores.emplace("fuzz-vst3");
@@ -115,6 +96,18 @@ private:
     test::stopProductApplication();
     stores.reset();
   }
+
+  Bytes getState() {
+    CMemoryHostStream out;
+    check(component->getState(&out) == kResultOk, "the state cannot be written");
+    return out.bytes;
+  }
+  bool setState(const Bytes& bytes) {
+    CMemoryHostStream in(bytes);
+    return component->setState(&in) == kResultOk;
+  }
+
+private:
   std::optional<test::CScratchStores> stores;
   Vst::IComponent* component = nullptr;
 };
@@ -124,16 +117,14 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20))
     return 0;
-  CInstance& instance = CInstance::get();
+  CInstance& instance = fuzz::lasting<CInstance>();
   static const Bytes initial = instance.getState();
   const Bytes before = instance.getState();
-  if (!instance.setState(data, size)) {
+  if (!instance.setState(Bytes(data, data + size))) {
     check(instance.getState() == before, "a refused state changed the instance");
     return 0;
   }
-  const Bytes state = instance.getState();
-  check(instance.setState(state.data(), state.size()), "the saved state does not load");
-  check(instance.getState() == state, "the state changed in a round trip");
-  check(instance.setState(initial.data(), initial.size()), "the first state does not load again");
+  fuzz::checkStateRoundTrip([&] { return instance.getState(); },
+                            [&](const Bytes& bytes) { return instance.setState(bytes); }, initial);
   return 0;
 }

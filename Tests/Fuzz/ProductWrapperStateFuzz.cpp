@@ -24,6 +24,7 @@
 #include "Core/CWriteSeqBuffer.h"
 #include "Core/EmbeddedResourceRow.h"
 #include "FuzzSupport.h"
+#include "Products/PluginTestSupport.h"
 #include "Products/ProductApplication.h"
 #include "Support/CScratchStores.h"
 #include "Support/TestText.h"
@@ -45,16 +46,23 @@ public:
   void endHostEdit(int32_t) override {}
 };
 
-// One started instance for the whole run, torn down at exit.
+// One started instance for the whole run (fuzz::lasting), torn down at
+// exit.
 class CWrapperInstance {
 public:
-  static CWrapperInstance& get() {
-    static CWrapperInstance* made = [] {
-      auto* p = new CWrapperInstance();
-      std::atexit([] { delete made; });
-      return p;
-    }();
-    return *made;
+  CWrapperInstance() {
+    CApplication::startLibrary(getProductIdentity());
+    stores.emplace("fuzz-wrapper");
+    check(test::startProductApplication() == nullptr, "the product's application did not start");
+    wrapper = std::make_unique<CFuzzWrapper>();
+    check(wrapper->init() == nullptr, "the instance did not initialise");
+    wrapper->onHostInitialized();
+    params = test::productParamNames();
+  }
+  ~CWrapperInstance() {
+    wrapper.reset();
+    test::stopProductApplication();
+    stores.reset();
   }
 
   Bytes getState() {
@@ -71,39 +79,14 @@ public:
     CError::release(err);  // a refusal is the expected answer to most inputs
     return ok;
   }
-  // Every defined parameter's saved values and the current program.
+  // Every defined parameter's saved values, the programs and the undo
+  // history.
   std::vector<std::string> snapshot() {
-    std::vector<std::string> out;
-    for (const std::string& name : params) {
-      CAudioParam* p = wrapper->getCollector()->findParam(CString(name.c_str()));
-      if (p == nullptr)
-        continue;
-      CByteArray blob;
-      p->saveValues(blob, nullptr, -1);
-      out.emplace_back(reinterpret_cast<const char*>(blob.data()), size_t(blob.length()));
-    }
-    CStringArray names;
-    int32_t current = -1;
-    wrapper->getParamRegistry()->getPresetNames(false, names, current);
-    out.push_back(std::to_string(current));
-    return out;
+    return test::instanceSnapshot(wrapper->getCollector(), wrapper->getParamRegistry(), wrapper->getInterfaceBase(),
+                                  params);
   }
 
 private:
-  CWrapperInstance() {
-    CApplication::startLibrary(getProductIdentity());
-    stores.emplace("fuzz-wrapper");
-    check(test::startProductApplication() == nullptr, "the product's application did not start");
-    wrapper = std::make_unique<CFuzzWrapper>();
-    check(wrapper->init() == nullptr, "the instance did not initialise");
-    wrapper->onHostInitialized();
-    params = test::productParamNames();
-  }
-  ~CWrapperInstance() {
-    wrapper.reset();
-    test::stopProductApplication();
-    stores.reset();
-  }
   std::optional<test::CScratchStores> stores;
   std::unique_ptr<CFuzzWrapper> wrapper;
   std::vector<std::string> params;
@@ -114,16 +97,15 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20))
     return 0;
-  CWrapperInstance& instance = CWrapperInstance::get();
+  CWrapperInstance& instance = fuzz::lasting<CWrapperInstance>();
   static const Bytes initial = instance.getState();
   const std::vector<std::string> before = instance.snapshot();
   if (!instance.setState(data, size)) {
     check(instance.snapshot() == before, "a refused state changed the instance");
     return 0;
   }
-  const Bytes state = instance.getState();
-  check(instance.setState(state.data(), state.size()), "the saved state does not load");
-  check(instance.getState() == state, "the state changed in a round trip");
-  check(instance.setState(initial.data(), initial.size()), "the first state does not load again");
+  fuzz::checkStateRoundTrip([&] { return instance.getState(); },
+                            [&](const Bytes& bytes) { return instance.setState(bytes.data(), bytes.size()); },
+                            initial);
   return 0;
 }

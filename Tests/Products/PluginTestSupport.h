@@ -62,6 +62,38 @@
 
 namespace orv::test {
 
+// The saved values of each named parameter, the current program and the
+// program names, and the undo history of an instance: two snapshots differ
+// when anything the instance keeps has changed.
+inline std::vector<std::string> instanceSnapshot(CAudioParamCollector* collector, CAudioParamRegistry* master,
+                                                 CAudioInterfaceBase* interfaceBase,
+                                                 const std::vector<std::string>& fullNames) {
+  std::vector<std::string> out;
+  for (const std::string& name : fullNames) {
+    CAudioParam* p = collector->findParam(CString(name.c_str()));
+    if (p == nullptr) {
+      out.push_back(name + " absent");
+      continue;
+    }
+    CByteArray blob;
+    p->saveValues(blob, nullptr, -1);
+    out.push_back(name + " " + std::string(reinterpret_cast<const char*>(blob.data()), size_t(blob.length())));
+  }
+  CStringArray names;
+  int32_t current = -1;
+  master->getPresetNames(false, names, current);
+  out.push_back("current " + std::to_string(current));
+  for (int32_t i = 0; i < names.count(); ++i)
+    out.push_back("program " + str(*names[i]));
+  CStringArray labels;
+  int32_t position = -1;
+  interfaceBase->startHistory(labels, position);
+  out.push_back("position " + std::to_string(position));
+  for (int32_t i = 0; i < labels.count(); ++i)
+    out.push_back("undo " + str(*labels[i]));
+  return out;
+}
+
 // One instance tree and the filters its processes would own.
 class CPluginInstance {
 public:
@@ -189,30 +221,7 @@ public:
   // Every parameter's saved state and the names and history around them,
   // to tell whether anything changed.
   std::vector<std::string> snapshot(const std::vector<std::string>& fullNames) {
-    std::vector<std::string> out;
-    for (const std::string& name : fullNames) {
-      CAudioParam* p = collector->findParam(CString(name.c_str()));
-      if (p == nullptr) {
-        out.push_back(name + " absent");
-        continue;
-      }
-      CByteArray blob;
-      p->saveValues(blob, nullptr, -1);
-      out.push_back(name + " " + std::string(reinterpret_cast<const char*>(blob.data()), size_t(blob.length())));
-    }
-    CStringArray names;
-    int32_t current = -1;
-    master->getPresetNames(false, names, current);
-    out.push_back("current " + std::to_string(current));
-    for (int32_t i = 0; i < names.count(); ++i)
-      out.push_back("program " + str(*names[i]));
-    CStringArray labels;
-    int32_t position = -1;
-    interfaceBase->startHistory(labels, position);
-    out.push_back("position " + std::to_string(position));
-    for (int32_t i = 0; i < labels.count(); ++i)
-      out.push_back("undo " + str(*labels[i]));
-    return out;
+    return instanceSnapshot(collector, master, interfaceBase, fullNames);
   }
 
   // --- the host's state: the master's current preset as one "aprs" block

@@ -38,26 +38,7 @@ protected:
   }
   // Every defined parameter's values, the programs and the undo history.
   std::vector<std::string> snapshot(CTestWrapper& w) {
-    std::vector<std::string> out;
-    for (const std::string& name : definedParams()) {
-      CAudioParam* p = w.getCollector()->findParam(CString(name.c_str()));
-      if (p == nullptr)
-        continue;
-      CByteArray blob;
-      p->saveValues(blob, nullptr, -1);
-      out.push_back(name + " " + std::string(reinterpret_cast<const char*>(blob.data()), size_t(blob.length())));
-    }
-    CStringArray names;
-    int32_t current = -1;
-    w.getParamRegistry()->getPresetNames(false, names, current);
-    out.push_back("current " + std::to_string(current));
-    CStringArray labels;
-    int32_t position = -1;
-    w.getInterfaceBase()->startHistory(labels, position);
-    out.push_back("position " + std::to_string(position));
-    for (int32_t i = 0; i < labels.count(); ++i)
-      out.push_back("undo " + str(*labels[i]));
-    return out;
+    return instanceSnapshot(w.getCollector(), w.getParamRegistry(), w.getInterfaceBase(), definedParams());
   }
   static std::vector<std::string> texts(CTestWrapper& w, const std::string& key, int32_t n) {
     CAudioParam* p = w.getCollector()->findParam(CString(("plugin.modMain." + key).c_str()));
