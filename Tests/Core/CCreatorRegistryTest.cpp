@@ -15,6 +15,7 @@
 #include "Core/CString.h"
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
+#include "Support/CCreatorFixture.h"
 #include "Support/CLogCapture.h"
 #include "Support/TestCreators.h"
 #include "Support/TestText.h"
@@ -26,26 +27,9 @@ namespace {
 using test::str;
 using test::errorLines;
 
-class CCreatorRegistryTest : public ::testing::Test {
+class CCreatorRegistryTest : public test::CCreatorFixture {
 protected:
-  void SetUp() override {
-    CCreatorRegistry::instance().clear();
-    root = CObject::create();
-    root->initRoot(nullptr);
-  }
-  void TearDown() override {
-    root->destroy();
-    CCreatorRegistry::instance().clear();
-  }
-
   void registerTestTables() { EXPECT_TRUE(test::registerTestCreators()); }
-  CObject* make(const char* tag, const char* name = "x") {
-    CObject* child = nullptr;
-    EXPECT_EQ(root->addChild(child, CString(tag), CString(name), false), nullptr);
-    return child;
-  }
-
-  CObject* root = nullptr;
 };
 
 // The product's own tables are checked in Tests/Products; here the test
@@ -57,45 +41,19 @@ TEST_F(CCreatorRegistryTest, EveryTagResolvesWithItsOwnRecord) {
   EXPECT_EQ(registry.count(), rows);
   EXPECT_EQ(registry.classInfoCount(), rows);
 
-  test::CLogCapture capture;
-  std::set<const CClassInfo*> records;
-  for (const CreatorTable& row : test::kTestCreatorRows) {
-    const CCreatorRegistry::CCreator* creator = registry.lookup(CString(row.tag));
-    ASSERT_NE(creator, nullptr) << row.tag;
-    EXPECT_EQ(creator->create, row.create);
-    EXPECT_TRUE(records.insert(creator->info).second) << row.tag << " shares a record";
-    EXPECT_NE(creator->info, registry.defaultClassInfo());
-
-    CObject* object = make(row.tag);
-    ASSERT_NE(object, nullptr);
-    EXPECT_EQ(str(object->getTag()), row.tag);
-    EXPECT_EQ(object->getEventTable(), &creator->info->events) << row.tag;
-    EXPECT_EQ(object->getAttrHandlers(), &creator->info->attrHandlers) << row.tag;
-    EXPECT_NE(object->getEventTable()->find("release-child-bridged"), nullptr) << row.tag;
-    object->destroy();
-  }
-  EXPECT_EQ(capture.count(), 0u);
-  EXPECT_EQ(registry.lookup(CString("ui:no-such-tag")), nullptr);
-  EXPECT_EQ(registry.lookup(CString("template")), nullptr);
+  std::vector<const CreatorTable*> all;
+  for (const CreatorTable& row : test::kTestCreatorRows)
+    all.push_back(&row);
+  expectEachResolves(all);
 }
 
 TEST_F(CCreatorRegistryTest, TagsCreateTheirClasses) {
   registerTestTables();
-  struct Case {
-    const char* tag;
-    const std::type_info& type;
-  };
-  const Case cases[] = {
+  expectClasses({
       {"core:object", typeid(CObject)},
       {"ui:ui-event-bridge", typeid(CStdEventBridge)},
       {"core:timer", typeid(CTimerQueued)},
-  };
-  for (const Case& c : cases) {
-    CObject* object = make(c.tag);
-    ASSERT_NE(object, nullptr) << c.tag;
-    EXPECT_EQ(typeid(*object), c.type) << c.tag;
-    object->destroy();
-  }
+  });
   // Two tags of one create function still have separate records.
   const CreatorTable twice[] = {
       {"test:plain-a", &CObject::create, &CObject::registerEvents},

@@ -18,6 +18,7 @@
 #include "Core/CString.h"
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
+#include "Support/CCreatorFixture.h"
 #include "Support/CLogCapture.h"
 #include "Support/TestText.h"
 #include "TandemEcho/CreatorTables.h"
@@ -42,30 +43,13 @@ namespace {
 using test::errorLines;
 using test::str;
 
-class ProductCreatorTablesTest : public ::testing::Test {
+class ProductCreatorTablesTest : public test::CCreatorFixture {
 protected:
-  void SetUp() override {
-    CCreatorRegistry::instance().clear();
-    root = CObject::create();
-    root->initRoot(nullptr);
-  }
-  void TearDown() override {
-    root->destroy();
-    CCreatorRegistry::instance().clear();
-  }
-
   void registerProductTables() {
     const CreatorTable* const* tables = getCreatorTables();
     for (int32_t i = 0; i < kCreatorTableCount; ++i)
       EXPECT_EQ(CObject::registerCreators(tables[i]), nullptr) << "table " << i;
   }
-  CObject* make(const char* tag, const char* name = "x") {
-    CObject* child = nullptr;
-    EXPECT_EQ(root->addChild(child, CString(tag), CString(name), false), nullptr);
-    return child;
-  }
-
-  CObject* root = nullptr;
 };
 
 TEST_F(ProductCreatorTablesTest, ProductTablesHoldTheTagsInByteOrder) {
@@ -95,38 +79,17 @@ TEST_F(ProductCreatorTablesTest, EveryTagResolvesWithItsOwnRecord) {
   EXPECT_EQ(registry.count(), kCreatorTagCount);
   EXPECT_EQ(registry.classInfoCount(), kCreatorTagCount);
 
-  test::CLogCapture capture;
-  std::set<const CClassInfo*> records;
+  std::vector<const CreatorTable*> all;
   const CreatorTable* const* tables = getCreatorTables();
-  for (int32_t i = 0; i < kCreatorTableCount; ++i) {
-    for (const CreatorTable* row = tables[i]; row->create != nullptr; ++row) {
-      const CCreatorRegistry::CCreator* creator = registry.lookup(CString(row->tag));
-      ASSERT_NE(creator, nullptr) << row->tag;
-      EXPECT_EQ(creator->create, row->create);
-      EXPECT_TRUE(records.insert(creator->info).second) << row->tag << " shares a record";
-      EXPECT_NE(creator->info, registry.defaultClassInfo());
-
-      CObject* object = make(row->tag);
-      ASSERT_NE(object, nullptr);
-      EXPECT_EQ(str(object->getTag()), row->tag);
-      EXPECT_EQ(object->getEventTable(), &creator->info->events) << row->tag;
-      EXPECT_EQ(object->getAttrHandlers(), &creator->info->attrHandlers) << row->tag;
-      EXPECT_NE(object->getEventTable()->find("release-child-bridged"), nullptr) << row->tag;
-      object->destroy();
-    }
-  }
-  EXPECT_EQ(capture.count(), 0u);
-  EXPECT_EQ(registry.lookup(CString("ui:no-such-tag")), nullptr);
-  EXPECT_EQ(registry.lookup(CString("template")), nullptr);
+  for (int32_t i = 0; i < kCreatorTableCount; ++i)
+    for (const CreatorTable* row = tables[i]; row->create != nullptr; ++row)
+      all.push_back(row);
+  expectEachResolves(all);
 }
 
 TEST_F(ProductCreatorTablesTest, TagsCreateTheirClasses) {
   registerProductTables();
-  struct Case {
-    const char* tag;
-    const std::type_info& type;
-  };
-  const Case cases[] = {
+  expectClasses({
       {"core:object", typeid(CObject)},
       {"ui:param-data", typeid(CObject)},
       {"ui:state-data", typeid(CObject)},
@@ -153,13 +116,7 @@ TEST_F(ProductCreatorTablesTest, TagsCreateTheirClasses) {
       {"ui:caption", typeid(CCaption)},
       {"ui:picture", typeid(CPicture)},
       {"ui:textview", typeid(CTextView)},
-  };
-  for (const Case& c : cases) {
-    CObject* object = make(c.tag);
-    ASSERT_NE(object, nullptr) << c.tag;
-    EXPECT_EQ(typeid(*object), c.type) << c.tag;
-    object->destroy();
-  }
+  });
   // Two tags of one create function still have separate records.
   CObject* a = make("core:object", "a");
   CObject* b = make("ui:state-data", "b");

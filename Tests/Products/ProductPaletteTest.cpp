@@ -15,6 +15,7 @@
 #include "Core/CObject.h"
 #include "Core/CResourceRegistry.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Products/ProductApplication.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
 #include "Support/TestText.h"
@@ -43,22 +44,13 @@ const char* const kControlColors[] = {
 class ProductPaletteTest : public testing::Test {
 protected:
   void SetUp() override {
-    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
-    ASSERT_EQ(createApplication(), nullptr);
+    ASSERT_EQ(test::startProductApplication(), nullptr);
     const std::vector<std::string> lines = capture.take();
     ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
     palette = dynamic_cast<CDynamicPalette*>(CObject::getSharedRoot()->findObject(CString("shared::ui.palette")));
     ASSERT_NE(palette, nullptr);
   }
-  void TearDown() override {
-    finalizeApplication();
-    if (CObject* root = CObject::getSharedRoot()) {
-      CObject::setSharedRoot(nullptr);
-      root->destroy();
-    }
-    CResourceRegistry::clear();
-    CCreatorRegistry::instance().clear();
-  }
+  void TearDown() override { test::stopProductApplication(); }
 
   test::CLogCapture capture;
   CDynamicPalette* palette = nullptr;

@@ -17,6 +17,7 @@
 #include "Core/CObject.h"
 #include "Core/CResourceRegistry.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Products/ProductApplication.h"
 #include "Support/CLogCapture.h"
 #include "Support/TestText.h"
 #include "TandemEcho/CreatorTables.h"
@@ -45,8 +46,7 @@ std::vector<std::string> texts(const CStringArray& a) {
 class ProductParamDefsTest : public testing::Test {
 protected:
   void SetUp() override {
-    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
-    ASSERT_EQ(createApplication(), nullptr);
+    ASSERT_EQ(test::startProductApplication(), nullptr);
     // Start-up logs nothing but its two lines when every definition loads.
     const std::vector<std::string> lines = capture.take();
     ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
@@ -54,15 +54,7 @@ protected:
     ASSERT_NE(audio, nullptr);
     collect(audio, defs);
   }
-  void TearDown() override {
-    finalizeApplication();
-    if (CObject* root = CObject::getSharedRoot()) {
-      CObject::setSharedRoot(nullptr);
-      root->destroy();
-    }
-    CResourceRegistry::clear();
-    CCreatorRegistry::instance().clear();
-  }
+  void TearDown() override { test::stopProductApplication(); }
 
   const CAudioParamInfo* info(const std::string& fullName) {
     auto it = defs.find(fullName);

@@ -33,6 +33,7 @@
 #include "Core/CObject.h"
 #include "Core/CResourceRegistry.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Products/ProductApplication.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
 #include "Support/TestText.h"
@@ -154,22 +155,13 @@ std::string takeText(CError* err) {
 class ProductPresetListsTest : public testing::Test {
 protected:
   void SetUp() override {
-    CApplication::setModuleTables(getCreatorTables(), EmbeddedResourceTable);
-    ASSERT_EQ(createApplication(), nullptr);
+    ASSERT_EQ(test::startProductApplication(), nullptr);
     capture.take();
     CObject* audio = CObject::getSharedRoot()->findObject(CString("shared::audio"));
     ASSERT_NE(audio, nullptr);
     collect(audio, defs);
   }
-  void TearDown() override {
-    finalizeApplication();
-    if (CObject* root = CObject::getSharedRoot()) {
-      CObject::setSharedRoot(nullptr);
-      root->destroy();
-    }
-    CResourceRegistry::clear();
-    CCreatorRegistry::instance().clear();
-  }
+  void TearDown() override { test::stopProductApplication(); }
 
   // The one bank of the global list of that name.
   void loadList(const char* name, CAudioPresetBank& bank) {
