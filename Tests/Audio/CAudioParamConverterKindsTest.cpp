@@ -62,22 +62,13 @@ public:
     EXPECT_NEAR(exact->toValue(info, 0, 0.5), 4.999995, 1e-12);
     EXPECT_NEAR(exact->toNormalized(info, 0, 4.999995), 0.5, 1e-12);
 
-    struct TextCase {
-      const char* text;
-      double parsed, number;
-      bool ok;
-    };
-    for (const TextCase& t : std::vector<TextCase>{{"250", 0.25, 0.25, true}, {"250ms", 0, 0, false},
-                                                    {"2,5", 0.0025, 0.0025, true}, {"20000", 9.99999, 20, true},
-                                                    {"", 0, 0, false}}) {
-      SCOPED_TRACE(t.text);
-      bool ok = !t.ok;
-      EXPECT_NEAR(plain->parseText(info, 0, CString(t.text), &ok), t.parsed, 1e-15);
-      EXPECT_EQ(ok, t.ok);
-      ok = !t.ok;
-      EXPECT_NEAR(plain->parseNumber(info, 0, CString(t.text), &ok), t.number, 1e-15);
-      EXPECT_EQ(ok, t.ok);
-    }
+    test::expectParses(plain, info,
+                       {{"250", 0.25, 0.25, true},
+                        {"250ms", 0, 0, false},
+                        {"2,5", 0.0025, 0.0025, true},
+                        {"20000", 9.99999, 20, true},
+                        {"", 0, 0, false}},
+                       test::CCompare::near, 1e-15);
   }
 
   static void freq(CAudioParamConverter* c) {
@@ -116,24 +107,11 @@ public:
     EXPECT_NEAR(c->fromDisplay(info, 0, 1000), 0.6234, 5e-5);
     EXPECT_EQ(c->fromDisplay(info, 0, 10), 0.0);
 
-    struct TextCase {
-      const char* text;
-      double parsed, number;
-      bool ok;
-    };
-    for (const TextCase& t : std::vector<TextCase>{{"2.5k", 2500, 2500, true},  {"2.5K", 2500, 2500, true},
-                                                    {"2,5k", 2500, 2500, true},  {"2500", 2500, 2500, true},
-                                                    {"2.5 kHz", 32, 0, false},   {"k", 32, 0, false},
-                                                    {"2.5 k", 32, 0, false},     {"20k", 8000, 20000, true},
-                                                    {"10", 32, 10, true},        {"", 32, 0, false}}) {
-      SCOPED_TRACE(t.text);
-      bool ok = !t.ok;
-      EXPECT_DOUBLE_EQ(c->parseText(info, 0, CString(t.text), &ok), t.parsed);
-      EXPECT_EQ(ok, t.ok);
-      ok = !t.ok;
-      EXPECT_DOUBLE_EQ(c->parseNumber(info, 0, CString(t.text), &ok), t.number);
-      EXPECT_EQ(ok, t.ok);
-    }
+    test::expectParses(c, info,
+                       {{"2.5k", 2500, 2500, true}, {"2.5K", 2500, 2500, true}, {"2,5k", 2500, 2500, true},
+                        {"2500", 2500, 2500, true}, {"2.5 kHz", 32, 0, false},  {"k", 32, 0, false},
+                        {"2.5 k", 32, 0, false},    {"20k", 8000, 20000, true}, {"10", 32, 10, true},
+                        {"", 32, 0, false}});
     info.switchValues.add(8000);
     info.switchNames.add("Off");
     EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 0, 8000)), "Off");
@@ -151,25 +129,15 @@ public:
     ASSERT_EQ(errorLines(info.parseStateNames(CString("audio.flt-type"),
                                               CString("High-pass|Hipass;Band-pass|Bandps;Low-pass|Lopass;Notch;Peak"))),
               std::vector<std::string>{});
-    struct TextCase {
-      const char* text;
-      double value;
-      bool ok;
-    };
-    for (const TextCase& t : std::vector<TextCase>{{"High-pass", 0, true},  {"hipass", 0, true},   {"BAND-PASS", 1, true},
-                                                    {"Bandps", 1, true},     {" low-pass\t", 2, true}, {"LOPASS", 2, true},
-                                                    {"Notch", 3, true},      {"peak", 4, true},     {"Bandpass", 0, false},
-                                                    {"Hipass-X", 0, false},  {"Reserve", 0, false}, {"Rsv", 0, false},
-                                                    {"3", 3, true},          {"3,0", 0, false},     {"3.0", 0, false},
-                                                    {"0x4", 4, true},        {"", 0, false}}) {
-      SCOPED_TRACE(t.text);
-      bool ok = !t.ok;
-      EXPECT_EQ(c->parseText(info, 0, CString(t.text), &ok), t.value);
-      EXPECT_EQ(ok, t.ok);
-      ok = !t.ok;
-      EXPECT_EQ(c->parseNumber(info, 0, CString(t.text), &ok), t.value);
-      EXPECT_EQ(ok, t.ok);
-    }
+    // parseText and parseNumber read the names alike.
+    test::expectParses(c, info,
+                       {{"High-pass", 0, 0, true},  {"hipass", 0, 0, true},   {"BAND-PASS", 1, 1, true},
+                        {"Bandps", 1, 1, true},     {" low-pass\t", 2, 2, true}, {"LOPASS", 2, 2, true},
+                        {"Notch", 3, 3, true},      {"peak", 4, 4, true},     {"Bandpass", 0, 0, false},
+                        {"Hipass-X", 0, 0, false},  {"Reserve", 0, 0, false}, {"Rsv", 0, 0, false},
+                        {"3", 3, 3, true},          {"3,0", 0, 0, false},     {"3.0", 0, 0, false},
+                        {"0x4", 4, 4, true},        {"", 0, 0, false}},
+                       test::CCompare::exactly);
     struct FormatCase {
       double value;
       const char* standard;
@@ -253,19 +221,11 @@ TEST_F(CAudioParamConverterKindsTest, EnumEnable) {
   EXPECT_EQ(str(*c->getStateShortNames()[1]), "On");
   CAudioParamInfo info;
   setRange(info, 0, 1);
-  struct Case {
-    const char* text;
-    double value;
-    bool ok;
-  };
-  for (const Case& k : std::vector<Case>{{"TRUE", 1, true},  {"1", 1, true},     {"on", 1, true},  {" ON\t", 1, true},
-                                         {" true ", 1, true}, {"0", 0, true},     {"false", 0, true}, {"off", 0, true},
-                                         {"2", 1, true},      {"maybe", 0, false}, {"", 0, false}}) {
-    SCOPED_TRACE(k.text);
-    bool ok = !k.ok;
-    EXPECT_EQ(c->parseText(info, 0, CString(k.text), &ok), k.value);
-    EXPECT_EQ(ok, k.ok);
-  }
+  test::expectTextParses(c, info,
+                         {{"TRUE", 1, true}, {"1", 1, true}, {"on", 1, true}, {" ON\t", 1, true},
+                          {" true ", 1, true}, {"0", 0, true}, {"false", 0, true}, {"off", 0, true},
+                          {"2", 1, true}, {"maybe", 0, false}, {"", 0, false}},
+                         test::CCompare::exactly);
   bool ok = true;
   EXPECT_EQ(c->parseNumber(info, 0, CString("2"), &ok), 2);
   EXPECT_TRUE(ok);
@@ -289,19 +249,11 @@ TEST_F(CAudioParamConverterKindsTest, EnumParameterNames) {
     info.stateNames.add(n);
   for (const char* n : {"Hipass", "Bandps", "Lopass", "Notch", "Peak"})
     info.stateShortNames.add(n);
-  struct Case {
-    const char* text;
-    double value;
-    bool ok;
-  };
-  for (const Case& k : std::vector<Case>{{"low-pass", 2, true}, {"LOPASS", 2, true}, {"notch", 3, true},
-                                         {"Peak", 4, true},     {"true", 0, false},  {"Lopass-x", 0, false},
-                                         {"Low-passX", 0, false}, {"0x3", 3, true},  {"9", 4, true}}) {
-    SCOPED_TRACE(k.text);
-    bool ok = !k.ok;
-    EXPECT_EQ(c->parseText(info, 0, CString(k.text), &ok), k.value);
-    EXPECT_EQ(ok, k.ok);
-  }
+  test::expectTextParses(c, info,
+                         {{"low-pass", 2, true}, {"LOPASS", 2, true}, {"notch", 3, true},
+                          {"Peak", 4, true}, {"true", 0, false}, {"Lopass-x", 0, false},
+                          {"Low-passX", 0, false}, {"0x3", 3, true}, {"9", 4, true}},
+                         test::CCompare::exactly);
   struct FormatCase {
     double value;
     const char* standard;
@@ -361,18 +313,10 @@ TEST_F(CAudioParamConverterKindsTest, EnumPlain) {
     EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 0, value)), text);
     EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 1, value)), text);
   }
-  struct Case {
-    const char* text;
-    double value;
-    bool ok;
-  };
-  for (const Case& k : std::vector<Case>{{"0x10", 16, true}, {"#10", 16, true}, {"$10", 16, true}, {"0X10", 16, true},
-                                         {"-1", -1, true},  {"3.5", -2, false}, {"abc", -2, false}, {"500", 100, true}}) {
-    SCOPED_TRACE(k.text);
-    bool ok = !k.ok;
-    EXPECT_EQ(c->parseText(info, 0, CString(k.text), &ok), k.value);
-    EXPECT_EQ(ok, k.ok);
-  }
+  test::expectTextParses(c, info,
+                         {{"0x10", 16, true}, {"#10", 16, true}, {"$10", 16, true}, {"0X10", 16, true},
+                          {"-1", -1, true}, {"3.5", -2, false}, {"abc", -2, false}, {"500", 100, true}},
+                         test::CCompare::exactly);
   EXPECT_EQ(c->toValue(info, 0, 0.5), 49);
 }
 

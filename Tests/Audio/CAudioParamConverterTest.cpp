@@ -60,22 +60,17 @@ public:
     EXPECT_NEAR(c->fromDisplay(info, 0, 0), 1.0, 1e-12);
     EXPECT_NEAR(c->toValue(info, 0, 0), dbToGain(-48), 1e-15);
 
-    struct TextCase {
-      const char* text;
-      double value;
-      bool ok;
-    };
-    const std::vector<TextCase> texts = {
-        {"-6", std::exp(-6 / K), true}, {"-6,0", std::exp(-6 / K), true}, {"-6dB", dbToGain(-48), false},
-        {"-6 dB", dbToGain(-48), false}, {"-100", dbToGain(-48), true},    {"0", dbToGain(-1), true},
-        {"", dbToGain(-48), false},
-    };
-    for (const TextCase& t : texts) {
-      SCOPED_TRACE(t.text);
-      bool ok = !t.ok;
-      EXPECT_NEAR(c->parseText(info, 0, CString(t.text), &ok), t.value, 1e-12);
-      EXPECT_EQ(ok, t.ok);
-    }
+    test::expectTextParses(c, info,
+                           {
+                               {"-6", std::exp(-6 / K), true},
+                               {"-6,0", std::exp(-6 / K), true},
+                               {"-6dB", dbToGain(-48), false},
+                               {"-6 dB", dbToGain(-48), false},
+                               {"-100", dbToGain(-48), true},
+                               {"0", dbToGain(-1), true},
+                               {"", dbToGain(-48), false},
+                           },
+                           test::CCompare::near, 1e-12);
     EXPECT_NEAR(std::exp(-6 / K), 0.501187, 1e-6);
     bool ok = true;
     EXPECT_EQ(c->parseNumber(info, 0, CString("abc"), &ok), 1.0);
@@ -104,37 +99,19 @@ public:
     ASSERT_NE(c, nullptr);
     CAudioParamInfo info;
     setRange(info, -10, 200);
-    struct FormatCase {
-      double value;
-      const char* standard;
-      const char* compact;
-    };
-    for (const FormatCase& f : std::vector<FormatCase>{{140, "140.00", "140"}, {0.1, "0.10", "0.1"}, {0, "0.00", "0.0"},
-                                                        {-0.5, "-0.50", "-0.5"}, {9.94, "9.94", "9.9"},
-                                                        {9.96, "9.96", "10"}, {-12.345, "-12.35", "-12"}}) {
-      SCOPED_TRACE(f.value);
-      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 0, f.value)), f.standard);
-      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 3, f.value)), f.standard);
-      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 1, f.value)), f.compact);
-    }
-    struct TextCase {
-      const char* text;
-      double parsed, number;
-      bool ok;
-    };
-    for (const TextCase& t : std::vector<TextCase>{{"12.5", 12.5, 12.5, true}, {"12,5", 12.5, 12.5, true},
-                                                    {".5", 0.5, 0.5, true},    {"5.", -10, 0, false},
-                                                    {"1e", -10, 0, false},     {"1e2", 100, 100, true},
-                                                    {"300", 200, 300, true},   {" 3", -10, 0, false},
-                                                    {"x", -10, 0, false}}) {
-      SCOPED_TRACE(t.text);
-      bool ok = !t.ok;
-      EXPECT_DOUBLE_EQ(c->parseText(info, 0, CString(t.text), &ok), t.parsed);
-      EXPECT_EQ(ok, t.ok);
-      ok = !t.ok;
-      EXPECT_DOUBLE_EQ(c->parseNumber(info, 0, CString(t.text), &ok), t.number);
-      EXPECT_EQ(ok, t.ok);
-    }
+    test::expectFormats(c, info,
+                        {{140, "140.00", "140"},
+                         {0.1, "0.10", "0.1"},
+                         {0, "0.00", "0.0"},
+                         {-0.5, "-0.50", "-0.5"},
+                         {9.94, "9.94", "9.9"},
+                         {9.96, "9.96", "10"},
+                         {-12.345, "-12.35", "-12"}},
+                        3);
+    test::expectParses(c, info,
+                       {{"12.5", 12.5, 12.5, true}, {"12,5", 12.5, 12.5, true}, {".5", 0.5, 0.5, true},
+                        {"5.", -10, 0, false},      {"1e", -10, 0, false},      {"1e2", 100, 100, true},
+                        {"300", 200, 300, true},    {" 3", -10, 0, false},      {"x", -10, 0, false}});
     EXPECT_DOUBLE_EQ(c->toValue(info, 0, 0.5), 95);
     EXPECT_DOUBLE_EQ(c->toNormalized(info, 0, 95), 0.5);
     EXPECT_DOUBLE_EQ(c->toDisplay(info, 0, 1), 200);
@@ -146,34 +123,12 @@ public:
     ASSERT_NE(c, nullptr);
     CAudioParamInfo info;
     setRange(info, 0, 3);
-    struct FormatCase {
-      double value;
-      const char* standard;
-      const char* compact;
-    };
-    for (const FormatCase& f : std::vector<FormatCase>{{1.0, "100.0", "100"}, {-0.375, "-37.5", "-38"},
-                                                        {0.0, "0.0", "0"}, {0.12345, "12.3", "12"}}) {
-      SCOPED_TRACE(f.value);
-      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 0, f.value)), f.standard);
-      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 2, f.value)), f.standard);
-      EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 1, f.value)), f.compact);
-    }
-    struct TextCase {
-      const char* text;
-      double parsed, number;
-      bool ok;
-    };
-    for (const TextCase& t : std::vector<TextCase>{{"37.5", 0.375, 0.375, true}, {"1,5", 0.015, 0.015, true},
-                                                    {"abc", 0, 0, false},       {"400", 3, 4, true},
-                                                    {"-5", 0, -0.05, true},     {"50%", 0, 0, false}}) {
-      SCOPED_TRACE(t.text);
-      bool ok = !t.ok;
-      EXPECT_DOUBLE_EQ(c->parseText(info, 0, CString(t.text), &ok), t.parsed);
-      EXPECT_EQ(ok, t.ok);
-      ok = !t.ok;
-      EXPECT_DOUBLE_EQ(c->parseNumber(info, 0, CString(t.text), &ok), t.number);
-      EXPECT_EQ(ok, t.ok);
-    }
+    test::expectFormats(c, info,
+                        {{1.0, "100.0", "100"}, {-0.375, "-37.5", "-38"}, {0.0, "0.0", "0"}, {0.12345, "12.3", "12"}},
+                        2);
+    test::expectParses(c, info,
+                       {{"37.5", 0.375, 0.375, true}, {"1,5", 0.015, 0.015, true}, {"abc", 0, 0, false},
+                        {"400", 3, 4, true},          {"-5", 0, -0.05, true},      {"50%", 0, 0, false}});
     EXPECT_DOUBLE_EQ(c->toDisplay(info, 0, 0.5), 150);
     EXPECT_DOUBLE_EQ(c->fromDisplay(info, 0, 150), 0.5);
     EXPECT_DOUBLE_EQ(c->fromDisplay(info, 0, 1000), 1);

@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +22,7 @@
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CWriteSeqBuffer.h"
+#include "Support/CFileSizeLimit.h"
 #include "Support/CScratchFolder.h"
 #include "Support/TestFiles.h"
 #include "Support/TestText.h"
@@ -34,12 +33,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 namespace {
-
-CByteArray bytesOf(const std::string& text) {
-  CByteArray a;
-  a.assign(text.data(), int32_t(text.size()));
-  return a;
-}
 
 CAudioPreset* addPreset(CAudioPresetBank& bank, const char* name, const char* value = "v") {
   CAudioPreset* p = bank.presets.addNew();
@@ -78,12 +71,6 @@ Bytes concat(std::initializer_list<Bytes> parts) {
   for (const Bytes& b : parts)
     all.insert(all.end(), b.begin(), b.end());
   return all;
-}
-
-template <class T>
-CError* loadFrom(T& thing, const Bytes& record) {
-  CMemoryReader r(record.data(), int32_t(record.size()));
-  return thing.load(r);
 }
 
 template <class T>
@@ -180,13 +167,8 @@ TEST(CAudioPresetBankTest, EveryTruncationFailsAndHugeCountsOnPlainStreamsCostOn
     EXPECT_EQ(saveBytes(bank), CRecord().str("Kept").i32(0).bytes) << n;
   }
 
-  CPlainInput in(concat({CRecord().str("B").i32(INT32_MAX).bytes, presetRecord("p", "k", {1})}));
   CAudioPresetBank bank = heldBank();
-  const Bytes before = saveBytes(bank);
-  CAllocationWatch watch;
-  EXPECT_EQ(takeMessage(bank.load(in)), "Plain input ended.");
-  EXPECT_LT(watch.largestBytes(), kSmallAllocation);
-  EXPECT_EQ(saveBytes(bank), before);
+  expectPlainInputEnds(bank, concat({CRecord().str("B").i32(INT32_MAX).bytes, presetRecord("p", "k", {1})}));
 }
 
 // --- copies, arrays and sorting
@@ -382,15 +364,12 @@ TEST_F(CAudioPresetBankFileTest, FailedSaveLeavesTheOldFile) {
     p->name = "noise";
     p->setEntry("k", blob);
   }
-  rlimit previous{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = previous;
-  limited.rlim_cur = 16 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const std::string message = takeMessage(big.saveFile(CString(path.c_str())));
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousHandler);
+  std::string message;
+  {
+    const CFileSizeLimit limit(16 * 1024);
+    ASSERT_TRUE(limit.active());
+    message = takeMessage(big.saveFile(CString(path.c_str())));
+  }
 
   EXPECT_NE(message, "");
   EXPECT_EQ(contentOf(path), old);

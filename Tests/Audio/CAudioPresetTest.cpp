@@ -4,12 +4,10 @@
 #include <zlib.h>
 
 #include <dirent.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +24,7 @@
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CWriteSeqBuffer.h"
+#include "Support/CFileSizeLimit.h"
 #include "Support/CScratchFolder.h"
 #include "Support/TestFiles.h"
 #include "Support/TestText.h"
@@ -39,12 +38,6 @@ using testing::HasSubstr;
 namespace {
 
 constexpr CAudioParamFormat kFloat1{1, CAudioParamFormat::kFloat, false, false};
-
-CByteArray bytesOf(const std::string& text) {
-  CByteArray a;
-  a.assign(text.data(), int32_t(text.size()));
-  return a;
-}
 
 // A parameter blob: the definition's name, then a numeric storage record.
 CByteArray numberBlob(const std::vector<std::vector<double>>& groups, const CAudioParamFormat& format = kFloat1,
@@ -70,11 +63,6 @@ std::vector<std::string> keysOf(const CAudioPreset& p) {
 std::string blobText(const CAudioPreset& p, const char* key) {
   const CByteArray* blob = p.findEntry(CString(key));
   return blob ? std::string(reinterpret_cast<const char*>(blob->data()), size_t(blob->length())) : "<none>";
-}
-
-CError* loadFrom(CAudioPreset& p, const Bytes& record) {
-  CMemoryReader r(record.data(), int32_t(record.size()));
-  return p.load(r);
 }
 
 // A preset with two entries, to see that failed reads change nothing.
@@ -254,13 +242,8 @@ TEST(CAudioPresetTest, EveryTruncationOfARecordFailsAndChangesNothing) {
 }
 
 TEST(CAudioPresetTest, HugeCountOnAStreamOfUnknownLengthCostsOnlyTheData) {
-  CPlainInput in(CRecord().str("p").i32(INT32_MAX).str("k").blob({1, 2, 3}).bytes);
   CAudioPreset p = heldPreset();
-  const Bytes before = saveBytes(p);
-  CAllocationWatch watch;
-  EXPECT_EQ(takeMessage(p.load(in)), "Plain input ended.");
-  EXPECT_LT(watch.largestBytes(), kSmallAllocation);
-  EXPECT_EQ(saveBytes(p), before);
+  expectPlainInputEnds(p, CRecord().str("p").i32(INT32_MAX).str("k").blob({1, 2, 3}).bytes);
 }
 
 // --- blocks and files
@@ -336,15 +319,12 @@ TEST_F(CAudioPresetFileTest, FailedSaveLeavesTheOldFile) {
   blob.assign(noise.data(), int32_t(noise.size()));
   big.setEntry("noise", blob);
 
-  rlimit previous{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = previous;
-  limited.rlim_cur = 16 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const std::string message = takeMessage(big.saveFile(CString(path.c_str())));
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousHandler);
+  std::string message;
+  {
+    const CFileSizeLimit limit(16 * 1024);
+    ASSERT_TRUE(limit.active());
+    message = takeMessage(big.saveFile(CString(path.c_str())));
+  }
 
   EXPECT_NE(message, "");
   EXPECT_EQ(contentOf(path), old);

@@ -29,6 +29,79 @@ inline void setRange(CAudioParamInfo& info, double lo, double hi) {
   info.maxValues.add(hi);
 }
 
+// How a parsed number is compared with the one expected.
+enum class CCompare { exactly, doubles, near };
+
+// A text with the values parseText and parseNumber answer for it, and
+// whether it parses.
+struct CParseCase {
+  const char* text;
+  double parsed, number;
+  bool ok;
+};
+// A text with the value parseText answers for it, and whether it parses.
+struct CTextCase {
+  const char* text;
+  double value;
+  bool ok;
+};
+
+inline void expectValue(double got, double expected, CCompare how, double tolerance) {
+  if (how == CCompare::exactly)
+    EXPECT_EQ(got, expected);
+  else if (how == CCompare::doubles)
+    EXPECT_DOUBLE_EQ(got, expected);
+  else
+    EXPECT_NEAR(got, expected, tolerance);
+}
+
+// Each case through parseText and parseNumber of component 0; ok starts
+// as the wrong answer, so both must set it.
+inline void expectParses(const CAudioParamConverter* c, const CAudioParamInfo& info,
+                         const std::vector<CParseCase>& cases, CCompare how = CCompare::doubles,
+                         double tolerance = 0) {
+  for (const CParseCase& t : cases) {
+    SCOPED_TRACE(t.text);
+    bool ok = !t.ok;
+    expectValue(c->parseText(info, 0, CString(t.text), &ok), t.parsed, how, tolerance);
+    EXPECT_EQ(ok, t.ok);
+    ok = !t.ok;
+    expectValue(c->parseNumber(info, 0, CString(t.text), &ok), t.number, how, tolerance);
+    EXPECT_EQ(ok, t.ok);
+  }
+}
+
+// Each case through parseText of component 0 alone.
+inline void expectTextParses(const CAudioParamConverter* c, const CAudioParamInfo& info,
+                             const std::vector<CTextCase>& cases, CCompare how = CCompare::doubles,
+                             double tolerance = 0) {
+  for (const CTextCase& t : cases) {
+    SCOPED_TRACE(t.text);
+    bool ok = !t.ok;
+    expectValue(c->parseText(info, 0, CString(t.text), &ok), t.value, how, tolerance);
+    EXPECT_EQ(ok, t.ok);
+  }
+}
+
+// A value with its standard text (style 0) and its compact one (style 1).
+struct CFormatCase {
+  double value;
+  const char* standard;
+  const char* compact;
+};
+
+// Each value of component 0 formatted in styles 0 and alike (the standard
+// text) and 1 (the compact one).
+inline void expectFormats(const CAudioParamConverter* c, const CAudioParamInfo& info,
+                          const std::vector<CFormatCase>& cases, int32_t alike) {
+  for (const CFormatCase& f : cases) {
+    SCOPED_TRACE(f.value);
+    EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 0, f.value)), f.standard);
+    EXPECT_EQ(str(c->formatValue(info, 0, nullptr, alike, f.value)), f.standard);
+    EXPECT_EQ(str(c->formatValue(info, 0, nullptr, 1, f.value)), f.compact);
+  }
+}
+
 // A shared root with a "paramcvt" node; converters are made as a data set makes them.
 class ConverterTest : public ::testing::Test {
 protected:

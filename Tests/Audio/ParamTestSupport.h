@@ -112,4 +112,30 @@ inline void setGroups(CAudioParamStorage& s, const std::vector<std::vector<doubl
 // Damaged input must not cost more than this in one block.
 constexpr int64_t kSmallAllocation = 1 << 20;
 
+inline CByteArray bytesOf(const std::string& text) {
+  CByteArray a;
+  a.assign(text.data(), int32_t(text.size()));
+  return a;
+}
+
+// A record loaded into thing from memory; the load's error.
+template <class T>
+CError* loadFrom(T& thing, const Bytes& record) {
+  CMemoryReader r(record.data(), int32_t(record.size()));
+  return thing.load(r);
+}
+
+// A record whose count claims more than it holds, on a stream of unknown
+// length: the load ends with the input, costs about the data only, and
+// thing keeps what it held.
+template <class T>
+void expectPlainInputEnds(T& thing, const Bytes& record) {
+  CPlainInput in(record);
+  const Bytes before = saveBytes(thing);
+  CAllocationWatch watch;
+  EXPECT_EQ(takeMessage(thing.load(in)), "Plain input ended.");
+  EXPECT_LT(watch.largestBytes(), kSmallAllocation);
+  EXPECT_EQ(saveBytes(thing), before);
+}
+
 } // namespace orv::test

@@ -23,6 +23,12 @@ using namespace orv::test;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+void expectOneLine(const ToolRun& run, const std::string& start) {
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
 class OrvtoolBankTest : public COrvtoolFixture {
 protected:
   OrvtoolBankTest() : COrvtoolFixture("bank") {}
@@ -30,6 +36,28 @@ protected:
   ToolRun compile(const std::string& source) {
     writeContent(path("in.xml"), source);
     return orvtool({"bank", "in.xml", "out.cbf"});
+  }
+
+  // A source the tool refuses, and what its one line of error holds.
+  struct CBadSource {
+    const char* name;
+    const char* source;
+    const char* message;
+  };
+  // Each source fails with one line naming the source file and leaves the
+  // old output and the folder as they were.
+  void expectRefused(const std::vector<CBadSource>& cases) {
+    for (const CBadSource& c : cases) {
+      SCOPED_TRACE(c.name);
+      writeContent(path("out.cbf"), "old");
+      const ToolRun run = compile(c.source);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      expectOneLine(run, "orvtool bank: in.xml:");
+      EXPECT_THAT(run.err, HasSubstr(c.message));
+      EXPECT_EQ(contentOf(path("out.cbf")), "old");
+      EXPECT_THAT(files(), testing::UnorderedElementsAre("in.xml", "out.cbf"));
+    }
   }
 };
 
@@ -80,12 +108,6 @@ const CByteArray& entryOf(const CAudioPreset& preset, const char* key) {
   const CByteArray* blob = preset.findEntry(CString(key));
   EXPECT_NE(blob, nullptr) << key;
   return blob ? *blob : none;
-}
-
-void expectOneLine(const ToolRun& run, const std::string& start) {
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
 } // namespace
@@ -157,12 +179,7 @@ TEST_F(OrvtoolBankTest, OutputIsTheSameOnEveryRun) {
 }
 
 TEST_F(OrvtoolBankTest, BadSourcesGiveOneLineAndLeaveTheOldOutput) {
-  struct Case {
-    const char* name;
-    const char* source;
-    const char* message;
-  };
-  const Case cases[] = {
+  expectRefused({
       {"not XML", "<bank name=\"B\">\n<preset name=\"p\">\n</bank>", "in.xml:3: not well-formed XML"},
       {"wrong root", "<dataset/>", "in.xml:1: the root element is <dataset>, not <bank>"},
       {"bank without name", "<bank/>", "in.xml:1: <bank> has no name attribute"},
@@ -200,18 +217,7 @@ TEST_F(OrvtoolBankTest, BadSourcesGiveOneLineAndLeaveTheOldOutput) {
        "<bank name=\"B\"><preset name=\"p\"><number key=\"k\" element-size=\"0\" values=\"1\"/></preset></bank>",
        "element-size '0' is not a whole number from 1 to 64"},
       {"text inside", "<bank name=\"B\"><preset name=\"p\">words</preset></bank>", "text inside <preset>"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    writeContent(path("out.cbf"), "old");
-    const ToolRun run = compile(c.source);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    expectOneLine(run, "orvtool bank: in.xml:");
-    EXPECT_THAT(run.err, HasSubstr(c.message));
-    EXPECT_EQ(contentOf(path("out.cbf")), "old");
-    EXPECT_THAT(files(), testing::UnorderedElementsAre("in.xml", "out.cbf"));
-  }
+  });
 
   const std::string longName(70000, 'n');
   const ToolRun tooLong = compile("<bank name=\"" + longName + "\"/>");
@@ -308,12 +314,7 @@ TEST_F(OrvtoolBankTest, CompilesABankListIntoOneListBlock) {
 }
 
 TEST_F(OrvtoolBankTest, BadBankListSourcesGiveOneLineAndLeaveTheOldOutput) {
-  struct Case {
-    const char* name;
-    const char* source;
-    const char* message;
-  };
-  const Case cases[] = {
+  expectRefused({
       {"wrong root", "<banks/>", "in.xml:1: the root element is <banks>, not <bank> or <banklist>"},
       {"list with a name", "<banklist name=\"L\"/>", "in.xml:1: <banklist> has an unknown attribute 'name'"},
       {"preset outside a bank", "<banklist>\n<preset name=\"p\"/></banklist>", "in.xml:2: <preset> is not a <bank>"},
@@ -332,18 +333,7 @@ TEST_F(OrvtoolBankTest, BadBankListSourcesGiveOneLineAndLeaveTheOldOutput) {
       {"bytes with element size",
        "<bank name=\"\"><preset name=\"p\"><bytes key=\"k\" element-size=\"2\" values=\"\"/></preset></bank>",
        "<bytes> has an unknown attribute 'element-size'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    writeContent(path("out.cbf"), "old");
-    const ToolRun run = compile(c.source);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    expectOneLine(run, "orvtool bank: in.xml:");
-    EXPECT_THAT(run.err, HasSubstr(c.message));
-    EXPECT_EQ(contentOf(path("out.cbf")), "old");
-    EXPECT_THAT(files(), testing::UnorderedElementsAre("in.xml", "out.cbf"));
-  }
+  });
 }
 
 TEST_F(OrvtoolBankTest, PaletteEntriesHoldThePaletteRecord) {
