@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ReferenceEchoBench.h"
 #include "Core/CAppDataGlobal.h"
 #include "Core/CAppDataGroup.h"
 #include "Core/CAppDataLocal.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-using orv::test::CEchoReference;
 using orv::test::CEchoSettings;
 
 constexpr double kRate = 48000;
@@ -44,18 +44,7 @@ std::vector<T> noise(uint32_t seed) {
 
 template <typename T>
 void referenceEcho(benchmark::State& state) {
-  CEchoReference<T> ref(kRate, CEchoSettings::filtersAndTremolosOn());
-  const std::vector<T> inL = noise<T>(1), inR = noise<T>(2);
-  std::vector<T> outL(kBlock), outR(kBlock);
-  size_t pos = 0;
-  for (auto _ : state) {
-    ref.process(&inL[pos], &inR[pos], outL.data(), outR.data(), kBlock);
-    benchmark::DoNotOptimize(outL.data());
-    benchmark::DoNotOptimize(outR.data());
-    benchmark::ClobberMemory();
-    pos = pos + 2 * kBlock > inL.size() ? 0 : pos + kBlock;
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBlock);
+  orv::bench::runReferenceEcho<T>(state, kRate, kBlock);
 }
 
 // The product's application (creator tables, resources, shared tree) with

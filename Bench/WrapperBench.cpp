@@ -19,6 +19,7 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioWrapper.h"
 #include "BenchSupport.h"
+#include "ReferenceEchoBench.h"
 #include "Core/CApplication.h"
 #include "Core/CError.h"
 #include "Core/EmbeddedResourceRow.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-using orv::test::CEchoReference;
-using orv::test::CEchoSettings;
 
 constexpr double kRate = 48000;
 constexpr int kBlock = 512;
@@ -123,17 +122,7 @@ void wrapperEcho(benchmark::State& state) {
 
 template <typename T>
 void referenceEcho(benchmark::State& state) {
-  CEchoReference<T> ref(kRate, CEchoSettings::filtersAndTremolosOn());
-  const std::vector<T> inL = noise<T>(1), inR = noise<T>(2);
-  std::vector<T> outL(kBlock), outR(kBlock);
-  size_t pos = 0;
-  for (auto _ : state) {
-    ref.process(&inL[pos], &inR[pos], outL.data(), outR.data(), kBlock);
-    benchmark::DoNotOptimize(outL.data());
-    benchmark::ClobberMemory();
-    pos = pos + 2 * kBlock > inL.size() ? 0 : pos + kBlock;
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBlock);
+  orv::bench::runReferenceEcho<T>(state, kRate, kBlock);
 }
 
 BENCHMARK_TEMPLATE(wrapperEcho, float)->Name("wrapper/32-bit")->UseRealTime();

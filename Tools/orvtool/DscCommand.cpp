@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "CDataSetWriter.h"
 #include "Core/CArguments.h"
 #include "Core/CError.h"
 #include "ToolCommand.h"
@@ -24,17 +23,10 @@ int runDsc(int argc, char** argv) {
   arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the file to write.");
   if (const int status = checkCommandLine(arguments, kWho, argc, argv))
     return status;
-  const CString& inPath = arguments.getText("IN.xml");
   std::string source;
-  if (CError* error = readWholeFile(inPath, source))
-    return failWith(kWho, error);
   std::string compiled;
-  std::string message;
-  CDataSetWriter writer;
-  if (!writer.compile(source, toUTF8(inPath), compiled, message)) {
-    printError(kWho, fromUTF8(message));
-    return kFailureStatus;
-  }
+  if (const int status = compileSourceFile(kWho, arguments.getText("IN.xml"), source, compiled))
+    return status;
   if (CError* error = writeFileReplacing(arguments.getText("OUT"), compiled))
     return failWith(kWho, error);
   return 0;

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "CDataSetWriter.h"
 #include "CFolderResources.h"
 #include "CRenderTree.h"
 #include "Core/CArguments.h"
@@ -184,15 +183,9 @@ int runRender(int argc, char** argv) {
   }
   const CString& inPath = arguments.getText("IN.xml");
   std::string source;
-  if (CError* error = readWholeFile(inPath, source))
-    return failWith(kWho, error);
   std::string compiled;
-  std::string message;
-  CDataSetWriter writer;
-  if (!writer.compile(source, toUTF8(inPath), compiled, message)) {
-    printError(kWho, fromUTF8(message));
-    return kFailureStatus;
-  }
+  if (const int status = compileSourceFile(kWho, inPath, source, compiled))
+    return status;
   if (CError* error = CObject::registerCreators(kRenderCreators))
     return failWith(kWho, error);
   static CFolderResources resources;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CDataSetWriter.h"
 #include "Core/CArguments.h"
 #include "Core/CError.h"
 #include "Core/CFileReader.h"
@@ -46,6 +47,18 @@ int failWith(const char* who, CError* error) {
   printError(who, error && error->lineCount() > 0 ? error->line(0) : CString("failed"));
   CError::release(error); // printed
   return kFailureStatus;
+}
+
+int compileSourceFile(const char* who, const CString& path, std::string& source, std::string& out) {
+  if (CError* error = readWholeFile(path, source))
+    return failWith(who, error);
+  std::string message;
+  CDataSetWriter writer;
+  if (!writer.compile(source, toUTF8(path), out, message)) {
+    printError(who, fromUTF8(message));
+    return kFailureStatus;
+  }
+  return 0;
 }
 
 int failWithFile(const char* who, const CString& path, CError* error) {

@@ -45,6 +45,9 @@ bool parseBlockId(const CString& text, uint32_t& id);
 
 // The whole content of a file ("*": the standard input).
 [[nodiscard]] CError* readWholeFile(const CString& path, std::string& out);
+// The data-set source at path read into source and compiled into out: 0,
+// or kFailureStatus after printing the reason as who.
+int compileSourceFile(const char* who, const CString& path, std::string& source, std::string& out);
 // Replaces the file by bytes: written to a temporary file beside it, forced
 // to disk, then renamed over it, so a failure leaves the old file as it was.
 // "*" writes to the standard output.
