@@ -136,20 +136,14 @@ void CAudioProcess::prepare() {
       needsRebuild = true;
   if (!needsRebuild)
     return;
-  CAudioParamCollector* collector = context != nullptr ? context->collector : nullptr;
-  const bool audio = plat::CThreadRole::isAudioThread();
-  if (collector != nullptr && audio && !collector->tryLockLookups()) {
+  if (!beginLookups()) {
     // The main thread holds the parameters: keep the old links, try again
     // at the next block.
-    prepareAgain = true;
     return;
   }
-  if (collector != nullptr && !audio)
-    collector->lockLookups();
   needsRebuild = false;
   rebuild();
-  if (collector != nullptr)
-    collector->unlockLookups();
+  endLookups();
 }
 
 void CAudioProcess::process() {

@@ -594,6 +594,25 @@ void CAudioProcessBase::runPreparePass() {
   prepareAgain = false;
 }
 
+bool CAudioProcessBase::beginLookups() noexcept {
+  CAudioParamCollector* collector = context != nullptr ? context->collector : nullptr;
+  if (collector == nullptr)
+    return true;
+  if (!plat::CThreadRole::isAudioThread()) {
+    collector->lockLookups();
+    return true;
+  }
+  if (collector->tryLockLookups())
+    return true;
+  prepareAgain = true;
+  return false;
+}
+
+void CAudioProcessBase::endLookups() noexcept {
+  if (CAudioParamCollector* collector = context != nullptr ? context->collector : nullptr)
+    collector->unlockLookups();
+}
+
 void CAudioProcessBase::stepTimers() noexcept {
   const double step = sampleRate > 0 ? double(blockFrames) / sampleRate : 0.0;
   CTimer** at = &timers;

@@ -182,6 +182,12 @@ protected:
   void applyLatencyDelay(CAudioLatencyDelay* record) noexcept;
   void combine(const CMix& mix) noexcept;
   void runPreparePass();
+  // The collector's lookup mutex around a re-plan in prepare: taken by
+  // try-lock on the audio thread, where a refusal answers false and runs
+  // the prepare pass again next block (the caller keeps what it has for
+  // this one); elsewhere it waits. True also without a collector.
+  ORV_REALTIME bool beginLookups() noexcept;
+  ORV_REALTIME void endLookups() noexcept;
   void stepTimers() noexcept;
   void rebuildInputSinkList();
   void rebuildForwardList();

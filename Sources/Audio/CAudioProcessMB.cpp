@@ -97,21 +97,15 @@ void CAudioProcessMB::prepare() {
     return;
   if (!layoutChanged && freqSlot->mask == 0 && countSlot->mask == 0 && !planPending)
     return;
-  CAudioParamCollector* collector = context != nullptr ? context->collector : nullptr;
-  const bool audio = plat::CThreadRole::isAudioThread();
-  if (collector != nullptr && audio && !collector->tryLockLookups()) {
+  if (!beginLookups()) {
     // The main thread holds the parameters: the bands stay as they are
     // for this block.
     planPending = true;
-    prepareAgain = true;
     return;
   }
-  if (collector != nullptr && !audio)
-    collector->lockLookups();
   planPending = false;
   plan();
-  if (collector != nullptr)
-    collector->unlockLookups();
+  endLookups();
 }
 
 void CAudioProcessMB::process() {

@@ -39,21 +39,15 @@ CError* CAudioProcessStack::init() {
 void CAudioProcessStack::prepare() {
   if (!layoutChanged && !planPending && (stackSlot == nullptr || stackSlot->mask == 0))
     return;
-  CAudioParamCollector* collector = context != nullptr ? context->collector : nullptr;
-  const bool audio = plat::CThreadRole::isAudioThread();
-  if (collector != nullptr && audio && !collector->tryLockLookups()) {
+  if (!beginLookups()) {
     // The main thread holds the parameters: the copies and their links stay
     // as they are for this block.
     planPending = true;
-    prepareAgain = true;
     return;
   }
-  if (collector != nullptr && !audio)
-    collector->lockLookups();
   planPending = false;
   plan();
-  if (collector != nullptr)
-    collector->unlockLookups();
+  endLookups();
 }
 
 void CAudioProcessStack::process() {

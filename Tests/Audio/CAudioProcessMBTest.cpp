@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioProcessMB.h"
 #include "Audio/CSampleKernels.h"
 #include "Audio/ProcessTestSupport.h"
 #include "Core/CClassInfo.h"
+#include "Platform/CThreadRole.h"
 #include "Support/CAllocationWatch.h"
 
 namespace orv {
@@ -321,6 +325,48 @@ TEST_F(MultibandTest, ParallelBandsBeyondANewCountGoAndTheOthersStay) {
   ASSERT_EQ(mb()->getBandCount(), 1);
   EXPECT_EQ(lp(0), nullptr);
   EXPECT_EQ(summed(), 1.0);
+}
+
+// Bands are planned under the collector's lookup lock: on the audio thread a
+// refused try-lock keeps the old bands and links, and the plan runs at the
+// next block once the lock is free.
+TEST_F(MultibandTest, ARefusedLookupLockKeepsTheOldBandsUntilTheNextBlock) {
+  build({}, {200, 2000, 8000}, 4);
+  feed();
+  block();
+  ASSERT_EQ(mb()->getBandCount(), 4);
+  const int32_t band1 = mod(1)->serial;
+  const double four = summed();
+  setCount(2);
+  std::atomic<int> phase{0};
+  std::thread holder([&] {
+    collector->lockLookups();
+    phase = 1;
+    while (phase.load() != 2)
+      std::this_thread::yield();
+    collector->unlockLookups();
+  });
+  while (phase.load() != 1)
+    std::this_thread::yield();
+  {
+    plat::CAudioThreadScope audio;
+    for (int i = 0; i < 2; ++i) {
+      block();
+      ASSERT_EQ(mb()->getBandCount(), 4);
+      EXPECT_EQ(mod(1)->serial, band1);
+      EXPECT_EQ(summed(), four);
+    }
+  }
+  phase = 2;
+  holder.join();
+  {
+    plat::CAudioThreadScope audio;
+    block();
+  }
+  ASSERT_EQ(mb()->getBandCount(), 2);
+  EXPECT_EQ(mod(1)->serial, band1);
+  block();
+  EXPECT_EQ(summed(), 0.5 * 11);
 }
 
 TEST_F(MultibandTest, APortThatComesLaterReachesEveryBandOfACascade) {
