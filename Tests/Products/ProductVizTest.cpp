@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,132 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "Audio/CAudioInterfaceBase.h"
-#include "Audio/CAudioProcess.h"
 #include "Audio/CAudioVizCollector.h"
-#include "Audio/CParamInterfaceBaseConnectorUni.h"
-#include "Audio/CParamInterfaceMessage.h"
-#include "Core/CByteArray.h"
-#include "Core/CMemoryReader.h"
 #include "Support/CAllocationWatch.h"
-#include "Support/VizPayload.h"
-#include "WrapperTestSupport.h"
+#include "VizTestSupport.h"
 
 namespace orv::test {
 namespace {
 
-constexpr const char* kMeterOut = "plugin.modMain.modMeterOut";
-constexpr const char* kMeterDiff = "plugin.modMain.modMeterIODiff";
-constexpr int32_t kBlock = 512;
-
-// An editor reduced to its channel on the instance's base connector.
-class CVizEditor {
-public:
-  explicit CVizEditor(CTestWrapper& w)
-    : connector(dynamic_cast<CParamInterfaceBaseConnectorUni*>(w.getInterfaceBase()->getBaseConnector())) {
-    channel = connector != nullptr ? connector->registerClient(nullptr) : -1;
-  }
-  ~CVizEditor() {
-    if (connector != nullptr)
-      connector->unregisterClient(channel);
-  }
-  CVizEditor(const CVizEditor&) = delete;
-  CVizEditor& operator=(const CVizEditor&) = delete;
-
-  std::string run(CParamInterfaceMessage& m) {
-    CByteArray block;
-    m.take(block);
-    CString text;
-    CError::takeText(connector->processClientData(block.data(), block.length()), text, true);
-    return str(text);
-  }
-  int32_t listen(int32_t slot, const char* source) {
-    const int32_t id = ++counter + channel * 65536;
-    CParamInterfaceMessage m(CParamInterfaceMessage::kListenViz);
-    m.addInt(slot).addString(CString(source)).addInt(id);
-    EXPECT_EQ(run(m), "");
-    return id;
-  }
-  void unlisten(int32_t id) {
-    CParamInterfaceMessage m(CParamInterfaceMessage::kUnlistenViz);
-    m.addInt(id);
-    EXPECT_EQ(run(m), "");
-  }
-  // One poll: the request, then every "viz-data" waiting for the channel
-  // (other messages are dropped).
-  std::vector<CVizPayload> poll(double rate = 30.0) {
-    CParamInterfaceMessage m(CParamInterfaceMessage::kRequestVizData);
-    m.addInt(channel);
-    m.check(m.stream().write(&rate, 8));
-    EXPECT_EQ(run(m), "");
-    return take();
-  }
-  std::vector<CVizPayload> take() {
-    std::vector<CVizPayload> out;
-    connector->flushClientUpdates(channel);
-    CByteArray block;
-    while (connector->popClientData(channel, block)) {
-      if (!CParamInterfaceMessage::hasName(block, CParamInterfaceMessage::kVizData))
-        continue;
-      CMemoryReader reader(block.data(), block.length());
-      CString name;
-      EXPECT_EQ(takeMessage(reader.readString(name)), "");
-      out.push_back(readVizPayload(reader));
-    }
-    return out;
-  }
-
-  CParamInterfaceBaseConnectorUni* connector;
-  int32_t channel = -1;
-  int32_t counter = 0;
-};
-
-class ProductVizTest : public CWrapperFixture {
-protected:
-  static CAudioProcess* mainProcess(CTestWrapper& w) { return dynamic_cast<CAudioProcess*>(w.getMainProcess()); }
-  static bool hasInstance(CTestWrapper& w, const char* name) {
-    CAudioProcess* main = mainProcess(w);
-    CAudioProcess::CEntry* entry = main != nullptr ? main->findEntry(CString(name)) : nullptr;
-    return entry != nullptr && entry->instance != nullptr;
-  }
-  static double enableOf(CTestWrapper& w, const char* source) {
-    CAudioParam* p = w.getCollector()->findParam(CString((std::string(source) + "-enable").c_str()));
-    if (p == nullptr)
-      return -1.0;
-    CAudioParam::CLock lock(p, nullptr);
-    const CAudioParamStorage& s = p->getValues();
-    return s.getGroupCount() > 0 && s.getElementCount(0) > 0 ? s.getGroup(0)[0] : 0.0;
-  }
-  // Blocks of a sine of amplitude a (period 100 samples) on both inputs;
-  // the outputs appended to out.
-  static void render(CTestWrapper& w, int32_t blocks, double a, std::vector<std::vector<double>>* out = nullptr,
-                     int64_t* position = nullptr) {
-    int64_t local = 0;
-    int64_t& at = position != nullptr ? *position : local;
-    for (int32_t b = 0; b < blocks; ++b) {
-      CHostBus<double> in(2, kBlock);
-      CHostBus<double> sink(2, kBlock);
-      for (int32_t i = 0; i < kBlock; ++i)
-        for (auto& c : in.data)
-          c[size_t(i)] = a * std::sin(2.0 * M_PI * double(at + i) / 100.0);
-      at += kBlock;
-      CAudioBlockData block;
-      block.input = in.bus();
-      block.output = sink.bus();
-      block.frames = kBlock;
-      {
-        plat::CAudioThreadScope audio;
-        w.processBlock(block);
-      }
-      w.runMainThreadTurn();
-      if (out != nullptr) {
-        out->resize(2);
-        for (int c = 0; c < 2; ++c)
-          (*out)[size_t(c)].insert((*out)[size_t(c)].end(), sink.data[size_t(c)].begin(), sink.data[size_t(c)].end());
-      }
-    }
-  }
-};
+class ProductVizTest : public CVizWrapperFixture {};
 
 TEST_F(ProductVizTest, ListeningSwitchesTheMeterOnAtTheNextBlockAndOffAgain) {
   CTestWrapper& w = started();
@@ -157,6 +40,69 @@ TEST_F(ProductVizTest, ListeningSwitchesTheMeterOnAtTheNextBlockAndOffAgain) {
   EXPECT_EQ(enableOf(w, kMeterOut), 0.0);
   for (const CVizPayload& p : editor.poll())
     EXPECT_THAT(p.records, testing::IsEmpty()) << "records still queued go with the last listener";
+}
+
+// The output meter's instance exists from the block after the listen to
+// the block after the unlisten, and the editor reads a full-scale sine off
+// it. At the product's meter times (2 ms integration, 750 ms release) the
+// level holds the upper edge of the squares, so the plug-in's integration
+// time goes to its 1,000 ms maximum and the release to 0 ms: the average
+// then settles on the sine's mean square.
+TEST_F(ProductVizTest, AListenedOutputMeterComesAliveAndReportsAFullScaleSine) {
+  CTestWrapper& w = started();
+  w.recordSpans = false;
+  setUpProcessing(w, 44100.0);
+  setValue(w, "plugin.modMain.meter-rmstime", 1.0);
+  setValue(w, "plugin.modMain.meter-releasetime", 0.0);
+  // The dry signal reaches the output meter with the echoes at their
+  // lowest: wet gain -30 dB, line gains -24 dB, feedback -48 dB leave them
+  // 54 dB down (0.002 of the sine, in phase).
+  for (const char* host : {"WetGain", "1Gain", "2Gain", "1Feedbk", "2Feedbk"})
+    w.addEvent(param(0, hostIndex(w, host), 0.0));
+  CVizEditor editor(w);
+  render(w, 2, 1.0);
+  EXPECT_FALSE(hasInstance(w, "modMeterOut")) << "nobody listens yet";
+  EXPECT_FALSE(hasInstance(w, "modMeterIODiff"));
+  const int32_t id = editor.listen(-1, kMeterOut);
+  EXPECT_FALSE(hasInstance(w, "modMeterOut")) << "nothing before the block";
+  render(w, 1, 1.0);
+  EXPECT_TRUE(hasInstance(w, "modMeterOut")) << "made at the block after the listen";
+  EXPECT_FALSE(hasInstance(w, "modMeterIODiff"));
+  (void)editor.poll();
+  // 2.3 s: more than four times the integration's time constant.
+  render(w, 200, 1.0);
+  std::vector<CVizSeen> records;
+  for (const CVizPayload& p : editor.poll())
+    for (const CVizSeen& r : p.records) {
+      EXPECT_EQ(r.source, kMeterOut);
+      records.push_back(r);
+    }
+  // 30 records a second on each of the two channels' meters.
+  ASSERT_GE(records.size(), 2u * 60u);
+  // The newest record of each channel.
+  std::vector<int32_t> channels;
+  for (size_t i = records.size(); i-- > 0;) {
+    const CVizSeen& r = records[i];
+    if (std::find(channels.begin(), channels.end(), r.channel) != channels.end())
+      continue;
+    channels.push_back(r.channel);
+    SCOPED_TRACE("channel " + std::to_string(r.channel));
+    EXPECT_NEAR(r.average, 0.7071, 0.003);
+    EXPECT_NEAR(r.peak, 1.0, 0.003);
+  }
+  EXPECT_EQ(channels.size(), 2u);
+  for (size_t i = 1; i < records.size(); ++i)
+    for (size_t k = i; k-- > 0;)
+      if (records[k].channel == records[i].channel) {
+        EXPECT_GT(records[i].time, records[k].time) << "oldest first";
+        break;
+      }
+
+  editor.unlisten(id);
+  EXPECT_TRUE(hasInstance(w, "modMeterOut")) << "nothing before the block";
+  render(w, 1, 1.0);
+  EXPECT_FALSE(hasInstance(w, "modMeterOut")) << "gone with its last listener";
+  EXPECT_EQ(enableOf(w, kMeterOut), 0.0);
 }
 
 // Meters post nothing into the audio: two instances, one listening to both
@@ -212,15 +158,15 @@ TEST_F(ProductVizTest, BothMetersListenedAndAnEditorPollingAllocateNothingOnTheP
   CVizEditor editor(w);
   editor.listen(-1, kMeterOut);
   editor.listen(-1, kMeterDiff);
-  CHostBus<float> in(2, kBlock);
-  CHostBus<float> out(2, kBlock);
-  for (int32_t i = 0; i < kBlock; ++i)
+  CHostBus<float> in(2, kVizBlock);
+  CHostBus<float> out(2, kVizBlock);
+  for (int32_t i = 0; i < kVizBlock; ++i)
     for (auto& c : in.data)
       c[size_t(i)] = float(std::sin(i * 0.05) * 0.5);
   CAudioBlockData block;
   block.input = in.bus();
   block.output = out.bus();
-  block.frames = kBlock;
+  block.frames = kVizBlock;
   // The meters come alive and fill the instance's front first, unwatched.
   for (int32_t b = 0; b < 200; ++b) {
     {
@@ -232,7 +178,7 @@ TEST_F(ProductVizTest, BothMetersListenedAndAnEditorPollingAllocateNothingOnTheP
   }
   CAllocationWatch watch;
   std::atomic<bool> done{false};
-  const int64_t blocks = int64_t(20.0 * 48000.0 / kBlock);
+  const int64_t blocks = int64_t(20.0 * 48000.0 / kVizBlock);
   std::thread audio([&] {
     plat::CAudioThreadScope audioThread;
     CAllocationWatch::watchThread(true);

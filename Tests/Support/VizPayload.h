@@ -30,6 +30,7 @@ struct CVizSeen {
   double time = 0.0;
   double average = 0.0;
   double peak = 0.0;
+  int32_t channel = 0;
 };
 
 struct CVizPayload {
@@ -70,7 +71,8 @@ inline CVizPayload readVizPayload(CInputStream& in) {
       EXPECT_EQ(size, CAudioVizDataMeter::kBytes);
       CAudioVizDataMeter m;
       EXPECT_EQ(takeMessage(m.read(in)), "");
-      p.records.push_back(CVizSeen{str(source), kind, m.element, m.group, m.slot, m.time, m.averageLevel, m.peakLevel});
+      p.records.push_back(CVizSeen{str(source), kind, m.element, m.group, m.slot, m.time, m.averageLevel, m.peakLevel,
+                                 m.channel});
     }
   }
 }
