@@ -282,9 +282,9 @@ TEST_F(ProductVizSlotsTest, AnInstanceMadeAfterTheOthersWentFindsTheSlotsFree) {
 // by B's editor through A's slot, and both editors polling, A's processing
 // thread allocates nothing: records are copied for the slot and posted,
 // taken by the reader and expired, and the own queues fill and empty.
+// Without the watch (the thread sanitizer's build) the exchange still runs,
+// for the race checks.
 TEST_F(ProductVizSlotsTest, ExportingWhileTwoEditorsPollAllocatesNothingOnTheProcessingThread) {
-  if (!CAllocationWatch::available())
-    GTEST_SKIP() << "the allocation watch needs the sanitizer build";
   CTestWrapper& a = slotInstance("Alpha");
   CTestWrapper& b = slotInstance("Beta");
   setValue(a, kSlotParam, 6.0);
@@ -342,7 +342,8 @@ TEST_F(ProductVizSlotsTest, ExportingWhileTwoEditorsPollAllocatesNothingOnThePro
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   audio.join();
-  EXPECT_EQ(watch.threadCount(), 0);
+  if (CAllocationWatch::available())
+    EXPECT_EQ(watch.threadCount(), 0);
   EXPECT_GT(rounds, 0);
   polls();
   EXPECT_FALSE(other.viewer->takeRecords().empty()) << "the reader still gets A's records";
