@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -148,7 +149,8 @@ protected:
   }
 
   std::vector<std::unique_ptr<CAudioParamInfo>> infos;
-  std::vector<CEditor> editors;
+  // A deque: references to earlier editors stay valid.
+  std::deque<CEditor> editors;
 };
 
 // A's group 0 exports in slot 5 (value 6); B selects the same slot later
