@@ -282,6 +282,7 @@ void CAudioProcessTerminalBase::prepareLayout() {
 }
 
 void CAudioProcessTerminalBase::prepareChanges() {
+  const bool atRest = context != nullptr && context->isAtRest();
   bool smooth = def != nullptr && def->isSmoothUpdate;
   bool any = false;
   for (const CParamBinding& binding : paramSlots) {
@@ -305,7 +306,12 @@ void CAudioProcessTerminalBase::prepareChanges() {
     CAudioModule* module = holder->module;
     if (!module->prepareNeeded)
       continue;
-    if (!smooth) {
+    if (atRest) {
+      // Nothing sounds: the module takes the values in place, and its reset
+      // ends the fade or glide of its own that the change started.
+      prepareModule(module, false);
+      module->reset();
+    } else if (!smooth) {
       prepareModule(module, false);
     } else if (holder->fading) {
       holder->fadeAgain = true;
@@ -522,9 +528,15 @@ void CAudioProcessTerminalBase::reset() {
   CAudioProcessBase::reset();
   cancelTimers();
   prepareNeeded = 0;
+  // A change that waited for the running fade reaches its module now (its
+  // changed flags are gone: it takes every value), so that the process
+  // stands at the last values set.
+  for (CHolder* holder : fadingHolders)
+    if (holder->fadeAgain)
+      prepareModule(holder->module, true);
+  endFades();
   for (CHolder* holder : holders)
     holder->module->reset();
-  endFades();
   if (moduleListChanged) {
     moduleListChanged = false;
     rebuildRunList();

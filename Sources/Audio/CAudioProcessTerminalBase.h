@@ -58,7 +58,10 @@ public:
   ~CAudioProcessTerminalBase() override;
 
   [[nodiscard]] CError* init() override;
+  // Clears the modules' signal state and ends every fade at once: the
+  // process then stands at the last values set, with no fade pending.
   ORV_REALTIME void reset() override;
+  // Changes fade only while the graph plays (CAudioProcessContext::isAtRest).
   ORV_REALTIME void prepare() override;
   ORV_REALTIME void process() override;
   // A new, zeroed module of the terminal's kind.

@@ -160,7 +160,10 @@ public:
   ORV_REALTIME void flushProcess() noexcept;
   // Processing starts (warm-up, one flush pass) or stops (one flush pass,
   // reset); repeated calls do nothing. The adapter calls them while no
-  // block runs.
+  // block runs. After either, until the first host block with samples, the
+  // graph is at rest: a state restored or values set then are played at
+  // once by that block, without the fades and glides of changes made while
+  // it plays.
   void resume();
   void suspend();
   ORV_REALTIME void applyChannelConfig() noexcept;
@@ -345,6 +348,9 @@ private:
   ORV_REALTIME void checkLatency(int32_t before) noexcept;
   void warmUp();
   void reserveDelayMemory();
+  // Resets the main and output processes; the graph is then at rest until
+  // the next host block (CAudioProcessContext::isAtRest).
+  void resetGraph();
 
   // Editor size helpers under the size parameter's lock.
   bool readWindowSize(int32_t& width, int32_t& height);

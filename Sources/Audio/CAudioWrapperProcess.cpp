@@ -308,6 +308,9 @@ void CAudioWrapper::processBlock(const CAudioBlockData& block) noexcept {
       exchangeBlockData(first, length);
     first = false;
     runSubBlock(block, position, length);
+    // What the host set before it played has been taken at once; from here
+    // on changes fade and glide.
+    processContext.setAtRest(false);
     position += length;
   }
   checkLatency(latencyBefore);
@@ -407,12 +410,7 @@ void CAudioWrapper::suspend() {
   }
   env->setActive(false);
   flushProcess();
-  {
-    plat::CAudioThreadScope graphSide;
-    COrvMemAllocator::CFrontScope front(&allocatorFront);
-    mainProcess->reset();
-    outputProcess->reset();
-  }
+  resetGraph();
   if (!isVizAlwaysActive)
     postNotice(kNoticeStopViz);
   if (vizCollector != nullptr)
@@ -421,6 +419,14 @@ void CAudioWrapper::suspend() {
     postNotice(kNoticeClearClient);
   if (!plat::CThreadRole::isAudioThread())
     sendNotices(pendingNotices.exchange(0, std::memory_order_acq_rel));
+}
+
+void CAudioWrapper::resetGraph() {
+  plat::CAudioThreadScope graphSide;
+  COrvMemAllocator::CFrontScope front(&allocatorFront);
+  mainProcess->reset();
+  outputProcess->reset();
+  processContext.setAtRest(true);
 }
 
 // --- latency

@@ -31,7 +31,8 @@ namespace {
 constexpr int32_t kDefaultPageLength = 8100;
 constexpr int32_t kSettleBlocks = 4;
 // Silence after the sweep, longer than any cross-fade ("xfade-length") the
-// sweep starts: reset must not catch a fade half way.
+// sweep starts, so that its fades also end the way a block ends them (the
+// reset after it would stand at the restored values either way).
 constexpr double kSettleSeconds = 0.1;
 // The frames of one buffer-pool size class.
 constexpr int32_t kClassFrames = CAudioBufferPool::kClassBytes / int32_t(sizeof(double));
@@ -67,6 +68,8 @@ void CAudioWrapper::warmUp() {
   for (int32_t i = 0; i < hostCount; ++i)
     extParamList->getEntry(i)->setHostBridge(nullptr);
   reserveDelayMemory();
+  // The sweep's changes fade, so that the modules a fade needs are made.
+  processContext.setAtRest(false);
   // Each host-visible parameter through its range, one at a time, and back:
   // the processes its switches make exist once, and their modules and
   // spares stay in the pools. Sub-blocks shorter than the longest take
@@ -115,12 +118,7 @@ void CAudioWrapper::warmUp() {
   const int32_t settle = kSettleBlocks + int32_t(std::ceil(kSettleSeconds * env->sampleRate / kWarmUpFrames));
   for (int32_t k = 0; k < settle; ++k)
     processBlock(silent);
-  {
-    plat::CAudioThreadScope graphSide;
-    COrvMemAllocator::CFrontScope front(&allocatorFront);
-    mainProcess->reset();
-    outputProcess->reset();
-  }
+  resetGraph();
   env->time = savedTime;
   for (int32_t i = 0; i < hostCount; ++i)
     extParamList->getEntry(i)->setHostBridge(this);

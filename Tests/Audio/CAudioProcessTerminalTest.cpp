@@ -320,5 +320,72 @@ TEST_F(TerminalTest, ResetClearsModulesAndEndsFades) {
   EXPECT_EQ(terminal()->getRunCount(), 1);
 }
 
+// A reset in the middle of a fade, with or without a second change waiting
+// for it: from the next block on the process plays the last value set, and
+// no fade is left to start later.
+TEST_F(TerminalTest, AResetDuringAFadeStandsAtTheLastValueSet) {
+  const struct {
+    const char* what;
+    std::vector<double> changes;
+  } cases[] = {
+      {"one change", {0.5}},
+      {"a second change waiting for the fade", {0.5, 0.25}},
+      {"a third one replacing the waiting one", {0.5, 0.25, 0.125}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    build({{"is-smooth-update", "true"}, {"xfade-length", "0.05"}});
+    feed({{0, 0, 0}});
+    block();
+    for (double v : c.changes) {
+      change(gain, v);
+      block();
+    }
+    ASSERT_EQ(terminal()->getFadingCount(), 1);
+    EXPECT_EQ(terminal()->getHolder(0)->fadeAgain, c.changes.size() > 1);
+    graph->reset();
+    EXPECT_EQ(terminal()->getFadingCount(), 0);
+    EXPECT_FALSE(graph->isPrepareNeeded());
+    for (int i = 0; i < 8; ++i) {
+      block();
+      ASSERT_EQ(out->seen[0], std::vector<double>(512, c.changes.back())) << "block " << i;
+    }
+    EXPECT_EQ(terminal()->getFadingCount(), 0);
+    EXPECT_EQ(terminal()->getRunCount(), 1);
+  }
+}
+
+// While the graph is at rest (reset, nothing played since) a change takes
+// effect in place at the next block, without a fade; once it plays, changes
+// fade again.
+TEST_F(TerminalTest, AtRestAChangeTakesEffectAtOnce) {
+  build({{"is-smooth-update", "true"}, {"xfade-length", "0.01"}});
+  feed({{0, 0, 0}});
+  block();
+  graph->reset();
+  context.setAtRest(true);
+  CScaleModule* before = module(0);
+  const int32_t prepares = before->prepares;
+  change(gain, 0.5);
+  block();
+  EXPECT_EQ(out->seen[0], std::vector<double>(512, 0.5));
+  EXPECT_EQ(module(0), before);
+  EXPECT_EQ(before->prepares, prepares + 1);
+  // The module was reset after its prepare: it counts only this block.
+  EXPECT_EQ(before->samples, 512);
+  EXPECT_EQ(terminal()->getFadingCount(), 0);
+  EXPECT_EQ(terminal()->getSpareCount(), 0);
+
+  context.setAtRest(false);
+  change(gain, 0.0);
+  block();
+  EXPECT_EQ(terminal()->getFadingCount(), 1);
+  const int32_t n = terminal()->getFadeLength();
+  for (int32_t k = 0; k < n; k += 40)
+    ASSERT_NEAR(out->seen[0][size_t(k)], 0.25 + 0.25 * std::cos(kPi * k / n), 1e-12) << k;
+}
+
 } // namespace
 } // namespace orv

@@ -43,7 +43,9 @@ TEST(OrvloadRenderTest, PresetsChosenByNameGiveTheirEchoes) {
       {"Stereo Ping-Pong", {{0, 0, 1.0}, {1, 18900, 0.501187}, {0, 37800, 0.125893}}},
   };
   for (const CCase& c : cases)
-    for (const char* options : {"--block 512", "--64 --block 64"}) {
+    // Without a pre-roll the preset's values are played from the first
+    // sample all the same.
+    for (const char* options : {"--block 512", "--64 --block 64", "--preroll 0 --block 512"}) {
       const std::string what = std::string(c.preset) + " " + options;
       out = runCommand(std::string(ORVLOAD_PATH) + " render --module " ORV_TANDEMECHO_BUNDLE " --preset \"" +
                            c.preset + "\" --tempo 140 " + options + " " + scratch.file("impulse.wav") + " " +

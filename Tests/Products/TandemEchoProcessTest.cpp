@@ -287,6 +287,34 @@ TEST_F(TandemEchoStateTest, AStateRoundTripsAndCarriesTheSoundToAnotherInstance)
   b->stop();
 }
 
+// A host that restores a state after its processing set-up and plays at
+// once hears the restored sound from the first sample (no pan fade, no
+// delay glide): the same output as an instance that had the state before
+// its set-up.
+TEST_F(TandemEchoStateTest, AStateRestoredAfterTheSetUpIsPlayedAtOnce) {
+  std::string error;
+  orvload::CPluginInstance* before = make(error);
+  ASSERT_NE(before, nullptr) << error;
+  setText(*before, "DryGain", "-6");
+  setText(*before, "1Pan", "0");
+  setText(*before, "1Delay", "50");
+  const std::vector<uint8_t> state = stateOf(*before);
+  start(*before, 512, kSample64);
+  ASSERT_EQ(plugin->setup(44100.0, 512, kSample64), kResultOk);
+  EXPECT_EQ(put(*plugin, state), kResultOk);
+  ASSERT_EQ(plugin->start(), kResultOk);
+  const auto expected = render(*before, 20000, 512);
+  const auto out = render(*plugin, 20000, 512);
+  EXPECT_EQ(out, expected);
+  // The dry path at -6 dB, line 1 at half its delay, and line 2's echo of
+  // L on the right.
+  EXPECT_NEAR(out[0][0], 0.501187, 1e-6);
+  EXPECT_NEAR(out[0][9450], 0.501187, 1e-6);
+  EXPECT_NEAR(out[1][18900], 0.501187, 1e-6);
+  plugin->stop();
+  before->stop();
+}
+
 TEST_F(TandemEchoStateTest, ABadStateIsRefusedAndChangesNothing) {
   setText(*plugin, "1Delay", "37");
   const std::vector<uint8_t> good = stateOf(*plugin);

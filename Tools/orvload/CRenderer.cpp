@@ -109,8 +109,9 @@ std::string CRenderer::render(const COptions& o, std::string& report) {
   // latency they change is then what getLatencySamples reports.
   if (plugin.process(0, false) != kResultOk)
     return "the plug-in refused a parameter flush";
-  // Silence first, so that the changes have settled (smoothed gains and
-  // pans, delay glides) when the input starts; its output is dropped.
+  // Silence first (its output dropped), as a host that runs while stopped
+  // plays it; a plug-in that smooths changes while it plays may take values
+  // set before it plays at once, or let them settle here.
   plugin.clearInputs();
   const int64_t preroll = std::llround(o.prerollSeconds * in.rate);
   for (int64_t at = 0; at < preroll; at += o.block)

@@ -113,8 +113,12 @@ void CSVFilter::endFade() noexcept {
 
 void CSVFilter::reset() noexcept {
   low = band = 0;
-  if (fadeRemaining > 0)
+  // The last values set, never the ones a waiting change replaced.
+  if (hasPending)
+    coef = pendingCoef;
+  else if (fadeRemaining > 0)
     coef = nextCoef;
+  nextCoef = coef;
   fadeRemaining = 0;
   hasPending = false;
 }

@@ -42,7 +42,8 @@ public:
   // Filters count samples; input and output may be the same buffer.
   ORV_REALTIME void process(const double* input, double* output, int32_t count) noexcept;
 
-  // Clears the state, ends a running fade at its target, drops a waiting one.
+  // Clears the state and ends any fade: the coefficients of the last change
+  // (a waiting one included) are in use at once.
   ORV_REALTIME void reset() noexcept;
 
   // F = min(2·sin(π·f / (2·fs)), 0.5).

@@ -244,7 +244,9 @@ TEST(CSVFilterTest, OfThreeChangesDuringOneFadeTheThirdIsReached) {
   EXPECT_EQ(f.current().D, third.drive);
 }
 
-TEST(CSVFilterTest, ResetClearsTheStateAndEndsTheFadeAtItsTarget) {
+// A reset during a fade with a change waiting behind it: the filter stands
+// at the waiting (last) change, neither at the old values nor half way.
+TEST(CSVFilterTest, ResetClearsTheStateAndStandsAtTheLastChange) {
   CSVFilter f;
   f.setup(kRate, 1000, 0.1, 0.5, CSVFilter::kPeak);
   std::vector<double> x = noise(1000, 9), out(1000);
@@ -255,7 +257,8 @@ TEST(CSVFilterTest, ResetClearsTheStateAndEndsTheFadeAtItsTarget) {
   f.reset();
   EXPECT_EQ(f.getFadeRemaining(), 0);
   EXPECT_FALSE(f.hasPendingCoefficients());
-  EXPECT_EQ(f.current().F, CSVFilter::frequencyCoefficient(2000, kRate));
+  EXPECT_EQ(f.current().F, CSVFilter::frequencyCoefficient(3000, kRate));
+  EXPECT_EQ(f.next().F, f.current().F);
   std::vector<double> zeros(64, 0.0);
   f.process(zeros.data(), out.data(), 64);
   for (int32_t i = 0; i < 64; ++i)
