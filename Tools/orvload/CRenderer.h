@@ -17,8 +17,10 @@ namespace orvload {
 // 64-bit processing, any block size, the host tempo in the process context.
 // The parameters reach the processor in a flush (a call without buses)
 // before the first block, so a latency they set is known from the start,
-// and a pre-roll of silence (its output dropped) lets them settle before
-// the input starts, as they would in a host that runs while stopped.
+// and a pre-roll of silence (its output dropped) runs before the input
+// starts, as in a host that runs while stopped (a plug-in that smooths
+// changes may let them settle there; one that smooths only changes made
+// while it plays needs none).
 // The output is latency-compensated (the plug-in's latency is rendered past
 // the end and dropped at the start) and written as float or double WAV
 // through libsndfile, with the main output bus's channels.
