@@ -118,6 +118,37 @@ TEST_F(ProductWrapperSmoothingTest, ASuspendDuringAGainFadeLeavesTheLastValueSet
   }
 }
 
+// The same with line 1's panning, which the echo of an impulse shows: after
+// the suspend the instance plays as one that had the last pan value before
+// its set-up, sample for sample.
+TEST_F(ProductWrapperSmoothingTest, ASuspendDuringAPanFadeLeavesTheLastValueSet) {
+  const size_t n = 40000;
+  CSignal reference;
+  {
+    CTestWrapper& w = started();
+    w.recordSpans = false;
+    set(w, "1Pan", "60");
+    setUpProcessing(w, 44100.0);
+    reference = play(w, impulse(n), 512);
+    wrappers.clear();
+  }
+  // Line 1's echo on both sides.
+  EXPECT_GT(std::fabs(reference[0][18900]), 1e-3);
+  EXPECT_GT(std::fabs(reference[1][18900]), 1e-3);
+  for (bool resume : {false, true}) {
+    SCOPED_TRACE(resume ? "resumed" : "suspended");
+    CTestWrapper& w = started();
+    w.recordSpans = false;
+    setUpProcessing(w, 44100.0);
+    play(w, std::vector<double>(2048 + 441, 0.0), 64, {{2048, "1Pan", "0"}, {2268, "1Pan", "60"}});
+    w.suspend();
+    if (resume)
+      w.resume();
+    EXPECT_EQ(play(w, impulse(n), 512), reference);
+    wrappers.clear();
+  }
+}
+
 // A state restored, or values set, before the host plays (after its
 // processing set-up, before the first block): the first block plays them at
 // once, sample for sample as an instance that had them before its set-up.
