@@ -1,7 +1,7 @@
 // The product's bundle as a host drives it (the test host's classes,
 // in-process): the default preset's first two echoes at every common sample
 // rate, and a hundred rounds of load, instantiate, process and unload that
-// log the start-up and finalising lines each time.
+// log the start-up and finalising lines each time and keep nothing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "CHostModule.h"
 #include "CPluginInstance.h"
 #include "ModuleLogSupport.h"
+#include "Support/HeapInUse.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 namespace {
@@ -129,12 +130,21 @@ void oneRound(int round) {
 
 TEST_F(TandemEchoHostTest, AHundredRoundsOfLoadInstantiateProcessAndUnload) {
   constexpr int kRounds = 100;
+  int64_t heapAfterTen = 0;
+  int64_t growthOverFifty = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     oneRound(round);
     if (HasFatalFailure())
       return;
+    if (round == 9)
+      heapAfterTen = orv::test::heapBytesInUse();
+    if (round == 59)
+      growthOverFifty = orv::test::heapBytesInUse() - heapAfterTen;
   }
+  // A round gives back all it took from the heap, also what the C library
+  // and the sanitizer runtime keep for the module (its static destructors).
+  EXPECT_LT(growthOverFifty, 1024);
   // Every round started and finished the module's library; the leak check
   // of the sanitizer build sees what the rounds leave at exit.
   EXPECT_EQ(logCount("Initializing application..."), kRounds);
