@@ -36,7 +36,10 @@ std::string blankComments(const std::string& in) {
         const size_t open = in.find('(', i + 1);
         if (open == std::string::npos)
           return out;
-        rawEnd = ")" + in.substr(i + 1, open - i - 1) + "\"";
+        // The delimiter between the quote and the parenthesis, closed as ")delim\"".
+        rawEnd.assign(1, ')');
+        rawEnd.append(in, i + 1, open - i - 1);
+        rawEnd.push_back('"');
         state = State::kRawString;
         i = open;
       } else if (c == '"') {
