@@ -88,7 +88,7 @@ CError* CRecordingViewSink::runWindowEvent(const CString& event, CAttrMap& data)
   for (auto& entry : data) {
     CString text;
     entry.value.getText(text);
-    line += " " + narrow(entry.key) + "=" + narrow(text);
+    line += ' ' + narrow(entry.key) + "=" + narrow(text);
   }
   windowEvents.push_back(line);
   return nullptr;

@@ -46,7 +46,7 @@ protected:
   std::vector<std::string> tryEntry(const ExtAttrs& attrs, CAudioExtParam** out = nullptr) {
     CObject* object = nullptr;
     const std::vector<std::string> lines =
-        errorLines(make(list, "audio:ext-param", "e" + std::to_string(++counter), attrs, object));
+        errorLines(make(list, "audio:ext-param", 'e' + std::to_string(++counter), attrs, object));
     if (out != nullptr)
       *out = dynamic_cast<CAudioExtParam*>(object);
     return lines;
@@ -294,7 +294,7 @@ TEST_F(CAudioExtParamTest, TextBothWaysAndUnitLabels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.param);
-    CAudioExtParam* e = entry(("x" + std::to_string(++counter)).c_str(), c.param);
+    CAudioExtParam* e = entry(('x' + std::to_string(++counter)).c_str(), c.param);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(str(e->getUnitLabel()), c.label);
     EXPECT_NEAR(e->getDefaultNormalized(), c.defaultNormalized, c.tolerance);

@@ -28,7 +28,7 @@ protected:
   // The error lines of making one object by tag; out receives it.
   std::vector<std::string> make(CObject*& out, const std::string& tag,
                                 const std::vector<std::pair<std::string, std::string>>& attrs) {
-    return errorLines(makeObject(out, root, tag, "d" + std::to_string(++counter), attrs));
+    return errorLines(makeObject(out, root, tag, 'd' + std::to_string(++counter), attrs));
   }
   static void expectLocation(const std::vector<std::string>& lines, const std::string& file, const CObject* def) {
     ASSERT_GE(lines.size(), 2u);

@@ -185,7 +185,7 @@ namespace {
 std::vector<std::string> describe(const CAudioParamChangeList& list) {
   std::vector<std::string> out;
   for (const CAudioParamChangeNode* n = list.head; n; n = n->next) {
-    std::string d = "p" + std::to_string(reinterpret_cast<const char*>(n->param) - reinterpret_cast<const char*>(fakeParam(0))) +
+    std::string d = 'p' + std::to_string(reinterpret_cast<const char*>(n->param) - reinterpret_cast<const char*>(fakeParam(0))) +
                     " g" + std::to_string(n->change.group) + " [" + std::to_string(n->change.start) + "," +
                     std::to_string(n->change.start + n->change.count) + ")";
     out.push_back(d);

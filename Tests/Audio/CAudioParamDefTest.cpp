@@ -160,7 +160,7 @@ TEST_F(CAudioParamDefTest, FailuresNameTheirCauseAndTheDefinition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    const std::string name = "p" + std::to_string(++counter);
+    const std::string name = 'p' + std::to_string(++counter);
     const std::vector<std::string> lines = errorLines(define(name, c.attrs));
     ASSERT_GE(lines.size(), c.inner ? 3u : 2u);
     EXPECT_EQ(lines[0], c.message);
@@ -208,7 +208,7 @@ TEST_F(CAudioParamDefTest, FlagsAndDataType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    const std::string name = "f" + std::to_string(++counter);
+    const std::string name = 'f' + std::to_string(++counter);
     const CAudioParamInfo* i = info(name, real(c.extra));
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->dataType, c.dataType);
@@ -278,7 +278,7 @@ TEST_F(CAudioParamDefTest, SwitchValuesAndNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.values) + " / " + c.names);
     const CAudioParamInfo* i =
-        info("s" + std::to_string(++counter), real({{"switch-values", c.values}, {"switch-names", c.names}}));
+        info('s' + std::to_string(++counter), real({{"switch-values", c.values}, {"switch-names", c.names}}));
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(values(i->switchValues), c.switchValues);
     EXPECT_EQ(texts(i->switchNames), c.switchNames);
@@ -300,7 +300,7 @@ TEST_F(CAudioParamDefTest, StateNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const CAudioParamInfo* i = info("n" + std::to_string(++counter), real({{"state-names", c.text}}));
+    const CAudioParamInfo* i = info('n' + std::to_string(++counter), real({{"state-names", c.text}}));
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(texts(i->stateNames), c.names);
     EXPECT_EQ(texts(i->stateShortNames), c.shortNames);
@@ -327,7 +327,7 @@ TEST_F(CAudioParamDefTest, StringAndRawDefaults) {
                 {"min-values", "5"},   {"max-values", "5"}};
     if (c.defValues != nullptr)
       attrs.emplace_back("def-values", c.defValues);
-    const CAudioParamInfo* i = info("t" + std::to_string(++counter), attrs);
+    const CAudioParamInfo* i = info('t' + std::to_string(++counter), attrs);
     ASSERT_NE(i, nullptr);
     // The range texts are not read: every item id fits.
     EXPECT_EQ(values(i->minValues), std::vector<double>{0.0});

@@ -27,8 +27,12 @@ using Attrs = std::vector<std::pair<std::string, std::string>>;
 // "p0,p1,...": n names.
 std::string names(int n, const char* stem = "p") {
   std::string out;
-  for (int i = 0; i < n; ++i)
-    out += (i ? "," : "") + std::string(stem) + std::to_string(i);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0)
+      out += ',';
+    out += stem;
+    out += std::to_string(i);
+  }
   return out;
 }
 
@@ -58,7 +62,7 @@ TEST_F(FilterDefTest, DefinitionSplitsItsNamesAndNeedsBoth) {
       attrs.push_back({"dst", c.dst});
     CObject* object = nullptr;
     const std::vector<std::string> lines =
-        errorLines(makeObject(object, root, "audio:param-filter-mult", "d" + std::to_string(++counter), attrs));
+        errorLines(makeObject(object, root, "audio:param-filter-mult", 'd' + std::to_string(++counter), attrs));
     auto* def = dynamic_cast<CAudioParamFilterDef*>(object);
     ASSERT_NE(def, nullptr);
     if (c.message.empty()) {

@@ -27,7 +27,7 @@ protected:
     CDataSetBuilder b;
     std::vector<std::string> children;
     for (size_t i = 0; i < contents.size(); ++i)
-      children.push_back(b.child("content", "c" + std::to_string(i), b.element({{"value", contents[i]}})));
+      children.push_back(b.child("content", 'c' + std::to_string(i), b.element({{"value", contents[i]}})));
     const std::string bytes = b.finish(b.element({}, {b.child("audio:param-remap", name, b.element(attrs, children))}));
     std::vector<std::string> lines = errorLines(load(bytes));
     if (pairs != nullptr) {
@@ -160,7 +160,7 @@ TEST_F(RemapDefTest, RefusesARemapThatLeadsBackToItself) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rules);
-    const std::string name = "d" + std::to_string(++n);
+    const std::string name = 'd' + std::to_string(++n);
     ASSERT_EQ(loadRemap({}, {c.rules}, nullptr, name), std::vector<std::string>{});
     const int32_t before = collector->getRemapCount();
     const std::vector<std::string> lines = errorLines(remapDef(name)->enterRemaps(*collector, CString("p")));

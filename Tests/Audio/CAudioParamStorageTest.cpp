@@ -254,7 +254,7 @@ TEST(CAudioParamStorageTest, StringRecordRenumbersItems) {
   CAudioParamStorage s;
   s.setFormat(kString);
   for (int i = 1; i <= 9; ++i)
-    s.items.addString(CString(("i" + std::to_string(i)).c_str()));
+    s.items.addString(CString(('i' + std::to_string(i)).c_str()));
   setGroups(s, {{7, 3}, {9}});
   const Bytes expected = CRecord()
                              .i32(1).i32(1).i32(1).i32(2)

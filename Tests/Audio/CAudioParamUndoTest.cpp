@@ -24,7 +24,7 @@ using CAudioParamUndoTest = CUndoParamFixture;
 std::vector<std::string> numbered(int32_t from, int32_t to) {
   std::vector<std::string> out{"Undo history start"};
   for (int32_t i = from; i < to; ++i)
-    out.push_back("r" + std::to_string(i));
+    out.push_back('r' + std::to_string(i));
   return out;
 }
 
@@ -40,12 +40,12 @@ TEST_F(CAudioParamUndoTest, RecordBound) {
     CUndoProbe* undo = makeUndo(c.attr, ("undo" + std::to_string(n++)).c_str());
     EXPECT_EQ(undo->getMaxRecords(), c.max);
     for (int32_t i = 0; i < c.max; ++i)
-      undo->addRecord(edit(num, i + 1, ("r" + std::to_string(i)).c_str()));
+      undo->addRecord(edit(num, i + 1, ('r' + std::to_string(i)).c_str()));
     int32_t pos = -1;
     EXPECT_EQ(labelsOf(*undo, &pos), numbered(0, c.max));
     EXPECT_EQ(pos, c.max);
     // One more pushes out the oldest; the position stays at the maximum.
-    undo->addRecord(edit(num, 100, ("r" + std::to_string(c.max)).c_str()));
+    undo->addRecord(edit(num, 100, ('r' + std::to_string(c.max)).c_str()));
     EXPECT_EQ(labelsOf(*undo, &pos), numbered(1, c.max + 1));
     EXPECT_EQ(pos, c.max);
     EXPECT_EQ(undo->changed, c.max + 1);
@@ -93,7 +93,7 @@ TEST_F(CAudioParamUndoTest, EmptyRecordLeavesNoTrace) {
 TEST_F(CAudioParamUndoTest, StepAppliesRecordsInOrder) {
   CUndoProbe* undo = makeUndo("32");
   for (int32_t i = 0; i < 5; ++i)
-    undo->addRecord(edit(num, 10 * (i + 1), ("r" + std::to_string(i)).c_str()));
+    undo->addRecord(edit(num, 10 * (i + 1), ('r' + std::to_string(i)).c_str()));
   CChangeLog* log = listen(num);
   const int32_t changedBefore = undo->changed;
 
@@ -127,7 +127,7 @@ TEST_F(CAudioParamUndoTest, StepAppliesRecordsInOrder) {
 TEST_F(CAudioParamUndoTest, NewRecordAfterUndoDropsTheRedoTail) {
   CUndoProbe* undo = makeUndo("32");
   for (int32_t i = 0; i < 5; ++i)
-    undo->addRecord(edit(num, i + 1, ("r" + std::to_string(i)).c_str()));
+    undo->addRecord(edit(num, i + 1, ('r' + std::to_string(i)).c_str()));
   undo->step(2, true);
   undo->addRecord(edit(other, 9, "new"));
   int32_t pos = -1;
@@ -143,7 +143,7 @@ TEST_F(CAudioParamUndoTest, MergedRecordKeepsTheRedoTail) {
   undo->addRecord(edit(num, 1, "r0"));
   undo->addRecord(edit(other, 2, "knob", true, 7));
   for (int32_t i = 2; i < 5; ++i)
-    undo->addRecord(edit(num, i + 1, ("r" + std::to_string(i)).c_str()));
+    undo->addRecord(edit(num, i + 1, ('r' + std::to_string(i)).c_str()));
   undo->step(2, true);
   const int32_t changed = undo->changed;
 
@@ -307,7 +307,7 @@ TEST_F(CAudioParamUndoTest, UndoReachesTheAudioSideInOneList) {
 TEST_F(CAudioParamUndoTest, WholeHistories) {
   CUndoProbe* undo = makeUndo("32");
   for (int32_t i = 0; i < 3; ++i)
-    undo->addRecord(edit(num, i + 1, ("r" + std::to_string(i)).c_str()));
+    undo->addRecord(edit(num, i + 1, ('r' + std::to_string(i)).c_str()));
   undo->step(1, true);
   const int32_t changed = undo->changed;
 

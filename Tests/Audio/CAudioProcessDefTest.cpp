@@ -31,7 +31,7 @@ protected:
   template <class T>
   T* make(const std::string& tag, const Attrs& attrs, std::vector<std::string>& lines) {
     CObject* object = nullptr;
-    lines = errorLines(makeObject(object, root, tag, "d" + std::to_string(++counter), attrs));
+    lines = errorLines(makeObject(object, root, tag, 'd' + std::to_string(++counter), attrs));
     auto* typed = dynamic_cast<T*>(object);
     EXPECT_NE(typed, nullptr) << tag;
     return typed;

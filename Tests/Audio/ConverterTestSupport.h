@@ -124,7 +124,7 @@ protected:
   CError* make(const char* tag, const Attrs& attrs, CAudioParamConverter** out) {
     *out = nullptr;
     CObject* child = nullptr;
-    const std::string name = "c" + std::to_string(++counter);
+    const std::string name = 'c' + std::to_string(++counter);
     CError* error = makeChild(node, tag, name, attrs, child);
     if (child != nullptr) {
       *out = dynamic_cast<CAudioParamConverter*>(child);

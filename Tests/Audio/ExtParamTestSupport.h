@@ -108,7 +108,7 @@ protected:
   // A converter under the shared "paramcvt" node.
   CAudioParamConverter* converter(const char* tag, const ExtAttrs& attrs) {
     CObject* object = nullptr;
-    const std::string name = "c" + std::to_string(++counter);
+    const std::string name = 'c' + std::to_string(++counter);
     EXPECT_EQ(errorLines(make(converterNode, tag, name, attrs, object)), std::vector<std::string>{});
     auto* made = dynamic_cast<CAudioParamConverter*>(object);
     EXPECT_NE(made, nullptr);

@@ -163,7 +163,7 @@ protected:
   }
   CAudioParamFilterDef* makeDef(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& attrs) {
     CObject* object = nullptr;
-    const std::string name = "f" + std::to_string(++counter);
+    const std::string name = 'f' + std::to_string(++counter);
     EXPECT_EQ(errorLines(makeObject(object, root, tag, name, attrs)), std::vector<std::string>{});
     auto* def = dynamic_cast<CAudioParamFilterDef*>(object);
     EXPECT_NE(def, nullptr) << tag;

@@ -28,6 +28,7 @@ int64_t positionOf(CMemoryReader& r) {
 
 Bytes stringItem(int32_t n, const Bytes& body) {
   Bytes b;
+  b.reserve(4 + body.size());
   appendInt32(b, n);
   b.insert(b.end(), body.begin(), body.end());
   return b;

@@ -48,7 +48,7 @@ public:
     std::string line = str(getShortName()) + " " + what;
     CString event;
     if (data && data->getText("event-name", event))
-      line += " " + str(event);
+      line += ' ' + str(event);
     gCalls.push_back(line);
   }
   CError* onPing(CAttrMap& data) {

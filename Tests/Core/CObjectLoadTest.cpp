@@ -89,7 +89,7 @@ void describeTree(const CObject* object, std::string& out) {
     CString text;
     CAttrValue copy(n->value);
     copy.getText(text);
-    out += " " + str(n->key) + "=" + str(text);
+    out += ' ' + str(n->key) + "=" + str(text);
   }
   out += "\n";
   for (int32_t i = 0; i < object->getChildCount(); ++i)

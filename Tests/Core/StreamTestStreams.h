@@ -44,10 +44,10 @@ inline Bytes pseudoRandom(size_t n, uint32_t seed) {
   return b;
 }
 
+// The four bytes of v, lowest first.
 inline void appendInt32(Bytes& b, int32_t v) {
-  uint8_t le[4];
-  std::memcpy(le, &v, 4);
-  b.insert(b.end(), le, le + 4);
+  for (int shift = 0; shift < 32; shift += 8)
+    b.push_back(uint8_t(uint32_t(v) >> shift));
 }
 
 // Records every write call; fails the call numbered failAt (1-based).

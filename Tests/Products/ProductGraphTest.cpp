@@ -57,8 +57,11 @@ protected:
     for (int32_t i = 0; i < d->getChildCount(); ++i)
       if (const auto* l = dynamic_cast<const CAudioProcessLinkDef*>(d->getChild(i))) {
         std::string ids;
-        for (int32_t id : l->bypassStateIds)
-          ids += (ids.empty() ? "" : " ") + std::to_string(id);
+        for (int32_t id : l->bypassStateIds) {
+          if (!ids.empty())
+            ids += ' ';
+          ids += std::to_string(id);
+        }
         out.push_back(end(l->srcName, l->srcPort) + " -> " + end(l->dstName, l->dstPort) +
                       (ids.empty() ? "" : " [" + ids + "]"));
       }

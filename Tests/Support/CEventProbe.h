@@ -35,7 +35,7 @@ public:
     for (auto& entry : data) {
       CString text;
       entry.value.getText(text);
-      out += " " + str(entry.key) + "=" + str(text);
+      out += ' ' + str(entry.key) + "=" + str(text);
     }
     return out;
   }

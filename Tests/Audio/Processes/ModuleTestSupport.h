@@ -36,8 +36,8 @@ protected:
       Attrs alloc = {{"param-name", s.name}, {"index", std::to_string(s.index)}};
       if (s.allGroups)
         alloc.push_back({"use-all-groups", "true"});
-      children.push_back(b.child("audio:param-alloc", "a" + std::to_string(s.index), b.element(alloc)));
-      children.push_back(b.child("audio:param-remap", "r" + std::to_string(s.index),
+      children.push_back(b.child("audio:param-alloc", 'a' + std::to_string(s.index), b.element(alloc)));
+      children.push_back(b.child("audio:param-remap", 'r' + std::to_string(s.index),
                                  b.element({{"orig", s.name}, {"new", "/plugin." + s.name}})));
     }
     attrs.insert(attrs.begin(), {"bypass-state-id", "-1"});
