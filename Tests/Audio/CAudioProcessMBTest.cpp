@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Audio/CAudioParamCollector.h"
@@ -14,6 +12,7 @@
 #include "Core/CClassInfo.h"
 #include "Platform/CThreadRole.h"
 #include "Support/CAllocationWatch.h"
+#include "Support/CLookupLockHolder.h"
 
 namespace orv {
 namespace {
@@ -338,16 +337,7 @@ TEST_F(MultibandTest, ARefusedLookupLockKeepsTheOldBandsUntilTheNextBlock) {
   const int32_t band1 = mod(1)->serial;
   const double four = summed();
   setCount(2);
-  std::atomic<int> phase{0};
-  std::thread holder([&] {
-    collector->lockLookups();
-    phase = 1;
-    while (phase.load() != 2)
-      std::this_thread::yield();
-    collector->unlockLookups();
-  });
-  while (phase.load() != 1)
-    std::this_thread::yield();
+  test::CLookupLockHolder holder(collector.get());
   {
     plat::CAudioThreadScope audio;
     for (int i = 0; i < 2; ++i) {
@@ -357,8 +347,7 @@ TEST_F(MultibandTest, ARefusedLookupLockKeepsTheOldBandsUntilTheNextBlock) {
       EXPECT_EQ(summed(), four);
     }
   }
-  phase = 2;
-  holder.join();
+  holder.release();
   {
     plat::CAudioThreadScope audio;
     block();

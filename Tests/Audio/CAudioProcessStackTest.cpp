@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioProcessStack.h"
 #include "Audio/ProcessTestSupport.h"
 #include "Platform/CThreadRole.h"
+#include "Support/CLookupLockHolder.h"
 
 namespace orv {
 namespace {
@@ -172,16 +171,7 @@ TEST_F(StackTest, ARefusedLookupLockKeepsTheOldCopiesUntilTheNextBlock) {
   ASSERT_EQ(stack()->getInstance(0)->levels.count(), 1);
   CAudioProcessBase* first = copy(0, 0);
   setLevels(3.0);
-  std::atomic<int> phase{0};
-  std::thread holder([&] {
-    collector->lockLookups();
-    phase = 1;
-    while (phase.load() != 2)
-      std::this_thread::yield();
-    collector->unlockLookups();
-  });
-  while (phase.load() != 1)
-    std::this_thread::yield();
+  test::CLookupLockHolder holder(collector.get());
   {
     plat::CAudioThreadScope audio;
     for (int i = 0; i < 2; ++i) {
@@ -191,8 +181,7 @@ TEST_F(StackTest, ARefusedLookupLockKeepsTheOldCopiesUntilTheNextBlock) {
       EXPECT_EQ(received(), (Got{{0, 1004.0}}));
     }
   }
-  phase = 2;
-  holder.join();
+  holder.release();
   {
     plat::CAudioThreadScope audio;
     block();

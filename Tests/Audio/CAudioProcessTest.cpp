@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Audio/CAudioProcessBypassStateDef.h"
@@ -14,6 +12,7 @@
 #include "Platform/CThreadRole.h"
 #include "Support/CAllocationWatch.h"
 #include "Support/CLogCapture.h"
+#include "Support/CLookupLockHolder.h"
 
 namespace orv {
 namespace {
@@ -360,17 +359,7 @@ TEST_F(MainShapeTest, ARefusedTryLockKeepsTheOldLinksForTheBlock) {
   ASSERT_NE(instance("modGroupSolo"), nullptr);
   setFlag(solo, 1.0);
   const int32_t params = collector->getParamCount();
-  std::atomic<int> phase{0};
-  std::thread holder([&] {
-    collector->lockLookups();
-    phase = 1;
-    while (phase.load() != 2)
-      std::this_thread::yield();
-    collector->unlockLookups();
-    phase = 3;
-  });
-  while (phase.load() != 1)
-    std::this_thread::yield();
+  test::CLookupLockHolder holder(collector.get());
   {
     plat::CAudioThreadScope audio;
     block();
@@ -378,8 +367,7 @@ TEST_F(MainShapeTest, ARefusedTryLockKeepsTheOldLinksForTheBlock) {
     block();
     EXPECT_NE(instance("modGroupSolo"), nullptr);
   }
-  phase = 2;
-  holder.join();
+  holder.release();
   {
     plat::CAudioThreadScope audio;
     block();

@@ -43,6 +43,7 @@
 #include "Core/CObjectEventHost.h"
 #include "Core/CTimerQueued.h"
 #include "Platform/CMainLoop.h"
+#include "Support/MakeChild.h"
 #include "Support/TestText.h"
 #include "Support/VizDefinitions.h"
 #include "UI/CStdEventBridge.h"
@@ -326,11 +327,8 @@ protected:
   }
   // A child made as a data set makes it: attributes, then its lifecycle.
   CObject* make(CObject* parent, const char* tag, const char* name, const AttrList& attrs) {
-    CAttrMap map;
-    for (const auto& [k, v] : attrs)
-      map.setFromString(CString(k.c_str()), CString(v.c_str()));
     CObject* child = nullptr;
-    EXPECT_EQ(takeMessage(parent->createChild(child, CString(tag), CString(name), false, nullptr, &map)), "");
+    EXPECT_EQ(takeMessage(createChild(parent, tag, name, attrs, child)), "");
     return child;
   }
   // An editor: a holder under the bridge with its connector and client.

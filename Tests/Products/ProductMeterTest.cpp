@@ -110,17 +110,7 @@ TEST_F(ProductMeterTest, TheImpulseResponseIsUnchangedWithBothMetersListened) {
   in.data[0][0] = 1.0;
   for (size_t pos = 0; pos < n; pos += 512) {
     const int32_t len = int32_t(std::min(n - pos, size_t(512)));
-    void* ins[2] = {&in.data[0][pos], &in.data[1][pos]};
-    void* outs[2] = {&out.data[0][pos], &out.data[1][pos]};
-    CAudioBlockData block;
-    block.input.channels = ins;
-    block.input.channelCount = 2;
-    block.input.is64Bit = true;
-    block.output.channels = outs;
-    block.output.channelCount = 2;
-    block.output.is64Bit = true;
-    block.frames = len;
-    w.processBlock(block);
+    runStereo(w, &in.data[0][pos], &in.data[1][pos], &out.data[0][pos], &out.data[1][pos], len);
   }
   EXPECT_EQ(value(w, "modMeterOut-enable"), 1.0);
   const std::vector<double>& l = out.data[0];

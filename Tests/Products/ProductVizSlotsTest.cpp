@@ -7,13 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Audio/CAudioInterfaceClient.h"
@@ -24,6 +21,8 @@
 #include "Audio/CAudioVizSlotManager.h"
 #include "Audio/CParamInterfaceClientConnectorUni.h"
 #include "Support/CAllocationWatch.h"
+#include "Support/MakeChild.h"
+#include "Support/WatchedBlocks.h"
 #include "VizTestSupport.h"
 
 namespace orv::test {
@@ -119,11 +118,8 @@ protected:
     return w;
   }
   CObject* make(CObject* parent, const char* tag, const char* name, const AttrList& attrs) {
-    CAttrMap map;
-    for (const auto& [k, v] : attrs)
-      map.setFromString(CString(k.c_str()), CString(v.c_str()));
     CObject* child = nullptr;
-    EXPECT_EQ(takeMessage(parent->createChild(child, CString(tag), CString(name), false, nullptr, &map)), "");
+    EXPECT_EQ(takeMessage(createChild(parent, tag, name, attrs, child)), "");
     return child;
   }
   CEditor& openEditor(CTestWrapper& w) {
@@ -297,15 +293,8 @@ TEST_F(ProductVizSlotsTest, ExportingWhileTwoEditorsPollAllocatesNothingOnThePro
   other.client->addVizListener(5, CString(kMeterOut));
   other.client->addVizListener(5, CString(kMeterDiff));
 
-  CHostBus<float> in(2, kVizBlock);
-  CHostBus<float> out(2, kVizBlock);
-  for (int32_t i = 0; i < kVizBlock; ++i)
-    for (auto& c : in.data)
-      c[size_t(i)] = float(std::sin(i * 0.05) * 0.5);
-  CAudioBlockData block;
-  block.input = in.bus();
-  block.output = out.bus();
-  block.frames = kVizBlock;
+  CSineBlock sine;
+  const CAudioBlockData& block = sine.block;
   auto polls = [&] {
     a.runMainThreadTurn();
     b.runMainThreadTurn();
@@ -326,27 +315,12 @@ TEST_F(ProductVizSlotsTest, ExportingWhileTwoEditorsPollAllocatesNothingOnThePro
   ASSERT_EQ(enableOf(a, kMeterDiff), 1.0);
   ASSERT_FALSE(other.viewer->takeRecords().empty());
 
-  CAllocationWatch watch;
-  std::atomic<bool> done{false};
-  const int64_t blocks = int64_t(20.0 * 44100.0 / kVizBlock);
-  std::thread audio([&] {
-    plat::CAudioThreadScope audioThread;
-    CAllocationWatch::watchThread(true);
-    for (int64_t n = 0; n < blocks; ++n)
-      a.processBlock(block);
-    CAllocationWatch::watchThread(false);
-    done.store(true);
-  });
-  int64_t rounds = 0;
-  while (!done.load()) {
-    polls();
-    ++rounds;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const CWatchedRun run =
+      runWatchedBlocks(int64_t(20.0 * 44100.0 / kVizBlock), [&](int64_t) { a.processBlock(block); }, polls);
+  if (CAllocationWatch::available()) {
+    EXPECT_EQ(run.allocations, 0);
   }
-  audio.join();
-  if (CAllocationWatch::available())
-    EXPECT_EQ(watch.threadCount(), 0);
-  EXPECT_GT(rounds, 0);
+  EXPECT_GT(run.turns, 0);
   polls();
   EXPECT_FALSE(other.viewer->takeRecords().empty()) << "the reader still gets A's records";
 }

@@ -8,15 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Audio/CAudioVizCollector.h"
 #include "Support/CAllocationWatch.h"
+#include "Support/WatchedBlocks.h"
 #include "VizTestSupport.h"
 
 namespace orv::test {
@@ -158,15 +156,8 @@ TEST_F(ProductVizTest, BothMetersListenedAndAnEditorPollingAllocateNothingOnTheP
   CVizEditor editor(w);
   editor.listen(-1, kMeterOut);
   editor.listen(-1, kMeterDiff);
-  CHostBus<float> in(2, kVizBlock);
-  CHostBus<float> out(2, kVizBlock);
-  for (int32_t i = 0; i < kVizBlock; ++i)
-    for (auto& c : in.data)
-      c[size_t(i)] = float(std::sin(i * 0.05) * 0.5);
-  CAudioBlockData block;
-  block.input = in.bus();
-  block.output = out.bus();
-  block.frames = kVizBlock;
+  CSineBlock sine;
+  const CAudioBlockData& block = sine.block;
   // The meters come alive and fill the instance's front first, unwatched.
   for (int32_t b = 0; b < 200; ++b) {
     {
@@ -176,27 +167,14 @@ TEST_F(ProductVizTest, BothMetersListenedAndAnEditorPollingAllocateNothingOnTheP
     w.runMainThreadTurn();
     (void)editor.poll();
   }
-  CAllocationWatch watch;
-  std::atomic<bool> done{false};
-  const int64_t blocks = int64_t(20.0 * 48000.0 / kVizBlock);
-  std::thread audio([&] {
-    plat::CAudioThreadScope audioThread;
-    CAllocationWatch::watchThread(true);
-    for (int64_t b = 0; b < blocks; ++b)
-      w.processBlock(block);
-    CAllocationWatch::watchThread(false);
-    done.store(true);
-  });
-  int64_t polls = 0;
-  while (!done.load()) {
-    w.runMainThreadTurn();
-    (void)editor.poll();
-    ++polls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  audio.join();
-  EXPECT_EQ(watch.threadCount(), 0);
-  EXPECT_GT(polls, 0);
+  const CWatchedRun run = runWatchedBlocks(
+      int64_t(20.0 * 48000.0 / kVizBlock), [&](int64_t) { w.processBlock(block); },
+      [&] {
+        w.runMainThreadTurn();
+        (void)editor.poll();
+      });
+  EXPECT_EQ(run.allocations, 0);
+  EXPECT_GT(run.turns, 0);
 }
 
 } // namespace

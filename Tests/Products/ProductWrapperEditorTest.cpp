@@ -44,11 +44,8 @@ protected:
   }
 
   CObject* make(CObject* parent, const char* tag, const char* name, const AttrList& attrs) {
-    CAttrMap map;
-    for (const auto& [k, v] : attrs)
-      map.setFromString(CString(k.c_str()), CString(v.c_str()));
     CObject* child = nullptr;
-    EXPECT_EQ(takeMessage(parent->createChild(child, CString(tag), CString(name), false, nullptr, &map)), "");
+    EXPECT_EQ(takeMessage(createChild(parent, tag, name, attrs, child)), "");
     return child;
   }
   // An editor in the instance's tree: its connector on the instance's base

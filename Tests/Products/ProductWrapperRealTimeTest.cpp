@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -16,6 +15,7 @@
 
 #include "Audio/CAudioEnv.h"
 #include "Support/CAllocationWatch.h"
+#include "Support/WatchedBlocks.h"
 #include "WrapperTestSupport.h"
 
 namespace orv::test {
@@ -86,28 +86,17 @@ TEST_F(ProductWrapperRealTimeTest, SixtySecondsOfAutomationAllocateNothingOnTheP
     }
     w.runMainThreadTurn();
   }
-  CAllocationWatch watch;
-  std::atomic<bool> done{false};
-  const int64_t blocks = int64_t(60.0 * 48000.0 / kBlock);
-  std::thread audio([&] {
-    // The adapter's process call is the audio thread as a whole.
-    plat::CAudioThreadScope audioThread;
-    CAllocationWatch::watchThread(true);
-    for (int64_t b = 0; b < blocks; ++b) {
-      automate(w, 160 + b);
-      w.processBlock(block);
-    }
-    CAllocationWatch::watchThread(false);
-    done.store(true);
-  });
-  // The main thread takes its turns meanwhile, as a host's would.
-  while (!done.load()) {
-    w.runMainThreadTurn();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  audio.join();
+  // The adapter's process call is the audio thread as a whole; the main
+  // thread takes its turns meanwhile, as a host's would.
+  const CWatchedRun run = runWatchedBlocks(
+      int64_t(60.0 * 48000.0 / kBlock),
+      [&](int64_t b) {
+        automate(w, 160 + b);
+        w.processBlock(block);
+      },
+      [&] { w.runMainThreadTurn(); }, std::chrono::milliseconds(2));
   w.runMainThreadTurn();
-  EXPECT_EQ(watch.threadCount(), 0);
+  EXPECT_EQ(run.allocations, 0);
   for (float x : out.data[0])
     EXPECT_TRUE(std::isfinite(x));
 }

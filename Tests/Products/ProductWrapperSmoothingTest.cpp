@@ -51,17 +51,7 @@ protected:
           const CAudioEvent event = param(int32_t(e.at - int64_t(pos)), hostIndex(w, e.name), normalized(w, e.name, e.text));
           EXPECT_TRUE(w.addEvent(event));
         }
-      void* ins[2] = {&left[pos], &right[pos]};
-      void* outs[2] = {&out[0][pos], &out[1][pos]};
-      CAudioBlockData block;
-      block.input.channels = ins;
-      block.input.channelCount = 2;
-      block.input.is64Bit = true;
-      block.output.channels = outs;
-      block.output.channelCount = 2;
-      block.output.is64Bit = true;
-      block.frames = len;
-      w.processBlock(block);
+      runStereo(w, &left[pos], &right[pos], &out[0][pos], &out[1][pos], len);
     }
     return out;
   }

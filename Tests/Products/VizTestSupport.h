@@ -92,6 +92,25 @@ public:
   int32_t counter = 0;
 };
 
+// A host block of kVizBlock frames: a half-scale sine on both input
+// channels, float buses.
+struct CSineBlock {
+  CSineBlock() : in(2, kVizBlock), out(2, kVizBlock) {
+    for (int32_t i = 0; i < kVizBlock; ++i)
+      for (auto& c : in.data)
+        c[size_t(i)] = float(std::sin(i * 0.05) * 0.5);
+    block.input = in.bus();
+    block.output = out.bus();
+    block.frames = kVizBlock;
+  }
+  CSineBlock(const CSineBlock&) = delete;
+  CSineBlock& operator=(const CSineBlock&) = delete;
+
+  CHostBus<float> in;
+  CHostBus<float> out;
+  CAudioBlockData block;
+};
+
 class CVizWrapperFixture : public CWrapperFixture {
 protected:
   static CAudioProcess* mainProcess(CTestWrapper& w) { return dynamic_cast<CAudioProcess*>(w.getMainProcess()); }

@@ -157,6 +157,20 @@ protected:
     block.frames = frames;
     w.processBlock(block);
   }
+  // One block of 64-bit stereo over frames samples from the pointers on.
+  static void runStereo(CTestWrapper& w, double* inL, double* inR, double* outL, double* outR, int32_t frames) {
+    void* ins[2] = {inL, inR};
+    void* outs[2] = {outL, outR};
+    CAudioBlockData block;
+    block.input.channels = ins;
+    block.input.channelCount = 2;
+    block.input.is64Bit = true;
+    block.output.channels = outs;
+    block.output.channelCount = 2;
+    block.output.is64Bit = true;
+    block.frames = frames;
+    w.processBlock(block);
+  }
   static CAudioEvent plain(int32_t offset, int32_t index) {
     CAudioEvent e;
     e.offset = offset;

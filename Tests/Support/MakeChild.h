@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
@@ -44,6 +45,17 @@ CError* makeChild(CObject* parent, const Tag& tag, const Name& name, const Attrs
   if (CError* error = parent->addChild(out, childText(tag), childText(name), false))
     return error;
   return initChild(out, attrs);
+}
+
+// The child made by createChild, with its attributes in one map (the way
+// the interface tests make editors and their connectors).
+template <class Attrs>
+CError* createChild(CObject* parent, const char* tag, const char* name, const Attrs& attrs, CObject*& out) {
+  CAttrMap map;
+  for (const auto& [attr, text] : attrs)
+    map.setFromString(childText(attr), childText(text));
+  out = nullptr;
+  return parent->createChild(out, CString(tag), CString(name), false, nullptr, &map);
 }
 
 } // namespace orv::test
