@@ -103,16 +103,21 @@ function M.record(s, track, seconds)
     M.fail("the engine ran only " .. (s:transport_sample() - from) .. " samples of " .. want)
   end
   s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-  -- The butler writes the capture and adds its region after the stop.
-  if not M.waitFor(function() return not s:transport_rolling() and lastRegion(track) ~= nil end) then
-    M.fail("nothing was recorded")
+  -- The butler writes the capture and adds its region after the stop; the
+  -- region may come before its length does. Shorter only by the input's
+  -- latency (a fraction of a block).
+  local least = want - s:nominal_sample_rate() / 10
+  local function captured()
+    local r = lastRegion(track)
+    return r ~= nil and r:length():samples() >= least
+  end
+  if not M.waitFor(function() return not s:transport_rolling() and captured() end) then
+    local r = lastRegion(track)
+    if r == nil then M.fail("nothing was recorded") end
+    M.fail("the recording holds " .. r:length():samples() .. " samples, not " .. want)
   end
   track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
   local recorded = lastRegion(track)
-  -- Less only by the input's latency (a fraction of a block).
-  if recorded:length():samples() < want - s:nominal_sample_rate() / 10 then
-    M.fail("the recording holds " .. recorded:length():samples() .. " samples, not " .. want)
-  end
   return recorded
 end
 
