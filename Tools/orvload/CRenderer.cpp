@@ -37,31 +37,53 @@ bool findParameter(IEditController* c, const std::string& name, int32 flag, Para
   return false;
 }
 
+std::string valueText(IEditController* c, const ParameterInfo& info, ParamValue value) {
+  String128 text{};
+  if (c->getParamStringByValue(info.id, value, text) != kResultTrue)
+    return "?";
+  std::string out = ascii(text);
+  if (info.units[0] != 0) {
+    out += ' ';
+    out += ascii(info.units);
+  }
+  return out;
+}
+
 std::string choosePreset(CPluginInstance& plugin, const std::string& name) {
   ParameterInfo program{};
   if (!findParameter(plugin.controller, "", ParameterInfo::kIsProgramChange, program))
     return "the plug-in has no program list";
   const int32 steps = std::max(program.stepCount, 0);
+  std::string names;
   for (int32 s = 0; s <= steps; ++s) {
     const ParamValue v = steps == 0 ? 0.0 : double(s) / steps;
     String128 text{};
-    if (plugin.controller->getParamStringByValue(program.id, v, text) == kResultTrue && ascii(text) == name) {
+    if (plugin.controller->getParamStringByValue(program.id, v, text) != kResultTrue)
+      continue;
+    if (ascii(text) == name) {
       plugin.controller->setParamNormalized(program.id, v);
       return "";
     }
+    names += (names.empty() ? "\"" : ", \"") + ascii(text) + "\"";
   }
-  return "no preset named \"" + name + "\"";
+  return "no preset named \"" + name + "\"; the presets are " + names;
 }
 
 std::string setParameter(CPluginInstance& plugin, const std::string& title, const std::string& text) {
   ParameterInfo info{};
-  if (!findParameter(plugin.controller, title, 0, info))
-    return "no parameter named \"" + title + "\"";
+  if (!findParameter(plugin.controller, title, 0, info)) {
+    std::string titles;
+    for (int32 i = 0; i < plugin.controller->getParameterCount(); ++i)
+      if (ParameterInfo p{}; plugin.controller->getParameterInfo(i, p) == kResultTrue)
+        titles += (titles.empty() ? "" : ", ") + ascii(p.title);
+    return "no parameter named \"" + title + "\"; the parameters are " + titles;
+  }
   String128 wide{};
   UString(wide, 128).fromAscii(text.c_str());
   ParamValue value = 0;
   if (plugin.controller->getParamValueByString(info.id, wide, value) != kResultTrue)
-    return "\"" + text + "\" is no value of \"" + title + "\"";
+    return "\"" + text + "\" is no value of \"" + title + "\" (" + valueText(plugin.controller, info, 0.0) +
+           " to " + valueText(plugin.controller, info, 1.0) + ")";
   plugin.controller->setParamNormalized(info.id, value);
   plugin.changes.add(info.id, 0, value);
   return "";
@@ -69,14 +91,23 @@ std::string setParameter(CPluginInstance& plugin, const std::string& title, cons
 
 } // namespace
 
+int64_t CRenderer::tailFrames(uint32_t reported, int rate) noexcept {
+  const int64_t most = std::llround(kMaxTailSeconds * rate);
+  return reported == kInfiniteTail ? most : std::min<int64_t>(reported, most);
+}
+
 std::string CRenderer::render(const COptions& o, std::string& report) {
   CWavFile in;
   if (std::string why = in.read(o.input); !why.empty())
     return why;
+  if (in.channels > 2)
+    return o.input + " has " + std::to_string(in.channels) + " channels; only mono and stereo files are rendered";
   if (o.block < 1 || o.block > 65536)
     return "the block size must be 1 to 65536";
   if (!(o.prerollSeconds >= 0.0 && o.prerollSeconds <= 60.0))
     return "the pre-roll must be 0 to 60 seconds";
+  if (!(o.tailSeconds <= 120.0))
+    return "the tail must be at most 120 seconds";
 
   CHostApplication host;
   CComponentHandler handler;
@@ -120,7 +151,10 @@ std::string CRenderer::render(const COptions& o, std::string& report) {
   plugin.context.projectTimeSamples = 0;
   plugin.context.projectTimeMusic = 0;
   const int32 latency = int32(plugin.processor->getLatencySamples());
-  const int64_t frames = in.frames() + int64_t(std::llround(o.tailSeconds * in.rate));
+  // The tail of the settings now in force, once they reached the processor.
+  const int64_t tail = o.tailSeconds >= 0.0 ? int64_t(std::llround(o.tailSeconds * in.rate))
+                                            : tailFrames(plugin.processor->getTailSamples(), in.rate);
+  const int64_t frames = in.frames() + tail;
   const int32 inChannels = plugin.busCount(kInput) > 0 ? plugin.channels(kInput, 0) : 0;
   const int32 outChannels = plugin.busCount(kOutput) > 0 ? plugin.channels(kOutput, 0) : 0;
   if (outChannels == 0)
@@ -156,7 +190,8 @@ std::string CRenderer::render(const COptions& o, std::string& report) {
     return why;
   report = "rendered " + std::to_string(frames) + " frames (" + std::to_string(outChannels) + " channels, " +
            std::to_string(in.rate) + " Hz, " + (o.use64 ? "64" : "32") + "-bit, blocks of " +
-           std::to_string(o.block) + ", latency " + std::to_string(latency) + ") to " + o.output;
+           std::to_string(o.block) + ", latency " + std::to_string(latency) + ", tail " + std::to_string(tail) +
+           (o.tailSeconds >= 0.0 ? "" : " (the plug-in's, at most 30 s)") + ") to " + o.output;
   if (left != 0)
     return "the plug-in kept " + std::to_string(left) + " references";
   return "";

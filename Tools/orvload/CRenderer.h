@@ -23,7 +23,10 @@ namespace orvload {
 // while it plays needs none).
 // The output is latency-compensated (the plug-in's latency is rendered past
 // the end and dropped at the start) and written as float or double WAV
-// through libsndfile, with the main output bus's channels.
+// through libsndfile, with the main output bus's channels. It runs past
+// the input by the tail asked for, or else by the tail the plug-in reports
+// for its settings (getTailSamples), at most 30 s; an infinite tail gives
+// 30 s. Input files of more than two channels are refused.
 class CRenderer {
 public:
   struct COptions {
@@ -34,7 +37,8 @@ public:
     bool use64 = false;
     double tempo = 120.0;
     bool tempoValid = true;
-    double tailSeconds = 0.0;
+    // Below 0: the plug-in's own tail (tailFrames).
+    double tailSeconds = -1.0;
     double prerollSeconds = 0.5;
   };
 
@@ -42,6 +46,11 @@ public:
 
   // Empty on success, else the reason; report receives one summary line.
   std::string render(const COptions& options, std::string& report);
+
+  // The frames rendered past the input for a tail the plug-in reports:
+  // kInfiniteTail and anything longer than kMaxTailSeconds give that long.
+  static constexpr double kMaxTailSeconds = 30.0;
+  static int64_t tailFrames(uint32_t reported, int rate) noexcept;
 
 private:
   CHostModule& module;

@@ -1,24 +1,13 @@
 // orvload: a VST3 host of our own for tests and renders. It links only the
 // SDK (never the library) and sees a module only through what it exports.
-//
-//   orvload info MODULE         the factory, its classes, and the first effect's
-//                               buses, parameters and programs
-//   orvload MODULE              the same as info (start-up, the factory and
-//                               the module's log)
-//   orvload check MODULE [--seed N]
-//                               the checks a validator makes of a plug-in
-//   orvload render [--module MODULE] [--preset NAME] [--param NAME=TEXT]...
-//                  [--block N] [--64] [--tempo BPM] [--no-tempo] [--tail SECONDS]
-//                  [--preroll SECONDS] IN.wav OUT.wav
-//                               renders IN.wav through the plug-in
-//   orvload impulse OUT.wav [--rate HZ] [--seconds S] [--channels N]
-//                               writes a unit impulse on the first channel
-//   orvload echoes FILE.wav [--count N] [--threshold T]
-//                               lists the echoes (peaks) of a rendered impulse
+// Its commands (info, check, render, impulse, echoes) and their options
+// are in the usage texts below; "orvload COMMAND --help" prints one.
 //
 // MODULE is the .so or its ".vst3" bundle folder. The module's log reaches
 // this program through the file named by ORV_LOG_FILE, which is set to a
-// temporary file unless the caller set it.
+// temporary file unless the caller set it. A bad command line gets one
+// line of reason and exit code 2, before any file is read or written; a
+// module, file or plug-in that fails gives 1.
 
 #include <unistd.h>
 
@@ -36,6 +25,7 @@
 #include "CEchoScan.h"
 #include "CHostApplication.h"
 #include "CHostModule.h"
+#include "COptionReader.h"
 #include "CPluginInstance.h"
 #include "CRenderer.h"
 #include "CValidator.h"
@@ -86,6 +76,59 @@ std::string ascii(const TChar* text) {
   return out;
 }
 
+// Each command's usage, printed by --help.
+const char* const kInfoUsage =
+    "usage: orvload info MODULE   (or: orvload MODULE)\n"
+    "  Lists the factory and its classes, then the first effect's buses, its\n"
+    "  parameters (title, current text, range, unit, steps, flags) and its\n"
+    "  programs, and what the module logged.\n";
+const char* const kCheckUsage =
+    "usage: orvload check MODULE [--seed N]\n"
+    "  Runs the checks a validator makes of a plug-in and prints one line each.\n"
+    "  --seed N   seed of the random automation, 0 to 4294967295 (default 1)\n";
+const char* const kRenderUsage =
+    "usage: orvload render [--module MODULE] [--preset NAME] [--param NAME=TEXT]... [--block N] [--64]\n"
+    "                      [--tempo BPM] [--no-tempo] [--tail SECONDS] [--preroll SECONDS] IN.wav OUT.wav\n"
+    "  Renders IN.wav (mono or stereo, its own rate) through the plug-in into OUT.wav\n"
+    "  (32-bit float, or 64-bit with --64).\n"
+    "  --module MODULE    the bundle or .so (default: the TandemEcho.vst3 of this build)\n"
+    "  --preset NAME      a program by its name; an unknown name lists them\n"
+    "  --param NAME=TEXT  a parameter by its title, set as a host user types it;\n"
+    "                     an unknown title lists them\n"
+    "  --block N          samples per block, 1 to 65536 (default 512)\n"
+    "  --64               64-bit processing and output\n"
+    "  --tempo BPM        the host tempo, 1 to 1000 (default 120)\n"
+    "  --no-tempo         no valid tempo in the process context\n"
+    "  --tail SECONDS     rendered past the input's end, 0 to 120 (default: the tail\n"
+    "                     the plug-in reports for its settings, at most 30 s)\n"
+    "  --preroll SECONDS  silence played first and dropped, 0 to 60 (default 0.5)\n"
+    "  Exit code 2 for a bad command line (nothing is written), 1 when the module,\n"
+    "  a file or the plug-in fails.\n";
+const char* const kImpulseUsage =
+    "usage: orvload impulse OUT.wav [--rate HZ] [--seconds S] [--channels N]\n"
+    "  Writes a unit impulse at the first sample of the first channel, silence elsewhere.\n"
+    "  --rate HZ      1 to 768000 (default 44100)\n"
+    "  --seconds S    more than 0 up to 600 (default 4)\n"
+    "  --channels N   1 to 8 (default 2)\n";
+const char* const kEchoesUsage =
+    "usage: orvload echoes FILE.wav [--count N] [--threshold T]\n"
+    "  Lists the echoes (peaks) of a rendered impulse: channel, sample, time, level.\n"
+    "  --count N       at most N echoes, 1 to 1000000 (default 8)\n"
+    "  --threshold T   the smallest level listed, more than 0 up to 1000 (default 0.001)\n";
+
+// The end of a command that read its arguments: a fault's reason on one
+// line and 2, or -1 to go on.
+int optionsEnd(const orvload::COptionReader& args) {
+  if (!args.failed())
+    return -1;
+  std::cerr << "orvload: " << args.error() << "\n";
+  return 2;
+}
+
+bool isHelp(const std::string& a) {
+  return a == "--help" || a == "-h";
+}
+
 void printInstance(IPluginFactory* factory) {
   orvload::CHostApplication host;
   orvload::CComponentHandler handler;
@@ -108,9 +151,16 @@ void printInstance(IPluginFactory* factory) {
     ParameterInfo info{};
     if (c->getParameterInfo(i, info) != kResultTrue)
       continue;
-    String128 text{};
-    c->getParamStringByValue(info.id, c->getParamNormalized(info.id), text);
-    std::cout << "parameter " << info.id << ": \"" << ascii(info.title) << "\" = \"" << ascii(text) << "\""
+    auto text = [&](ParamValue v) {
+      String128 t{};
+      c->getParamStringByValue(info.id, v, t);
+      std::string quoted(1, '"');
+      quoted += ascii(t);
+      quoted += '"';
+      return quoted;
+    };
+    std::cout << "parameter " << info.id << ": \"" << ascii(info.title) << "\" = "
+              << text(c->getParamNormalized(info.id)) << ", " << text(0.0) << " to " << text(1.0)
               << (info.units[0] != 0 ? " (" + ascii(info.units) + ")" : "") << ", steps " << info.stepCount
               << ", flags 0x" << std::hex << info.flags << std::dec << "\n";
   }
@@ -131,7 +181,7 @@ void printInstance(IPluginFactory* factory) {
   plugin.destroy();
 }
 
-int printInfo(const char* path) {
+int printInfo(const std::string& path) {
   CLogFile log;
   orvload::CHostModule module;
   std::string error;
@@ -158,22 +208,59 @@ int printInfo(const char* path) {
   return unload.factoryRefsLeft == 0 && unload.closed ? 0 : 1;
 }
 
-int check(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: orvload check MODULE [--seed N]\n";
-    return 2;
+// argv[first] on: the module and --help.
+int info(int argc, char** argv, int first) {
+  orvload::COptionReader args(argc, argv, first);
+  std::string path;
+  for (std::string a; args.next(a);) {
+    if (isHelp(a)) {
+      std::cout << kInfoUsage;
+      return 0;
+    }
+    if (orvload::COptionReader::isOption(a))
+      args.fail("unknown option " + a + " of info");
+    else if (!path.empty())
+      args.fail("info takes one MODULE");
+    else
+      path = a;
   }
-  uint32_t seed = 1;
-  if (argc == 5 && std::strcmp(argv[3], "--seed") == 0)
-    seed = uint32_t(std::strtoul(argv[4], nullptr, 10));
+  if (!args.failed() && path.empty())
+    args.fail("info wants a MODULE");
+  if (const int end = optionsEnd(args); end >= 0)
+    return end;
+  return printInfo(path);
+}
+
+int check(int argc, char** argv) {
+  orvload::COptionReader args(argc, argv, 2);
+  std::string path;
+  int64_t seed = 1;
+  for (std::string a; args.next(a);) {
+    if (isHelp(a)) {
+      std::cout << kCheckUsage;
+      return 0;
+    }
+    if (a == "--seed")
+      args.integer(0, 4294967295, seed);
+    else if (orvload::COptionReader::isOption(a))
+      args.fail("unknown option " + a + " of check");
+    else if (!path.empty())
+      args.fail("check takes one MODULE");
+    else
+      path = a;
+  }
+  if (!args.failed() && path.empty())
+    args.fail("check wants a MODULE");
+  if (const int end = optionsEnd(args); end >= 0)
+    return end;
   CLogFile log;
   orvload::CHostModule module;
   std::string error;
-  if (!module.load(argv[2], error)) {
+  if (!module.load(path, error)) {
     std::cerr << "orvload: " << error << "\n";
     return 1;
   }
-  orvload::CValidator validator(module, seed);
+  orvload::CValidator validator(module, uint32_t(seed));
   validator.run();
   const orvload::CHostModule::CUnload unload = module.unload();
   int failed = validator.failures();
@@ -202,44 +289,49 @@ int render(int argc, char** argv) {
   orvload::CRenderer::COptions options;
   std::string modulePath = ORVLOAD_DEFAULT_MODULE;
   std::vector<std::string> files;
-  for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--module" && hasValue)
-      modulePath = argv[++i];
-    else if (a == "--preset" && hasValue)
-      options.preset = argv[++i];
-    else if (a == "--param" && hasValue) {
-      const std::string p = argv[++i];
+  orvload::COptionReader args(argc, argv, 2);
+  for (std::string a; args.next(a);) {
+    int64_t whole = 0;
+    if (isHelp(a)) {
+      std::cout << kRenderUsage;
+      return 0;
+    }
+    if (a == "--module")
+      args.text(modulePath);
+    else if (a == "--preset")
+      args.text(options.preset);
+    else if (a == "--param") {
+      std::string p;
+      if (!args.text(p))
+        continue;
       const size_t eq = p.find('=');
-      if (eq == std::string::npos) {
-        std::cerr << "orvload: --param wants NAME=TEXT\n";
-        return 2;
-      }
-      options.params.emplace_back(p.substr(0, eq), p.substr(eq + 1));
-    } else if (a == "--block" && hasValue)
-      options.block = std::atoi(argv[++i]);
-    else if (a == "--64")
+      if (eq == std::string::npos || eq == 0)
+        args.fail("--param wants NAME=TEXT, not \"" + p + "\"");
+      else
+        options.params.emplace_back(p.substr(0, eq), p.substr(eq + 1));
+    } else if (a == "--block") {
+      if (args.integer(1, 65536, whole))
+        options.block = int32_t(whole);
+    } else if (a == "--64")
       options.use64 = true;
-    else if (a == "--tempo" && hasValue)
-      options.tempo = std::strtod(argv[++i], nullptr);
+    else if (a == "--tempo")
+      args.real(1.0, 1000.0, "BPM", options.tempo);
     else if (a == "--no-tempo")
       options.tempoValid = false;
-    else if (a == "--tail" && hasValue)
-      options.tailSeconds = std::strtod(argv[++i], nullptr);
-    else if (a == "--preroll" && hasValue)
-      options.prerollSeconds = std::strtod(argv[++i], nullptr);
-    else if (!a.empty() && a[0] == '-') {
-      std::cerr << "orvload: unknown option " << a << "\n";
-      return 2;
-    } else
+    else if (a == "--tail")
+      args.real(0.0, 120.0, "seconds", options.tailSeconds);
+    else if (a == "--preroll")
+      args.real(0.0, 60.0, "seconds", options.prerollSeconds);
+    else if (orvload::COptionReader::isOption(a))
+      args.fail("unknown option " + a + " of render");
+    else
       files.push_back(a);
   }
-  if (files.size() != 2) {
-    std::cerr << "usage: orvload render [--module MODULE] [--preset NAME] [--param NAME=TEXT]... [--block N] "
-                 "[--64] [--tempo BPM] [--no-tempo] [--tail SECONDS] [--preroll SECONDS] IN.wav OUT.wav\n";
-    return 2;
-  }
+  if (!args.failed() && files.size() != 2)
+    args.fail("render wants IN.wav and OUT.wav, not " + std::to_string(files.size()) +
+              " files (see orvload render --help)");
+  if (const int end = optionsEnd(args); end >= 0)
+    return end;
   options.input = files[0];
   options.output = files[1];
   CLogFile log;
@@ -267,33 +359,45 @@ int render(int argc, char** argv) {
 
 // A unit impulse at frame 0 of the first channel, silence elsewhere.
 int impulse(int argc, char** argv) {
+  // The largest impulse file: 2^27 samples (512 MB of floats).
+  constexpr double kMostSamples = 134217728.0;
   orvload::CWavFile file;
   file.rate = 44100;
   file.channels = 2;
   double seconds = 4.0;
   std::string path;
-  for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--rate" && hasValue)
-      file.rate = std::atoi(argv[++i]);
-    else if (a == "--seconds" && hasValue)
-      seconds = std::strtod(argv[++i], nullptr);
-    else if (a == "--channels" && hasValue)
-      file.channels = std::atoi(argv[++i]);
-    else if (path.empty() && !a.empty() && a[0] != '-')
-      path = a;
-    else {
-      path.clear();
-      break;
+  orvload::COptionReader args(argc, argv, 2);
+  for (std::string a; args.next(a);) {
+    int64_t whole = 0;
+    if (isHelp(a)) {
+      std::cout << kImpulseUsage;
+      return 0;
     }
+    if (a == "--rate") {
+      if (args.integer(1, 768000, whole))
+        file.rate = int(whole);
+    } else if (a == "--seconds")
+      args.real(0.0, 600.0, "seconds", seconds, true);
+    else if (a == "--channels") {
+      if (args.integer(1, 8, whole))
+        file.channels = int(whole);
+    } else if (orvload::COptionReader::isOption(a))
+      args.fail("unknown option " + a + " of impulse");
+    else if (!path.empty())
+      args.fail("impulse takes one OUT.wav");
+    else
+      path = a;
   }
   const double frames = std::floor(seconds * file.rate);
-  if (path.empty() || file.rate < 1 || file.rate > 768000 || file.channels < 1 || file.channels > 8 ||
-      !(frames >= 1 && frames <= 3600.0 * 768000)) {
-    std::cerr << "usage: orvload impulse OUT.wav [--rate 1..768000] [--seconds S] [--channels 1..8]\n";
-    return 2;
-  }
+  if (!args.failed() && path.empty())
+    args.fail("impulse wants OUT.wav");
+  if (!args.failed() && frames < 1.0)
+    args.fail("--seconds " + std::to_string(seconds) + " at " + std::to_string(file.rate) + " Hz is not one frame");
+  if (!args.failed() && frames * file.channels > kMostSamples)
+    args.fail("an impulse of " + std::to_string(seconds) + " s at " + std::to_string(file.rate) + " Hz on " +
+              std::to_string(file.channels) + " channels holds more than 134217728 samples");
+  if (const int end = optionsEnd(args); end >= 0)
+    return end;
   file.samples.assign(size_t(frames) * size_t(file.channels), 0.0);
   file.samples[0] = 1.0;
   if (std::string why = file.write(path, false); !why.empty()) {
@@ -304,33 +408,36 @@ int impulse(int argc, char** argv) {
 }
 
 int echoes(int argc, char** argv) {
-  size_t count = 8;
+  int64_t count = 8;
   double threshold = 1e-3;
   std::string path;
-  for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--count" && hasValue)
-      count = size_t(std::strtoul(argv[++i], nullptr, 10));
-    else if (a == "--threshold" && hasValue)
-      threshold = std::strtod(argv[++i], nullptr);
-    else if (path.empty() && !a.empty() && a[0] != '-')
-      path = a;
-    else {
-      path.clear();
-      break;
+  orvload::COptionReader args(argc, argv, 2);
+  for (std::string a; args.next(a);) {
+    if (isHelp(a)) {
+      std::cout << kEchoesUsage;
+      return 0;
     }
+    if (a == "--count")
+      args.integer(1, 1000000, count);
+    else if (a == "--threshold")
+      args.real(0.0, 1000.0, "", threshold, true);
+    else if (orvload::COptionReader::isOption(a))
+      args.fail("unknown option " + a + " of echoes");
+    else if (!path.empty())
+      args.fail("echoes takes one FILE.wav");
+    else
+      path = a;
   }
-  if (path.empty() || !(threshold > 0.0)) {
-    std::cerr << "usage: orvload echoes FILE.wav [--count N] [--threshold T]\n";
-    return 2;
-  }
+  if (!args.failed() && path.empty())
+    args.fail("echoes wants FILE.wav");
+  if (const int end = optionsEnd(args); end >= 0)
+    return end;
   orvload::CWavFile file;
   if (std::string why = file.read(path); !why.empty()) {
     std::cerr << "orvload: " << why << "\n";
     return 1;
   }
-  for (const orvload::CEchoScan::CEcho& e : orvload::CEchoScan::find(file, threshold, 32, count))
+  for (const orvload::CEchoScan::CEcho& e : orvload::CEchoScan::find(file, threshold, 32, size_t(count)))
     std::cout << "  " << orvload::CEchoScan::describe(e, file.channels, file.rate) << "\n";
   return 0;
 }
@@ -347,11 +454,18 @@ int main(int argc, char** argv) {
     return impulse(argc, argv);
   if (command == "echoes")
     return echoes(argc, argv);
-  if (command == "info" && argc == 3)
-    return printInfo(argv[2]);
-  if (argc == 2 && !command.empty() && command[0] != '-')
-    return printInfo(argv[1]);
-  std::cerr << "usage: orvload [info] MODULE | check MODULE [--seed N] | render [options] IN.wav OUT.wav\n"
-               "       | impulse OUT.wav [options] | echoes FILE.wav [options]\n";
+  if (command == "info")
+    return info(argc, argv, 2);
+  const char* const kUsage =
+      "usage: orvload info MODULE | check MODULE [--seed N] | render [options] IN.wav OUT.wav\n"
+      "       | impulse OUT.wav [options] | echoes FILE.wav [options]\n"
+      "  orvload COMMAND --help prints the usage and options of one command.\n";
+  if (isHelp(command) || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (!command.empty() && !orvload::COptionReader::isOption(command))
+    return info(argc, argv, 1);
+  std::cerr << kUsage;
   return 2;
 }

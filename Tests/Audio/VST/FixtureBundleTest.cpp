@@ -293,22 +293,24 @@ TEST_F(FixtureRenderTest, RendersGiveExactSamplesAtAnyBlockSize) {
 }
 
 TEST_F(FixtureRenderTest, BadOptionsAreRefusedWithAReason) {
+  // What the plug-in refuses exits with 1, a bad command line with 2.
   struct CCase {
     const char* options;
     const char* reason;
+    int status;
   };
   const CCase cases[] = {
-      {"--param Volume=1", "no parameter named \"Volume\""},
-      {"--param Gain=loud", "\"loud\" is no value of \"Gain\""},
-      {"--param Bypass=maybe", "\"maybe\" is no value of \"Bypass\""},
-      {"--preset Default", "no preset named \"Default\""},
-      {"--block 0", "the block size must be 1 to 65536"},
+      {"--param Volume=1", "no parameter named \"Volume\"; the parameters are Gain, Bypass, Latency", 1},
+      {"--param Gain=loud", "\"loud\" is no value of \"Gain\" (0.00 to 2.00)", 1},
+      {"--param Bypass=maybe", "\"maybe\" is no value of \"Bypass\" (Off to On)", 1},
+      {"--preset Default", "no preset named \"Default\"; the presets are \"Unity\", \"Half\", \"Mute\"", 1},
+      {"--block 0", "--block wants a whole number from 1 to 65536, not \"0\"", 2},
   };
   for (const CCase& c : cases) {
     int status = 0;
     std::string out;
     render(c.options, &status, &out);
-    EXPECT_EQ(status, 1) << c.options;
+    EXPECT_EQ(status, c.status) << c.options;
     EXPECT_THAT(out, testing::HasSubstr(c.reason)) << c.options;
   }
 }
