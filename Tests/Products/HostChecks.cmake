@@ -23,3 +23,12 @@ if(TARGET Products_OrvloadRenderTest)
     ORV_TANDEMECHO_BUNDLE="${CMAKE_BINARY_DIR}/TandemEcho.vst3"
     ORVLOAD_PATH="$<TARGET_FILE:orvload>")
 endif()
+
+# The bundle installed from this tree into a scratch folder, then listed.
+if(TARGET Products_TandemEchoInstallTest)
+  add_dependencies(Products_TandemEchoInstallTest TandemEcho orvload)
+  target_compile_definitions(Products_TandemEchoInstallTest PRIVATE
+    ORV_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    ORV_BUILD_TREE="${CMAKE_BINARY_DIR}"
+    ORVLOAD_PATH="$<TARGET_FILE:orvload>")
+endif()
