@@ -22,6 +22,7 @@
 #include "Audio/VST/CAudioWrapperVST3ProgramParameter.h"
 #include "BundleTestSupport.h"
 #include "CHostAttributeList.h"
+#include "CHostStream.h"
 #include "Platform/CMainLoop.h"
 #include "PluginTestSupport.h"
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
@@ -151,6 +152,61 @@ TEST_F(TandemEchoAdapterTest, AProgramChangedInsideThePluginReachesTheHost) {
   EXPECT_EQ(registry->getCurrentPresetIndex(), 1);
   EXPECT_EQ(controller->setParamNormalized(999, 0.04), kResultOk);
   EXPECT_EQ(registry->getCurrentPresetIndex(), 0);
+}
+
+// Each factory preset's state, loaded by the host, and each program the
+// host picks: the host hears nothing until its next call, then one
+// restartComponent(kParamValuesChanged) and no edit; its view of every value
+// is the instance's.
+TEST_F(TandemEchoAdapterTest, TheHostsStatesAndProgramsReachItAsOneRestartAndNoEdit) {
+  CAudioParamRegistry* registry = wrapper->getParamRegistry();
+  ASSERT_NE(registry, nullptr);
+  const int32_t presets = registry->getFactoryPresetCount();
+  ASSERT_GT(presets, 2);
+  std::vector<std::vector<uint8_t>> states;
+  for (int32_t i = 0; i < presets; ++i) {
+    registry->selectPreset(i, nullptr);
+    orvload::CHostStream stream;
+    ASSERT_EQ(component->getState(&stream), kResultOk);
+    states.push_back(stream.bytes);
+  }
+  CAudioExtParamList* list = wrapper->getExtParamList();
+  const auto expectOneRestartAndNoEdit = [&] {
+    EXPECT_EQ(handler.beginCalls, 0);
+    EXPECT_TRUE(handler.edits.empty());
+    EXPECT_EQ(handler.endCalls, 0);
+    EXPECT_TRUE(handler.restarts.empty());
+    controller->getParameterCount();
+    EXPECT_EQ(handler.restarts, std::vector<int32>{kParamValuesChanged});
+    controller->getParameterCount();
+    EXPECT_EQ(handler.restarts.size(), 1u);
+    for (int32_t k = 0; k < list->getCount(); ++k)
+      EXPECT_DOUBLE_EQ(controller->getParamNormalized(ParamID(k)), list->getEntry(k)->getNormalized())
+          << str(list->getEntry(k)->getExtName());
+    EXPECT_TRUE(handler.faults.empty()) << testing::PrintToString(handler.faults);
+  };
+  // From the last preset's values on, each state changes some.
+  for (int32_t i = 0; i < presets; ++i) {
+    SCOPED_TRACE("state of preset " + std::to_string(i));
+    handler.clearRecords();
+    orvload::CHostStream stream(states[size_t(i)]);
+    ASSERT_EQ(component->setState(&stream), kResultOk);
+    expectOneRestartAndNoEdit();
+  }
+  for (int32_t i = 0; i < presets; ++i) {
+    SCOPED_TRACE("program " + std::to_string(i));
+    handler.clearRecords();
+    ASSERT_EQ(controller->setParamNormalized(999, double(i) / double(presets - 1)), kResultOk);
+    EXPECT_EQ(registry->getCurrentPresetIndex(), i);
+    expectOneRestartAndNoEdit();
+  }
+  // A state the instance refuses changes nothing and announces nothing.
+  handler.clearRecords();
+  orvload::CHostStream damaged(std::vector<uint8_t>(states[0].begin(), states[0].begin() + 10));
+  EXPECT_EQ(component->setState(&damaged), kResultFalse);
+  controller->getParameterCount();
+  EXPECT_TRUE(handler.restarts.empty());
+  EXPECT_TRUE(handler.edits.empty());
 }
 
 TEST(TandemEchoProgramParameterTest, ASinglePresetHasNoStepsAndEveryValueMeansIt) {

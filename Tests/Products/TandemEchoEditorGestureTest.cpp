@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,13 @@ public:
     calls.push_back("end " + std::to_string(id));
     return kResultOk;
   }
-  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+  tresult PLUGIN_API restartComponent(int32 flags) override {
+    restarts.push_back(flags);
+    return kResultOk;
+  }
 
   std::vector<std::string> calls;
+  std::vector<int32> restarts;
   std::vector<ParamValue> values;
 };
 
@@ -96,6 +101,34 @@ TEST_F(TandemEchoEditorGestureTest, AnEditInsideAnUndoEntryIsOneGestureWithTheNo
   EXPECT_DOUBLE_EQ(handler.values[0], list->getEntry(pan)->getNormalized());
   EXPECT_DOUBLE_EQ(handler.values[0], controller->getParamNormalized(ParamID(pan)));
   EXPECT_NEAR(handler.values[0], 0.25, 1e-9);
+  // The user's edit is no change of the host's own.
+  EXPECT_TRUE(handler.restarts.empty());
+}
+
+// A program the user picks in the editor is the user's edit: one gesture
+// for the program, and every value it changes inside a gesture of its own.
+TEST_F(TandemEchoEditorGestureTest, AProgramPickedInTheEditorIsOneGestureOfTheProgram) {
+  ASSERT_EQ(run(CMessageBytes("listen-registry").text("plugin.param-registry").i32(7).take()), "");
+  handler.calls.clear();
+  ASSERT_EQ(run(CMessageBytes("set-current-program").i32(7).i32(3).take()), "");
+  wrapper->runMainThreadTurn();
+  EXPECT_EQ(std::count(handler.calls.begin(), handler.calls.end(), "begin 999"), 1);
+  EXPECT_EQ(std::count(handler.calls.begin(), handler.calls.end(), "perform 999"), 1);
+  EXPECT_EQ(std::count(handler.calls.begin(), handler.calls.end(), "end 999"), 1);
+  int performs = 0;
+  for (size_t i = 0; i < handler.calls.size(); ++i) {
+    if (handler.calls[i].rfind("perform ", 0) != 0)
+      continue;
+    ++performs;
+    const std::string id = handler.calls[i].substr(8);
+    ASSERT_GT(i, 0u);
+    ASSERT_LT(i + 1, handler.calls.size());
+    EXPECT_EQ(handler.calls[i - 1], "begin " + id);
+    EXPECT_EQ(handler.calls[i + 1], "end " + id);
+  }
+  EXPECT_GT(performs, 1); // the program and the values it changed
+  EXPECT_DOUBLE_EQ(controller->getParamNormalized(999), 0.3);
+  EXPECT_TRUE(handler.restarts.empty());
 }
 
 } // namespace

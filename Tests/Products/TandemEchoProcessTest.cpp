@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -166,11 +168,11 @@ TEST_F(TandemEchoProcessTest, TheHostChoosesStereoPingPong) {
   EXPECT_NEAR(out[1][37800], 0.0, 1e-9);
   EXPECT_EQ(firstAbove(out[1], 0, 1e-9), 18900);
   EXPECT_EQ(firstAbove(out[0], 1, 1e-9), 37800);
-  // The values the program set reach the host inside gestures, and the
-  // program parameter is not reported back.
-  EXPECT_FALSE(handler.edits.empty());
-  for (const auto& edit : handler.edits)
-    EXPECT_NE(edit.id, 999u);
+  // The host's own program reaches it as one restart of its values, never
+  // as edits.
+  EXPECT_TRUE(handler.edits.empty());
+  EXPECT_EQ(handler.beginCalls, 0);
+  EXPECT_EQ(std::count(handler.restarts.begin(), handler.restarts.end(), kParamValuesChanged), 1);
   EXPECT_EQ(handler.openGestures(), 0);
   String128 name{};
   ASSERT_EQ(plugin->controller->getParamStringByValue(999, plugin->controller->getParamNormalized(999), name),

@@ -5,6 +5,7 @@ namespace orvload {
 using namespace Steinberg;
 
 tresult PLUGIN_API CComponentHandler::beginEdit(Vst::ParamID id) {
+  ++beginCalls;
   ++gestures[id];
   return kResultOk;
 }
@@ -19,6 +20,7 @@ tresult PLUGIN_API CComponentHandler::performEdit(Vst::ParamID id, Vst::ParamVal
 }
 
 tresult PLUGIN_API CComponentHandler::endEdit(Vst::ParamID id) {
+  ++endCalls;
   if (gestures[id] <= 0)
     faults.push_back("endEdit of " + std::to_string(id) + " without beginEdit");
   else
@@ -69,6 +71,8 @@ void CComponentHandler::clearRecords() {
   restarts.clear();
   programListChanges.clear();
   dirtyCalls = 0;
+  beginCalls = 0;
+  endCalls = 0;
 }
 
 } // namespace orvload

@@ -43,6 +43,9 @@ public:
   void clearRecords();
 
   std::vector<CEdit> edits;
+  // Calls of beginEdit and endEdit, paired or not.
+  int beginCalls = 0;
+  int endCalls = 0;
   std::vector<Steinberg::int32> restarts;
   std::vector<std::pair<Steinberg::Vst::ProgramListID, Steinberg::int32>> programListChanges;
   std::vector<std::string> faults;

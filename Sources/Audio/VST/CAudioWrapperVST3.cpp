@@ -183,6 +183,13 @@ void CAudioWrapperVST3::onTurn(void* context, int64_t) {
     self->runMainThreadTurn();
   if (self->takeLatencyChange() && self->componentHandler != nullptr)
     self->componentHandler->restartComponent(kLatencyChanged);
+  if (self->valuesChanged.exchange(false, std::memory_order_acq_rel) && self->componentHandler != nullptr)
+    self->componentHandler->restartComponent(kParamValuesChanged);
+}
+
+void CAudioWrapperVST3::announceValues() noexcept {
+  valuesChanged.store(true, std::memory_order_release);
+  plat::CMainLoop::instance().raisePending();
 }
 
 void CAudioWrapperVST3::onLatencyChanged() noexcept {
@@ -204,6 +211,18 @@ CAudioWrapperVST3::ParamValue PLUGIN_API CAudioWrapperVST3::getParamNormalized(P
   return SingleComponentEffect::getParamNormalized(id);
 }
 
+tresult PLUGIN_API CAudioWrapperVST3::setParamNormalized(ParamID id, ParamValue value) {
+  mainThreadTurn();
+  CHostCause cause(*this);
+  const bool isProgram = programParameter != nullptr && id == ParamID(programListId);
+  const ParamValue before = isProgram ? programParameter->getNormalized() : 0.0;
+  const tresult result = SingleComponentEffect::setParamNormalized(id, value);
+  // A program the host picks changes the values the host sees.
+  if (isProgram && programParameter->getNormalized() != before)
+    announceValues();
+  return result;
+}
+
 void CAudioWrapperVST3::setHostParamValue(int32_t hostIndex, double normalized) {
   if (!std::isfinite(normalized))
     return;
@@ -216,6 +235,10 @@ void CAudioWrapperVST3::setHostParamValue(int32_t hostIndex, double normalized) 
   }
   if (!isHostInitialized())
     return;
+  if (hostCauses > 0) {
+    announceValues();
+    return;
+  }
   // An edit outside a gesture of the plug-in's own (a program change) is
   // given one, so the host sees every edit inside begin and end.
   const bool inGesture = hostIndex >= 0 && hostIndex < int32_t(openGestures.size()) &&
@@ -245,9 +268,13 @@ void CAudioWrapperVST3::onProgramChanged(const CUpdateRecord*) {
     return;
   const ParamValue v = programParameter->toNormalized(registry->getCurrentPresetIndex());
   programParameter->storeNormalized(v);
-  beginEdit(ParamID(programListId));
-  performEdit(ParamID(programListId), v);
-  endEdit(ParamID(programListId));
+  if (hostCauses > 0) {
+    announceValues();
+  } else {
+    beginEdit(ParamID(programListId));
+    performEdit(ParamID(programListId), v);
+    endEdit(ParamID(programListId));
+  }
   if (componentHandler == nullptr)
     return;
   IUnitHandler* units = nullptr;
@@ -267,11 +294,13 @@ bool CAudioWrapperVST3::applyParamEvent(const CAudioEvent& event) noexcept {
 // --- state
 
 tresult CAudioWrapperVST3::loadComponentState(IBStream* state) {
+  CHostCause cause(*this);
   CInputStreamVST in(state);
   if (CError* err = CAudioWrapper::setState(in)) {
     CError::release(err); // a refused state is the host's to handle; the answer says it
     return kResultFalse;
   }
+  announceValues();
   return kResultOk;
 }
 

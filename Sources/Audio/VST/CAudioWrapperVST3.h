@@ -84,8 +84,10 @@ public:
   ORV_REALTIME tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
   uint32 PLUGIN_API getTailSamples() override;
 
-  // IEditController
+  // IEditController. A value the host sets is its own: what follows from it
+  // (other values, a program's values) reaches it as one restart.
   ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
+  tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
   // IUnitInfo
@@ -125,8 +127,26 @@ protected:
   tresult saveComponentState(Steinberg::IBStream* state) override;
 
 private:
+  // Marks a host call whose changes are the host's own (its state, its
+  // values, its program): they reach the host as one
+  // restartComponent(kParamValuesChanged) at the next main-thread turn,
+  // never as edits.
+  class CHostCause {
+  public:
+    explicit CHostCause(CAudioWrapperVST3& owner) noexcept : owner(owner) { ++owner.hostCauses; }
+    ~CHostCause() { --owner.hostCauses; }
+    CHostCause(const CHostCause&) = delete;
+    CHostCause& operator=(const CHostCause&) = delete;
+
+  private:
+    CAudioWrapperVST3& owner;
+  };
+
   CAudioWrapperVST3() = default;
   ~CAudioWrapperVST3() override;
+
+  // Asks for the restart at the next main-thread turn.
+  void announceValues() noexcept;
 
   // The main-thread turn of this instance.
   static void onTurn(void* context, int64_t arg);
@@ -152,6 +172,10 @@ private:
   std::vector<CAudioWrapperVST3Parameter*> hostParameters;
   // Open gestures per host index (main thread).
   std::vector<int32_t> openGestures;
+  // Host calls in progress whose changes are the host's own (main thread).
+  int32_t hostCauses = 0;
+  // Values changed by the host's own calls, not yet announced.
+  std::atomic<bool> valuesChanged{false};
   // The negotiated channel counts, read by process.
   std::atomic<int32_t> arrangedIn{2};
   std::atomic<int32_t> arrangedOut{2};
