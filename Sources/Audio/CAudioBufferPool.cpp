@@ -1,5 +1,6 @@
 #include "Audio/CAudioBufferPool.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "Core/COrvMemAllocator.h"
@@ -46,17 +47,23 @@ double* CAudioBufferPool::make(int32_t list, int64_t capacity) noexcept {
 double* CAudioBufferPool::get(int64_t bytes) noexcept {
   const int32_t list = listOf(bytes);
   double* head = lists[list];
+  if (list < kLendingLists) {
+    // Its own list first, else the smallest larger lending list that holds
+    // a buffer; a lent buffer goes back to its own list when released.
+    const uint32_t from = lendingFull >> list;
+    if (from == 0)
+      return make(list, int64_t(list + 1) * kClassBytes);
+    const int32_t found = list + std::countr_zero(from);
+    double* taken = lists[found];
+    lists[found] = nextOf(taken);
+    if (lists[found] == nullptr)
+      lendingFull &= ~(1u << found);
+    return taken;
+  }
   if (list < kLargeList) {
     if (head != nullptr) {
       lists[list] = nextOf(head);
       return head;
-    }
-    // Its own list goes back to when it is released.
-    for (int32_t larger = list + 1; larger < kLendingLists; ++larger) {
-      if (double* lent = lists[larger]) {
-        lists[larger] = nextOf(lent);
-        return lent;
-      }
     }
     return make(list, int64_t(list + 1) * kClassBytes);
   }
@@ -78,8 +85,11 @@ void CAudioBufferPool::release(double* buffer) noexcept {
     return;
   }
   // refCount stays 1, ready for the next get.
-  *reinterpret_cast<double**>(buffer) = h->pool->lists[h->sizeClass];
-  h->pool->lists[h->sizeClass] = buffer;
+  CAudioBufferPool* pool = h->pool;
+  *reinterpret_cast<double**>(buffer) = pool->lists[h->sizeClass];
+  pool->lists[h->sizeClass] = buffer;
+  if (h->sizeClass < kLendingLists)
+    pool->lendingFull |= 1u << h->sizeClass;
 }
 
 void CAudioBufferPool::reserve(int64_t bytes, int32_t count) noexcept {

@@ -26,6 +26,7 @@ public:
   // host block cut at a new offset needs no memory once the longest
   // sub-block has been seen. Larger lists (delay pages) never lend.
   static constexpr int32_t kLendingLists = 8;
+  static_assert(kLendingLists <= 32);
   // Raw bytes beyond the capacity: the header and the alignment room.
   static constexpr int32_t kOverhead = 48;
 
@@ -83,6 +84,9 @@ private:
   static double* nextOf(double* buffer) noexcept { return *reinterpret_cast<double**>(buffer); }
 
   double* lists[kClassCount + 1] = {};
+  // Bit i: lending list i holds a buffer, so that a request finds the
+  // smallest larger one without walking the lists.
+  uint32_t lendingFull = 0;
 };
 
 } // namespace orv

@@ -495,9 +495,10 @@ void CAudioProcessTerminalBase::publishOutputs() noexcept {
     outputRecords[i]->buffer = nullptr;
     publish(i, buffer);
   }
-  // What no record carries (a module that broke the contract) goes back.
+  // What no record carries goes back: a module without channels that still
+  // wrote its first output.
   for (CAudioModule* module : runList)
-    for (int32_t j = 0; j < CAudioModule::kMaxOutputs; ++j)
+    for (int32_t j = 0, n = std::max(module->outputChannelCount, 1); j < n; ++j)
       if (module->outputs[j].buffer != nullptr) {
         CAudioBufferPool::release(module->outputs[j].buffer);
         module->outputs[j].buffer = nullptr;

@@ -147,6 +147,37 @@ TEST(AudioBufferPoolTest, BlockBuffersLendToShorterRequests) {
   EXPECT_EQ(pool.freeCount(1), 1);
 }
 
+// Each request takes its own list first, then the smallest larger lending
+// list that holds a buffer, as the lists empty and fill again.
+TEST(AudioBufferPoolTest, LendingTakesTheSmallestLargerList) {
+  CAudioBufferPool pool;
+  pool.reserve(3 * 512, 1);
+  pool.reserve(6 * 512, 2);
+  pool.reserve(1024 * 8, 1);
+  const struct {
+    int32_t samples;
+    int32_t list;
+  } steps[] = {{10, 2}, {10, 5}, {300, 5}, {10, -1}, {200, -1}};
+  std::vector<double*> held;
+  for (const auto& step : steps) {
+    double* b = pool.getSamples(step.samples);
+    held.push_back(b);
+    const int32_t own = CAudioBufferPool::listOf(int64_t(step.samples) * 8);
+    // -1: nothing to lend, a new buffer of the request's own list.
+    EXPECT_EQ(CAudioBufferPool::headerOf(b)->sizeClass, step.list >= 0 ? step.list : own)
+        << step.samples << " samples";
+  }
+  // The delay page's list (15) never lends.
+  EXPECT_EQ(pool.freeCount(15), 1);
+  for (double* b : held)
+    CAudioBufferPool::release(b);
+  EXPECT_EQ(pool.freeCount(0), 1);
+  EXPECT_EQ(pool.freeCount(2), 1);
+  EXPECT_EQ(pool.freeCount(5), 2);
+  // A buffer back on its own list serves its own size again.
+  EXPECT_EQ(CAudioBufferPool::headerOf(pool.getSamples(10))->sizeClass, 0);
+}
+
 class CountedWorkspace : public CDCDAWContextWorkspace {
 public:
   explicit CountedWorkspace(std::vector<int>* log, int id) : log(log), id(id) {}
