@@ -16,6 +16,7 @@ namespace orv {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kWeightFrames = 512;
 
 int32_t roundHalfAway(double v) noexcept {
   const double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
@@ -444,7 +445,10 @@ void CAudioProcessTerminalBase::mix(CHolder* holder) noexcept {
   const int32_t channels = std::min(module->outputChannelCount, holder->fadeCoefCount);
   // Every channel's weights follow the same recurrence: made once a block,
   // the old module's then the new one's.
-  double* weights = fading > 0 && channels > 0 ? bufferPool->getSamples(2 * fading) : nullptr;
+  // Of one size whatever the sub-block's length (up to 512 frames), so that
+  // the warm-up's blocks make the buffer every length takes.
+  double* weights =
+      fading > 0 && channels > 0 ? bufferPool->getSamples(2 * std::max(fading, kWeightFrames)) : nullptr;
   if (weights != nullptr) {
     CFadeCoef f = holder->fadeCoefs[0];
     for (int32_t k = 0; k < fading; ++k) {

@@ -378,8 +378,6 @@ void CAudioWrapper::onHostInitialized() {
   interfaceBase->setDataProvider(this);
   programChangeListener.setNotifier(paramRegistry, nullptr);
   processContext.collector->bindAll();
-  resume();
-  suspend();
   isInitialised = true;
 }
 

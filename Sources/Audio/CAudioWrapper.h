@@ -263,6 +263,8 @@ public:
   bool isUsingHostBPM() const noexcept { return useHostBPM; }
   bool isSymmetricInOut() const noexcept { return isSymmetricIO; }
   bool isHostInitialized() const noexcept { return isInitialised; }
+  // Warm-ups run so far (one per set-up).
+  int32_t getWarmUpCount() const noexcept { return warmUpCount; }
   bool isLatencyAcknowledged() const noexcept { return isLatencyReported.load(std::memory_order_acquire); }
   // Data exchanges since construction (every host block has at least one).
   int64_t getExchangeCount() const noexcept { return exchangeCount; }
@@ -348,6 +350,16 @@ private:
   ORV_REALTIME void checkLatency(int32_t before) noexcept;
   void warmUp();
   void reserveDelayMemory();
+  // The set-up the last warm-up served: resume warms up only when the rate
+  // or the channel counts changed since.
+  struct CWarmSetUp {
+    double rate = 0.0;
+    int32_t inputs = -1;
+    int32_t sidechain = -1;
+    int32_t outputs = -1;
+    bool operator==(const CWarmSetUp&) const = default;
+  };
+  CWarmSetUp currentSetUp() noexcept;
   // Resets the main and output processes; the graph is then at rest until
   // the next host block (CAudioProcessContext::isAtRest).
   void resetGraph();
@@ -416,6 +428,8 @@ private:
 
   // --- host state
   bool isInitialised = false;
+  CWarmSetUp warmSetUp;
+  int32_t warmUpCount = 0;
   std::atomic<bool> isLatencyReported{false};
   int32_t oversamplingMode = 0;
   // Read at resume for the audio thread.

@@ -372,6 +372,11 @@ void CAudioWrapper::flushProcess() noexcept {
 
 // --- processing state
 
+CAudioWrapper::CWarmSetUp CAudioWrapper::currentSetUp() noexcept {
+  plat::CSpinLockGuard guard(env->getSpinLock());
+  return CWarmSetUp{env->sampleRate, inChannelCount, sidechainChannelCount, outChannelCount};
+}
+
 void CAudioWrapper::resume() {
   if (env == nullptr || mainProcess == nullptr)
     return;
@@ -389,8 +394,13 @@ void CAudioWrapper::resume() {
     oversamplingLevel = 1;
   forceAutoOversampling =
       CAppDataLocal::instance().loadString(CString("force-auto-oversampling"), CString("0")).toBool(false);
-  if (!plat::CThreadRole::isAudioThread())
+  // Once per set-up: the pools, spares and delay pages stay with the
+  // instance, so a later resume at the same set-up finds them.
+  if (!plat::CThreadRole::isAudioThread() && currentSetUp() != warmSetUp) {
     warmUp();
+    warmSetUp = currentSetUp();
+    ++warmUpCount;
+  }
   postNotice(kNoticeStartViz);
   if (!isVizAlwaysActive)
     postNotice(kNoticeClearClient);

@@ -34,8 +34,6 @@ constexpr int32_t kSettleBlocks = 4;
 // sweep starts, so that its fades also end the way a block ends them (the
 // reset after it would stand at the restored values either way).
 constexpr double kSettleSeconds = 0.1;
-// The frames of one buffer-pool size class.
-constexpr int32_t kClassFrames = CAudioBufferPool::kClassBytes / int32_t(sizeof(double));
 constexpr double kSweep[] = {0.0, 0.5, 1.0};
 constexpr double kAllTogether[] = {0.0, 1.0, 0.5, 0.0};
 
@@ -72,10 +70,9 @@ void CAudioWrapper::warmUp() {
   processContext.setAtRest(false);
   // Each host-visible parameter through its range, one at a time, and back:
   // the processes its switches make exist once, and their modules and
-  // spares stay in the pools. Sub-blocks shorter than the longest take
-  // their buffers from the pool's smaller size classes (one per 512 bytes),
-  // so the pass runs at the longest length of each class as well: a host
-  // block cut at any event offset then finds its buffers.
+  // spares stay in the pools. Shorter sub-blocks borrow the block buffers
+  // of the longest (the pool's lending lists), so one length serves a host
+  // block cut at any event offset.
   // Then all of them together, from one end to the other and back: a host
   // may flip every switch in one block, and that rebuild holds the
   // processes of both settings at once.
@@ -94,26 +91,24 @@ void CAudioWrapper::warmUp() {
     logAndRelease(swept[k]->getParam()->load(*saved[k], nullptr, false, CAudioParamChangeContext(), -1, -1, true));
   };
   CAudioBlockData silent;
-  for (int32_t frames = kWarmUpFrames; frames > 0; frames -= kClassFrames) {
-    silent.frames = frames;
-    processBlock(silent);
-    for (int32_t k = 0; k < swept.count(); ++k) {
-      for (double v : kSweep) {
-        swept[k]->setNormalized(v);
-        processBlock(silent);
-      }
-      restore(k);
+  silent.frames = kWarmUpFrames;
+  processBlock(silent);
+  for (int32_t k = 0; k < swept.count(); ++k) {
+    for (double v : kSweep) {
+      swept[k]->setNormalized(v);
       processBlock(silent);
     }
-    for (double v : kAllTogether) {
-      for (CAudioExtParam* entry : swept)
-        entry->setNormalized(v);
-      processBlock(silent);
-    }
-    for (int32_t k = 0; k < swept.count(); ++k)
-      restore(k);
+    restore(k);
     processBlock(silent);
   }
+  for (double v : kAllTogether) {
+    for (CAudioExtParam* entry : swept)
+      entry->setNormalized(v);
+    processBlock(silent);
+  }
+  for (int32_t k = 0; k < swept.count(); ++k)
+    restore(k);
+  processBlock(silent);
   silent.frames = kWarmUpFrames;
   const int32_t settle = kSettleBlocks + int32_t(std::ceil(kSettleSeconds * env->sampleRate / kWarmUpFrames));
   for (int32_t k = 0; k < settle; ++k)

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,45 @@ TEST_F(ProductWrapperInitTest, AfterInitTheChannelsAreOneInOneOutAndTheOutputIsM
     CAudioExtParam* e = w->getExtParamList()->getEntry(i);
     EXPECT_EQ(e->getHostIndex(), i);
     EXPECT_EQ(w->findHostIndex(e->getParam(), e->getGroup(), e->getElementIndex()), i);
+  }
+}
+
+// The warm-up runs at the first resume of a set-up, not at init, and again
+// only when the rate or the channel counts changed; the echo then plays the
+// same as in an instance warmed up once.
+TEST_F(ProductWrapperInitTest, TheWarmUpRunsOncePerSetUp) {
+  CTestWrapper& w = started();
+  EXPECT_EQ(w.getWarmUpCount(), 0);
+  const struct {
+    const char* step;
+    double rate;
+    int32_t channels;
+    int32_t warmUps;
+  } steps[] = {
+      {"first set-up", 48000.0, 2, 1},
+      {"the same set-up again", 48000.0, 2, 1},
+      {"a new rate", 44100.0, 2, 2},
+      {"new channel counts", 44100.0, 1, 3},
+      {"back to stereo", 44100.0, 2, 4},
+  };
+  for (const auto& s : steps) {
+    setUpProcessing(w, s.rate, s.channels);
+    EXPECT_EQ(w.getWarmUpCount(), s.warmUps) << s.step;
+  }
+  // A suspend and resume at one set-up runs none either.
+  w.suspend();
+  w.resume();
+  EXPECT_EQ(w.getWarmUpCount(), 4);
+  CTestWrapper& fresh = started();
+  setUpProcessing(fresh, 44100.0);
+  CHostBus<double> in(2, 512), a(2, 512), b(2, 512);
+  for (int32_t block = 0; block < 40; ++block) {
+    std::fill(in.data[0].begin(), in.data[0].end(), 0.0);
+    if (block == 0)
+      in.data[0][3] = 1.0;
+    run(w, 512, &in, &a);
+    run(fresh, 512, &in, &b);
+    ASSERT_EQ(a.data, b.data) << "block " << block;
   }
 }
 
