@@ -18,9 +18,18 @@
 //     of a lone instance's factor);
 //   - the module's load time through its bundle (goal 100 ms),
 //     "CAudioWrapper init time" (goal 50 ms), and resume with its warm-up
-//     (goal 200 ms).
+//     (goal 200 ms);
+//   - the fixed costs through the VST3 interface (the bundle in the test
+//     host), each beside its goal: small host blocks against the plain
+//     model (the filtered chain for "Default", "Flutter"'s own settings for
+//     "Flutter"), dense automation and a delay-time point against the same
+//     render without them, the empty process call, and initialize +
+//     setupProcessing + setActive;
+//   - the instructions of one sub-block of the product graph (callgrind, run
+//     by this program on itself; goal 4,000).
 //
-// Release build: cmake -DORV_BUILD_BENCH=ON; run build/<dir>/Bench/AudioPathBench.
+// Release build: cmake -DORV_BUILD_BENCH=ON; run build/<dir>/Bench/AudioPathBench
+// [init|alloc|auto|glide|tail|memory|threads|rtf|fixed|instructions].
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -56,6 +65,18 @@
 #include "Support/TestText.h"
 #include "TandemEcho/ProductIdentity.h"
 #include "pluginterfaces/base/ipluginbase.h"
+
+#ifdef ORV_TANDEMECHO_BUNDLE
+#include "CComponentHandler.h"
+#include "CHostApplication.h"
+#include "CHostModule.h"
+#include "CPluginInstance.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#endif
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ORV_HAVE_CALLGRIND 1
+#endif
 
 // --- heap allocations of marked threads: the program's own malloc family in
 // front of the C library's
@@ -581,6 +602,339 @@ void initRow() {
   }
 }
 
+// --- the fixed costs of the audio path, each beside its goal
+
+// Instructions of one sub-block of the product graph, counted by callgrind:
+// this program runs itself under valgrind (the "instructions-child" mode),
+// which plays host blocks of 16 and of 512 frames (one sub-block each at
+// 48 kHz) and dumps the count of each run; the fit of both is a fixed cost
+// per sub-block plus a cost per frame.
+constexpr int32_t kShortBlock = 16;
+constexpr int32_t kLongBlock = 512;
+constexpr int64_t kShortBlocks = 1500;
+constexpr int64_t kLongBlocks = 60;
+const char* const kCountedPresets[] = {"Default", "Flutter"};
+
+void instructionsChild() {
+#ifdef ORV_HAVE_CALLGRIND
+  for (const char* preset : kCountedPresets) {
+    std::unique_ptr<CBenchWrapper> w = makeInstance(48000.0, preset);
+    if (w == nullptr)
+      return;
+    for (const auto& [frames, blocks] : {std::pair{kShortBlock, kShortBlocks}, std::pair{kLongBlock, kLongBlocks}}) {
+      CHostIO<float> io(frames);
+      process(*w, io, blocks / 4);
+      CALLGRIND_ZERO_STATS;
+      CALLGRIND_TOGGLE_COLLECT;
+      process(*w, io, blocks);
+      CALLGRIND_TOGGLE_COLLECT;
+      const std::string name = std::string(preset) + " " + std::to_string(frames);
+      CALLGRIND_DUMP_STATS_AT(name.c_str());
+    }
+  }
+#endif
+}
+
+// The instruction counts of the child's dumps by name.
+std::vector<std::pair<std::string, double>> readDumps(const std::filesystem::path& dir) {
+  std::vector<std::pair<std::string, double>> dumps;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::FILE* f = std::fopen(entry.path().c_str(), "r");
+    if (f == nullptr)
+      continue;
+    std::string name;
+    double total = -1.0;
+    char line[512];
+    while (std::fgets(line, sizeof(line), f) != nullptr) {
+      const std::string text(line);
+      const std::string trigger = "desc: Trigger: Client Request: ";
+      if (text.starts_with(trigger))
+        name = text.substr(trigger.size(), text.find_last_not_of("\r\n") + 1 - trigger.size());
+      else if (text.starts_with("totals: "))
+        total = std::strtod(line + 8, nullptr);
+    }
+    std::fclose(f);
+    if (!name.empty() && total >= 0)
+      dumps.emplace_back(name, total);
+  }
+  return dumps;
+}
+
+void instructionRows(const char* self) {
+#ifdef ORV_HAVE_CALLGRIND
+  if (RUNNING_ON_VALGRIND)
+    return;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orv-audiopath-callgrind";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string command = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" +
+                              (dir / "cg.out").string() + "' '" + self + "' instructions-child >/dev/null 2>&1";
+  const std::vector<std::pair<std::string, double>> dumps =
+      std::system(command.c_str()) == 0 ? readDumps(dir) : std::vector<std::pair<std::string, double>>{};
+  auto perBlock = [&](const std::string& name, int64_t blocks) {
+    for (const auto& [n, total] : dumps)
+      if (n == name)
+        return total / double(blocks);
+    return -1.0;
+  };
+  for (const char* preset : kCountedPresets) {
+    const double shortBlock = perBlock(std::string(preset) + " " + std::to_string(kShortBlock), kShortBlocks);
+    const double longBlock = perBlock(std::string(preset) + " " + std::to_string(kLongBlock), kLongBlocks);
+    const std::string name = std::string("instructions per sub-block, ") + preset + ", 48 kHz";
+    if (shortBlock < 0 || longBlock < 0) {
+      row(name, "no valgrind", "apt-get install valgrind", "<= 4000", -1);
+      continue;
+    }
+    const double perFrame = (longBlock - shortBlock) / double(kLongBlock - kShortBlock);
+    const double fixed = shortBlock - perFrame * kShortBlock;
+    row(name, format("%.0f", fixed), format("+ %.1f per frame", perFrame), "<= 4000", fixed <= 4000.0);
+  }
+#else
+  (void)self;
+  row("instructions per sub-block", "no callgrind.h", "apt-get install valgrind", "<= 4000", -1);
+#endif
+}
+
+// The cases of the fixed costs through the VST3 interface: the bundle loaded
+// by the test host, 48 kHz stereo, 32-bit host buffers, each measured side
+// by side with its plain model (or its own render without the events) in
+// one run, best of five rounds.
+#ifdef ORV_TANDEMECHO_BUNDLE
+using Steinberg::Vst::ParameterInfo;
+
+std::string ascii(const Steinberg::Vst::String128 text) {
+  std::string out;
+  for (int i = 0; i < 128 && text[i] != 0; ++i)
+    out += char(text[i] < 128 ? text[i] : '?');
+  return out;
+}
+
+class CVstCase {
+public:
+  CVstCase(Steinberg::IPluginFactory* factory, orvload::CHostApplication& host, orvload::CComponentHandler& handler)
+      : plugin(factory, host, handler) {}
+  ~CVstCase() {
+    if (started)
+      plugin.stop();
+    plugin.destroy();
+  }
+  bool open(double rate, int32_t block, const char* preset) {
+    std::string error;
+    if (!plugin.create(error) || plugin.setup(rate, block, Steinberg::Vst::kSample32) != Steinberg::kResultOk) {
+      std::fprintf(stderr, "set-up failed: %s\n", error.c_str());
+      return false;
+    }
+    ParameterInfo program{};
+    if (!find("", ParameterInfo::kIsProgramChange, program))
+      return false;
+    for (int32_t s = 0; s <= program.stepCount; ++s) {
+      const double v = program.stepCount == 0 ? 0.0 : double(s) / program.stepCount;
+      Steinberg::Vst::String128 text{};
+      if (plugin.controller->getParamStringByValue(program.id, v, text) == Steinberg::kResultTrue &&
+          ascii(text) == preset) {
+        plugin.controller->setParamNormalized(program.id, v);
+        break;
+      }
+    }
+    plugin.context.tempo = 140.0;
+    started = plugin.start() == Steinberg::kResultOk && plugin.process(0, false) == Steinberg::kResultOk;
+    frames = block;
+    for (int32_t c = 0; c < 2; ++c) {
+      const std::vector<float> noise = orv::bench::uniformNoise<float>(uint32_t(3 + c), size_t(block));
+      for (int32_t i = 0; i < block; ++i)
+        plugin.in32(0, c)[i] = 0.5f * noise[size_t(i)];
+    }
+    return started;
+  }
+  // The id of the parameter with that title and its current value.
+  bool find(const std::string& title, int32_t flags, ParameterInfo& out) {
+    for (int32_t i = 0; i < plugin.controller->getParameterCount(); ++i) {
+      ParameterInfo info{};
+      if (plugin.controller->getParameterInfo(i, info) != Steinberg::kResultOk)
+        continue;
+      if ((flags != 0 && (info.flags & flags) != 0) || (flags == 0 && ascii(info.title) == title)) {
+        out = info;
+        return true;
+      }
+    }
+    std::fprintf(stderr, "no parameter %s\n", title.c_str());
+    return false;
+  }
+  Steinberg::Vst::ParamID id(const std::string& title) {
+    ParameterInfo info{};
+    return find(title, 0, info) ? info.id : 0;
+  }
+  // CPU seconds of blocks; events adds each block's points.
+  double run(int64_t blocks, const std::function<void(orvload::CParamChanges&, int64_t)>& events = {}) {
+    const double start = threadSeconds();
+    for (int64_t b = 0; b < blocks; ++b) {
+      if (events)
+        events(plugin.changes, b);
+      plugin.process(frames);
+    }
+    return threadSeconds() - start;
+  }
+
+  orvload::CPluginInstance plugin;
+  int32_t frames = 0;
+  bool started = false;
+};
+
+// The plain double model's CPU seconds for blocks of frames.
+class CModelCase {
+public:
+  CModelCase(double rate, const CEchoSettings& settings, int32_t block)
+      : model(rate, settings), frames(block), in(2), out(2) {
+    for (int c = 0; c < 2; ++c) {
+      in[size_t(c)] = orv::bench::uniformNoise<double>(uint32_t(3 + c), size_t(block));
+      for (double& x : in[size_t(c)])
+        x *= 0.5;
+      out[size_t(c)].assign(size_t(block), 0.0);
+    }
+  }
+  double run(int64_t blocks) {
+    const double start = threadSeconds();
+    for (int64_t b = 0; b < blocks; ++b)
+      model.process(in[0].data(), in[1].data(), out[0].data(), out[1].data(), frames);
+    return threadSeconds() - start;
+  }
+  CEchoReference<double> model;
+  int32_t frames;
+  std::vector<std::vector<double>> in, out;
+};
+
+// "Flutter"'s own settings for the plain model.
+CEchoSettings flutterSettings() {
+  CEchoSettings s;
+  const double delay[2] = {0.0407879, 0.104963}, period[2] = {0.137556, 0.1}, feedback[2] = {0.251189, 0.239577},
+               panning[2] = {1.0, -1.0}, freq[2] = {2038.8, 2139.68}, tremPeriod[2] = {0.226337, 0.157074},
+               depth[2] = {0.016529, 0.0153266};
+  for (int k = 0; k < 2; ++k) {
+    orv::test::CEchoLineSettings& l = s.lines[k];
+    l.delay = delay[k];
+    l.period = period[k];
+    l.feedback = feedback[k];
+    l.panning = panning[k];
+    l.filterOn = true;
+    l.filterType = 1;
+    l.filterFreq = freq[k];
+    l.filterQ = 0.1;
+    l.filterDrive = 0.5;
+    l.tremoloOn = true;
+    l.tremoloPos = 0;
+    l.tremoloPeriod = tremPeriod[k];
+    l.tremoloDepth = depth[k];
+  }
+  return s;
+}
+
+constexpr int kRounds = 7;
+constexpr double kRoundSeconds = 3.0;
+
+// The best of the rounds of a against the best of b, measured in turns.
+double sideBySide(const std::function<double()>& a, const std::function<double()>& b) {
+  a();
+  b();
+  double bestA = 1e9, bestB = 1e9;
+  for (int r = 0; r < kRounds; ++r) {
+    bestA = std::min(bestA, a());
+    bestB = std::min(bestB, b());
+  }
+  return bestA / std::max(bestB, 1e-12);
+}
+
+void fixedCostRows() {
+  orvload::CHostModule module;
+  std::string error;
+  if (!module.load(ORV_TANDEMECHO_BUNDLE, error)) {
+    row("fixed costs", "no bundle", error, "", 0);
+    return;
+  }
+  orvload::CHostApplication host;
+  orvload::CComponentHandler handler;
+  const double rate = 48000.0;
+  auto blocksOf = [&](int32_t frames) { return blocksFor(kRoundSeconds, rate, frames); };
+  auto ratioRow = [](const std::string& name, double ratio, const std::string& reference, double goal) {
+    row(name, format("%.2fx", ratio), reference, format("<= %.1fx", goal), ratio <= goal);
+  };
+  {
+    const struct {
+      const char* name;
+      const char* preset;
+      int32_t frames;
+      CEchoSettings model;
+      const char* modelName;
+      double goal;
+    } cases[] = {
+        {"Default, 32-frame blocks", "Default", 32, CEchoSettings::filtersAndTremolosOn(), "reference chain", 1.2},
+        {"Flutter, 32-frame blocks", "Flutter", 32, flutterSettings(), "model of its settings", 1.5},
+        {"Flutter, 512-frame blocks", "Flutter", 512, flutterSettings(), "model of its settings", 1.2},
+    };
+    for (const auto& c : cases) {
+      CVstCase vst(module.factory(), host, handler);
+      if (!vst.open(rate, c.frames, c.preset))
+        continue;
+      CModelCase model(rate, c.model, c.frames);
+      const int64_t blocks = blocksOf(c.frames);
+      ratioRow(c.name, sideBySide([&] { return vst.run(blocks); }, [&] { return model.run(blocks); }), c.modelName,
+               c.goal);
+    }
+  }
+  {
+    CVstCase vst(module.factory(), host, handler);
+    if (vst.open(rate, 512, "Default")) {
+      const Steinberg::Vst::ParamID feedback[2] = {vst.id("1Feedbk"), vst.id("2Feedbk")};
+      const Steinberg::Vst::ParamID delay = vst.id("1Delay");
+      const double delayValue = vst.plugin.controller->getParamNormalized(delay);
+      const int64_t blocks = blocksOf(512);
+      // 32 points per block on both lines' feedback.
+      const auto dense = [&](orvload::CParamChanges& changes, int64_t b) {
+        for (int p = 0; p < 2; ++p)
+          for (int32_t k = 0; k < 32; ++k)
+            changes.add(feedback[p], k * 16, 0.5 + 0.45 * std::sin(0.05 * double(b * 32 + k) + p));
+      };
+      // One point per block on a delay time, at the value it holds, inside
+      // the block.
+      const auto onePoint = [&](orvload::CParamChanges& changes, int64_t) { changes.add(delay, 256, delayValue); };
+      ratioRow("32 points/block on two parameters", sideBySide([&] { return vst.run(blocks, dense); },
+                                                               [&] { return vst.run(blocks); }),
+               "the render without them", 4.0);
+      ratioRow("1 point/block on a delay time", sideBySide([&] { return vst.run(blocks, onePoint); },
+                                                           [&] { return vst.run(blocks); }),
+               "the render without it", 1.5);
+      // The empty call: events and the exchange only.
+      constexpr int64_t kCalls = 200000;
+      double best = 1e9;
+      for (int r = 0; r < kRounds; ++r) {
+        const double start = threadSeconds();
+        for (int64_t k = 0; k < kCalls; ++k)
+          vst.plugin.process(0, true);
+        best = std::min(best, (threadSeconds() - start) / double(kCalls));
+      }
+      row("empty process call (0 frames)", format("%.0f ns", best * 1e9), "", "<= 40 ns", best <= 40e-9);
+    }
+  }
+  for (const double setUpRate : {48000.0, 192000.0}) {
+    double best = 1e9;
+    for (int r = 0; r < 3; ++r) {
+      orvload::CPluginInstance plugin(module.factory(), host, handler);
+      const double start = wallSeconds();
+      if (!plugin.create(error) || plugin.setup(setUpRate, 512, Steinberg::Vst::kSample32) != Steinberg::kResultOk ||
+          plugin.component->setActive(true) != Steinberg::kResultOk)
+        break;
+      best = std::min(best, wallSeconds() - start);
+      plugin.component->setActive(false);
+      plugin.destroy();
+    }
+    const double goal = setUpRate == 48000.0 ? 0.015 : 0.040;
+    row(format("initialize + setupProcessing + setActive, %.0f kHz", setUpRate / 1000), format("%.1f ms", best * 1e3),
+        "", format("<= %.0f ms", goal * 1e3), best <= goal);
+  }
+}
+#else
+void fixedCostRows() { row("fixed costs", "no bundle", "", "", -1); }
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -588,6 +942,16 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(home);
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   const std::string only = argc > 1 ? argv[1] : "";
+  if (only == "instructions-child") {
+    orv::CApplication::startLibrary(orv::getProductIdentity());
+    if (orv::CError* err = orv::test::startProductApplication()) {
+      orv::logAndRelease(err);
+      return 1;
+    }
+    instructionsChild();
+    orv::test::stopProductApplication();
+    return 0;
+  }
   row("row", "measured", "reference", "goal", -1);
 #ifdef ORV_TANDEMECHO_MODULE
   // Before this program's own start-up: the module starts its own copy.
@@ -608,6 +972,10 @@ int main(int argc, char** argv) {
   for (const auto& s : sections)
     if (only.empty() || only == s.name)
       s.run();
+  if (only.empty() || only == "fixed")
+    fixedCostRows();
+  if (only.empty() || only == "instructions")
+    instructionRows(argv[0]);
   orv::test::stopProductApplication();
   return 0;
 }
