@@ -78,20 +78,6 @@ double* CAudioBufferPool::get(int64_t bytes) noexcept {
   return make(list, bytes);
 }
 
-void CAudioBufferPool::release(double* buffer) noexcept {
-  CHeader* h = headerOf(buffer);
-  if (h->refCount > 1) {
-    h->refCount--;
-    return;
-  }
-  // refCount stays 1, ready for the next get.
-  CAudioBufferPool* pool = h->pool;
-  *reinterpret_cast<double**>(buffer) = pool->lists[h->sizeClass];
-  pool->lists[h->sizeClass] = buffer;
-  if (h->sizeClass < kLendingLists)
-    pool->lendingFull |= 1u << h->sizeClass;
-}
-
 void CAudioBufferPool::reserve(int64_t bytes, int32_t count) noexcept {
   const int32_t list = listOf(bytes);
   const int64_t capacity = list < kLargeList ? int64_t(list + 1) * kClassBytes : bytes;

@@ -57,7 +57,15 @@ public:
   // One more holder.
   ORV_REALTIME static void addRef(double* buffer) noexcept { headerOf(buffer)->refCount++; }
   // Drops one reference; the last one puts the buffer back on its list.
-  ORV_REALTIME static void release(double* buffer) noexcept;
+  ORV_REALTIME static void release(double* buffer) noexcept {
+    CHeader* h = headerOf(buffer);
+    if (h->refCount > 1) {
+      h->refCount--;
+      return;
+    }
+    // refCount stays 1, ready for the next get.
+    h->pool->putBack(buffer, h->sizeClass);
+  }
 
   // Makes the list for requests of bytes hold at least count free buffers
   // (for the large list: of exactly bytes bytes), so that later gets of that
@@ -80,6 +88,12 @@ private:
 
   // A new buffer of capacity bytes on no list.
   double* make(int32_t list, int64_t capacity) noexcept;
+  void putBack(double* buffer, int32_t list) noexcept {
+    *reinterpret_cast<double**>(buffer) = lists[list];
+    lists[list] = buffer;
+    if (list < kLendingLists)
+      lendingFull |= 1u << list;
+  }
   static void freeRaw(void* block, int64_t rawBytes) noexcept;
   static double* nextOf(double* buffer) noexcept { return *reinterpret_cast<double**>(buffer); }
 

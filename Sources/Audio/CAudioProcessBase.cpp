@@ -529,14 +529,6 @@ void CAudioProcessBase::endBlock() noexcept {
 
 // --- outputs
 
-void CAudioProcessBase::handOver(CAudioChannel* to, double* buffer) noexcept {
-  // A consumer that did not run (left out of a cycle) still holds last
-  // block's reference: drop it, or the pool would lose a buffer per block.
-  if (to->buffer != nullptr)
-    CAudioBufferPool::release(to->buffer);
-  to->buffer = buffer;
-}
-
 void CAudioProcessBase::setOutputLayout(const CAudioChannelDesc* descs, int32_t count, double rate) noexcept {
   outputChannelCount = std::clamp(count, 0, kMaxOutputs);
   for (int32_t i = 0; i < outputChannelCount; ++i)

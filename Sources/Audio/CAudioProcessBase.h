@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Audio/CAudioBufferPool.h"
 #include "Audio/CAudioChannelDesc.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioPort.h"
@@ -14,7 +15,6 @@
 
 namespace orv {
 
-class CAudioBufferPool;
 class CAudioParamFilter;
 class CAudioParamFilterDef;
 class CAudioParamStorage;
@@ -192,8 +192,14 @@ protected:
   void rebuildInputSinkList();
   void rebuildForwardList();
   void publishPortForwards(CAudioPort* port);
-  // Puts one reference into a sink channel.
-  static void handOver(CAudioChannel* to, double* buffer) noexcept;
+  // Puts one reference into a sink channel. A consumer that did not run
+  // (left out of a cycle) still holds last block's reference: it is dropped,
+  // or the pool would lose a buffer per block.
+  static void handOver(CAudioChannel* to, double* buffer) noexcept {
+    if (to->buffer != nullptr)
+      CAudioBufferPool::release(to->buffer);
+    to->buffer = buffer;
+  }
   // Removes and destroys a sink of the port.
   void removeSink(CAudioPort* port, CAudioLinkSink* sink);
   CSlot* newSlot();

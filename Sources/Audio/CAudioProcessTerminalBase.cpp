@@ -499,22 +499,36 @@ void CAudioProcessTerminalBase::publishOutputs() noexcept {
     outputRecords[i]->buffer = nullptr;
     publish(i, buffer);
   }
-  // What no record carries goes back: a module without channels that still
-  // wrote its first output.
-  for (CAudioModule* module : runList)
-    for (int32_t j = 0, n = std::max(module->outputChannelCount, 1); j < n; ++j)
-      if (module->outputs[j].buffer != nullptr) {
-        CAudioBufferPool::release(module->outputs[j].buffer);
-        module->outputs[j].buffer = nullptr;
-      }
+  // What no record carries goes back: the first output of a module without
+  // channels, channels a module added without saying so or past the
+  // records' table, and what a fade left of its previous module.
+  for (CHolder* holder : holders) {
+    const CAudioModule* module = holder->module;
+    if (module->outputChannelCount == 0 || module->outputChannelCount != holder->recordedOutputs)
+      releaseOutputs(holder->module);
+  }
+  for (CHolder* holder : fadingHolders)
+    if (holder->previous != nullptr)
+      releaseOutputs(holder->previous);
+}
+
+void CAudioProcessTerminalBase::releaseOutputs(CAudioModule* module) noexcept {
+  for (int32_t j = 0, n = std::max(module->outputChannelCount, 1); j < n; ++j)
+    if (module->outputs[j].buffer != nullptr) {
+      CAudioBufferPool::release(module->outputs[j].buffer);
+      module->outputs[j].buffer = nullptr;
+    }
 }
 
 void CAudioProcessTerminalBase::rebuildOutputRecords() noexcept {
   outputRecordCount = 0;
   for (CHolder* holder : holders) {
     CAudioModule* module = holder->module;
-    for (int32_t j = 0; j < module->outputChannelCount && outputRecordCount < kMaxOutputs; ++j)
+    holder->recordedOutputs = 0;
+    for (int32_t j = 0; j < module->outputChannelCount && outputRecordCount < kMaxOutputs; ++j) {
       outputRecords[outputRecordCount++] = &module->outputs[j];
+      ++holder->recordedOutputs;
+    }
   }
 }
 

@@ -45,6 +45,8 @@ public:
     int32_t fadeRemaining = 0;
     CFadeCoef fadeCoefs[CAudioModule::kMaxOutputs];
     int32_t fadeCoefCount = 0;
+    // The module's outputs that the output records carry.
+    int32_t recordedOutputs = 0;
   };
   struct CParamBinding {
     int32_t index = 0;
@@ -101,6 +103,7 @@ private:
   ORV_REALTIME bool replaceWithFade(CHolder* holder);
   ORV_REALTIME void mix(CHolder* holder) noexcept;
   ORV_REALTIME void publishOutputs() noexcept;
+  ORV_REALTIME static void releaseOutputs(CAudioModule* module) noexcept;
   ORV_REALTIME void rebuildOutputRecords() noexcept;
   ORV_REALTIME void rebuildRunList();
 
