@@ -58,6 +58,10 @@ public:
   ORV_REALTIME virtual void prepare() {}
   // Leaves a buffer of blockFrames samples in every output.
   ORV_REALTIME virtual void process() = 0;
+  // A block whose output nothing reads (the process has no outgoing link):
+  // a module without other effects keeps its state in time without the
+  // work and answers true; the others answer false and are processed.
+  ORV_REALTIME virtual bool skip() { return false; }
   // Registers the module's slots with regModuleParam.
   virtual void regParams() {}
 

@@ -419,9 +419,11 @@ bool CAudioProcessTerminalBase::replaceWithFade(CHolder* holder) {
 void CAudioProcessTerminalBase::process() {
   gatherInputs();
   if (!runList.isEmpty()) {
+    const bool unheard = links.isEmpty();
     for (CAudioModule* module : runList) {
       module->blockFrames = blockFrames;
-      module->process();
+      if (!unheard || !module->skip())
+        module->process();
     }
     for (CHolder* holder : fadingHolders)
       mix(holder);

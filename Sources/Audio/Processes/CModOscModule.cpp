@@ -28,4 +28,9 @@ void CModOscModule::process() {
   outputs[0].buffer = out;
 }
 
+bool CModOscModule::skip() {
+  oscillator.skip(blockFrames);
+  return true;
+}
+
 } // namespace orv

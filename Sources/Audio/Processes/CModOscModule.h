@@ -21,6 +21,8 @@ public:
   ORV_REALTIME void reset() override;
   ORV_REALTIME void prepare() override;
   ORV_REALTIME void process() override;
+  // Unheard blocks only advance the oscillator's time.
+  ORV_REALTIME bool skip() override;
   void regParams() override;
 
   const CSineOscillator& getOscillator() const noexcept { return oscillator; }

@@ -29,13 +29,21 @@ void CSineOscillator::restart(double sampleRate) noexcept {
   phaseStep = step;
   phaseOrigin = 0;
   samplesSinceRetune = 0;
+  skipped = 0;
+  catchUpLimit = sampleRate;
 }
 
 void CSineOscillator::retune(double periodSeconds, double sampleRate) noexcept {
   frequency = 1.0 / periodSeconds;
-  const double step = stepOf(frequency, sampleRate);
+  samplesSinceRetune += skipped;
+  skipped = 0;
+  catchUpLimit = sampleRate;
+  setPhase(phaseReached(), stepOf(frequency, sampleRate));
+}
+
+double CSineOscillator::phaseReached() const noexcept {
   const double travelled = std::fmod(double(samplesSinceRetune) * phaseStep, kTwoPi);
-  setPhase(std::fmod(travelled + phaseOrigin, kTwoPi), step);
+  return std::fmod(travelled + phaseOrigin, kTwoPi);
 }
 
 void CSineOscillator::setPhase(double phase, double step) noexcept {
@@ -47,10 +55,12 @@ void CSineOscillator::setPhase(double phase, double step) noexcept {
   samplesSinceRetune = 0;
 }
 
-void CSineOscillator::process(double* output, int32_t count) noexcept {
+template <bool kWrite>
+void CSineOscillator::run(double* output, int32_t count) noexcept {
   double v = value, previous = previousValue;
   for (int32_t i = 0; i < count; ++i) {
-    output[i] = amplitude + v;
+    if constexpr (kWrite)
+      output[i] = amplitude + v;
     const double next = stepFactor * v - previous;
     previous = v;
     v = next;
@@ -59,6 +69,27 @@ void CSineOscillator::process(double* output, int32_t count) noexcept {
   previousValue = previous;
   if (count > 0)
     samplesSinceRetune += uint64_t(count);
+}
+
+void CSineOscillator::process(double* output, int32_t count) noexcept {
+  if (skipped != 0)
+    catchUp();
+  run<true>(output, count);
+}
+
+void CSineOscillator::skip(int32_t count) noexcept {
+  if (count > 0)
+    skipped += uint64_t(count);
+}
+
+void CSineOscillator::catchUp() noexcept {
+  if (double(skipped) <= catchUpLimit) {
+    run<false>(nullptr, int32_t(skipped));
+  } else {
+    samplesSinceRetune += skipped;
+    setPhase(phaseReached(), phaseStep);
+  }
+  skipped = 0;
 }
 
 } // namespace orv

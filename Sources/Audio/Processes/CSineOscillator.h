@@ -23,6 +23,11 @@ public:
   ORV_REALTIME void restart(double sampleRate) noexcept;
 
   ORV_REALTIME void process(double* output, int32_t count) noexcept;
+  // count samples that nobody hears: they are run at the next process when
+  // they are at most a second of samples (the same recurrence, so the
+  // output is the one of an oscillator that ran), else the recurrence
+  // starts again from the phase they reach. A retune needs only their count.
+  ORV_REALTIME void skip(int32_t count) noexcept;
 
   double getFrequency() const noexcept { return frequency; }
   double getPhaseStep() const noexcept { return phaseStep; }
@@ -30,6 +35,13 @@ public:
 private:
   // Sets the recurrence for the given phase and step.
   void setPhase(double phase, double step) noexcept;
+  // The recurrence over count samples, written to output when there is one.
+  template <bool kWrite>
+  void run(double* output, int32_t count) noexcept;
+  // Brings the recurrence to the skipped samples' end.
+  void catchUp() noexcept;
+  // The phase reached (from phase 0 at the last start, restart or retune).
+  double phaseReached() const noexcept;
 
   double frequency = 0;
   double value = 0;
@@ -39,6 +51,8 @@ private:
   double phaseStep = 0;
   double phaseOrigin = 0;
   uint64_t samplesSinceRetune = 0;
+  uint64_t skipped = 0;
+  double catchUpLimit = 0;
 };
 
 } // namespace orv

@@ -52,6 +52,24 @@ TEST_F(OscTest, APeriodChangeMidCycleKeepsThePhase) {
   EXPECT_NEAR(module<CModOscModule>()->getOscillator().getFrequency(), 5.0, 1e-12);
 }
 
+// While nothing is linked to the oscillator its blocks are skipped; linked
+// again, it goes on in time.
+TEST_F(OscTest, UnlinkedBlocksKeepTheSineInTime) {
+  build(0.1);
+  frames(777);
+  block();
+  graph->disconnectInput(out, 0, 0);
+  for (int k = 0; k < 3; ++k)
+    block();
+  graph->connectInput(out, 0, 0);
+  block();
+  const std::vector<double>& y = out->seen[0];
+  const double delta = 2.0 * kPi * 10.0 / 44100.0;
+  ASSERT_EQ(y.size(), 777u);
+  for (size_t k = 0; k < y.size(); ++k)
+    ASSERT_NEAR(y[k], 0.5 + 0.5 * std::sin(double(4 * 777 + k) * delta), 1e-9) << k;
+}
+
 TEST_F(OscTest, ResetReturnsToHalfRising) {
   build(0.1);
   frames(777);

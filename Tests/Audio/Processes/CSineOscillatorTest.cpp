@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -49,6 +50,48 @@ TEST(CSineOscillatorTest, RetuneKeepsThePhase) {
     phase += 1500 * delta;
   }
   EXPECT_DOUBLE_EQ(osc.getFrequency(), 1 / 0.3);
+}
+
+// Skipped samples keep the oscillator in time: up to a second of them it
+// then plays exactly what one that ran plays, and a retune after them is
+// the retune after running; beyond a second it starts again from the phase
+// reached; a restart forgets them.
+TEST(CSineOscillatorTest, SkippedSamplesKeepTheSineInTime) {
+  const struct {
+    int32_t skipped;
+    bool retune;
+    bool exact;
+  } cases[] = {{1, false, true},      {777, false, true},   {44100, false, true},
+               {777, true, true},     {50000, true, true},  {44101, false, false},
+               {300000, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.skipped << " skipped, retune " << c.retune);
+    CSineOscillator ran, skipping;
+    ran.start(0.1, kRate);
+    skipping.start(0.1, kRate);
+    run(ran, 100);
+    run(skipping, 100);
+    run(ran, c.skipped);
+    // In pieces, as blocks skip.
+    for (int32_t left = c.skipped; left > 0; left -= 512)
+      skipping.skip(std::min(left, 512));
+    if (c.retune) {
+      ran.retune(0.37, kRate);
+      skipping.retune(0.37, kRate);
+    }
+    const std::vector<double> a = run(ran, 2000), b = run(skipping, 2000);
+    for (size_t k = 0; k < a.size(); ++k) {
+      if (c.exact)
+        ASSERT_EQ(a[k], b[k]) << k;
+      else
+        ASSERT_NEAR(a[k], b[k], 1e-9) << k;
+    }
+  }
+  CSineOscillator osc;
+  osc.start(0.1, kRate);
+  osc.skip(1234);
+  osc.restart(kRate);
+  EXPECT_EQ(run(osc, 1)[0], 0.5);
 }
 
 TEST(CSineOscillatorTest, RestartReturnsToHalfRising) {
