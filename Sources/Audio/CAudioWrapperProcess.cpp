@@ -298,7 +298,7 @@ void CAudioWrapper::processBlock(const CAudioBlockData& block) noexcept {
     applyDueEvents(none);
     exchangeBlockData(true, 0);
   }
-  const int32_t limit = getSubBlockLimit();
+  const int32_t limit = frames > 0 ? getSubBlockLimit() : kMaxSubBlock;
   bool first = true;
   for (int32_t position = 0; position < frames;) {
     int32_t length = std::min(frames - position, limit);
