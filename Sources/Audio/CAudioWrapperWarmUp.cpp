@@ -17,9 +17,11 @@
 #include "Audio/CAudioProcessBase.h"
 #include "Audio/CAudioWrapper.h"
 #include "Audio/Processes/CModInterpDelayDef.h"
+#include "Core/CArray.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
+#include "Core/COrvMemAllocator.h"
 #include "Core/CPtrArray.h"
 
 namespace orv {
@@ -30,6 +32,8 @@ namespace {
 // gives none ("block-size").
 constexpr int32_t kDefaultPageLength = 8100;
 constexpr int32_t kSettleBlocks = 4;
+// The page table's inline capacity (CDSPModDelayBase).
+constexpr int32_t kPageTableInline = 8;
 // Silence after the sweep, longer than any cross-fade ("xfade-length") the
 // sweep starts, so that its fades also end the way a block ends them (the
 // reset after it would stand at the restored values either way).
@@ -139,6 +143,25 @@ void CAudioWrapper::reserveDelayMemory() {
   }
   for (double* page : pages)
     CAudioBufferPool::release(page);
+  // A line's page table grows along the array's capacities; a glide can
+  // take every line to the reserved length in one block. A block of each
+  // capacity up to that length, per line, waits in the instance's front.
+  COrvMemAllocator::CFrontScope front(&allocatorFront);
+  CArray<void*, 64> tables;
+  for (const CModInterpDelayDef* def : defs) {
+    const int32_t perLine = int32_t(std::ceil(kReservedDelaySeconds * rate / pageLengthOf(def))) + 3;
+    // From no storage and from the inline elements.
+    for (int32_t from : {0, kPageTableInline})
+      for (int32_t c = from; c < perLine;) {
+        c = arrayGrowCapacity(c, c + 1);
+        if (c <= kPageTableInline)
+          continue;
+        for (int32_t line = 0; line < intChannelCount; ++line)
+          tables.add(COrvMemAllocator::allocate(uint64_t(c) * sizeof(double*)));
+      }
+  }
+  for (void* table : tables)
+    COrvMemAllocator::free(table);
 }
 
 } // namespace orv
