@@ -529,13 +529,15 @@ void CAudioWrapper::sendNotices(uint32_t notices) {
 }
 
 bool CAudioWrapper::hasMainThreadWork() const noexcept {
-  if (pendingNotices.load(std::memory_order_acquire) != 0)
+  if (pendingNotices.load(std::memory_order_acquire) != 0 || processContext.errors.hasLines())
     return true;
   return processContext.collector != nullptr && processContext.collector->hasPendingDeliveries();
 }
 
 void CAudioWrapper::runMainThreadTurn() {
   ORV_ASSERT_NOT_AUDIO_THREAD();
+  // What the audio thread found (a non-finite signal, a failed creation).
+  processContext.errors.flush();
   if (processContext.collector == nullptr)
     return;
   processContext.collector->deliverPending();

@@ -1,7 +1,8 @@
 # Tests that load the built bundle TandemEcho.vst3 in-process through the
 # test host's classes.
 foreach(test Products_TandemEchoBundleTest Products_TandemEchoProcessTest Products_TandemEchoAdapterTest
-             Products_TandemEchoHostTest Products_TandemEchoEditorGestureTest)
+             Products_TandemEchoHostTest Products_TandemEchoEditorGestureTest
+             Products_TandemEchoRunawayTest)
   if(TARGET ${test})
     add_dependencies(${test} TandemEcho)
     target_link_libraries(${test} PRIVATE orvhost)

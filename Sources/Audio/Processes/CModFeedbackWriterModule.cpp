@@ -22,10 +22,27 @@ void CModFeedbackWriterModule::reset() {
     CFeedbackDelayWorkspace::clearRing(*ring);
 }
 
+void CModFeedbackWriterModule::store(const double* in) noexcept {
+  const CSignalGuard::EScan found = CSignalGuard::scan(in, blockFrames);
+  // A cleared ring has both positions at 0, as the next block expects.
+  if (!guard.check(*this, found != CSignalGuard::kNonFinite)) {
+    reset();
+    return;
+  }
+  if (found == CSignalGuard::kWithinKnee) {
+    CFeedbackDelayWorkspace::write(*ring, in, blockFrames);
+    return;
+  }
+  double* limited = bufferPool->getSamples(std::max(blockFrames, 1));
+  CSignalGuard::softLimit(in, limited, blockFrames);
+  CFeedbackDelayWorkspace::write(*ring, limited, blockFrames);
+  CAudioBufferPool::release(limited);
+}
+
 void CModFeedbackWriterModule::process() {
   double* in = const_cast<double*>(inputBuffer(0));
   if (ring != nullptr)
-    CFeedbackDelayWorkspace::write(*ring, in, blockFrames);
+    store(in);
   if (in != nullptr) {
     CAudioBufferPool::addRef(in);
     outputs[0].buffer = in;

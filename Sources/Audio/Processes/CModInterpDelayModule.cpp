@@ -63,6 +63,10 @@ void CModInterpDelayModule::prepare() {
 void CModInterpDelayModule::process() {
   double* out = bufferPool->getSamples(std::max(blockFrames, 1));
   const double* in = inputBuffer(0);
+  if (!guard.check(*this, CSignalGuard::isFinite(in, blockFrames))) {
+    reset();
+    in = nullptr;
+  }
   if (in == nullptr) {
     std::fill(out, out + blockFrames, 0.0);
     in = out;

@@ -4,6 +4,7 @@
 
 #include "Audio/CAudioModule.h"
 #include "Audio/Processes/CDSPModInterpDelay.h"
+#include "Audio/Processes/CSignalGuard.h"
 #include "Platform/CThreadRole.h"
 
 namespace orv {
@@ -12,7 +13,8 @@ namespace orv {
 // definition's modifier, at most 12 s, at least 1 sample), slot 1 the glide
 // length (0.01 s unbound, at least 0.0001 s), slot 2 the page length (64
 // unbound, at least 64). The first prepare jumps to the delay; later time
-// changes glide from where the line is.
+// changes glide from where the line is. A block with a non-finite sample
+// resets the line, which then plays silence, and is reported.
 class CModInterpDelayModule : public CAudioModule {
 public:
   static constexpr double kMaxSeconds = 12.0;
@@ -41,6 +43,7 @@ private:
   ORV_REALTIME void applyTime() noexcept;
 
   CDSPModInterpDelay line;
+  CSignalGuard guard;
 };
 
 } // namespace orv

@@ -36,6 +36,10 @@ void CModMultiModeFilterModule::process() {
     in = out;
   }
   filter.process(in, out, blockFrames);
+  if (!guard.check(*this, CSignalGuard::isFinite(out, blockFrames))) {
+    reset();
+    std::fill(out, out + blockFrames, 0.0);
+  }
   outputs[0].buffer = out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioModule.h"
 #include "Audio/Processes/CSVFilter.h"
+#include "Audio/Processes/CSignalGuard.h"
 #include "Platform/CThreadRole.h"
 
 namespace orv {
@@ -9,7 +10,8 @@ namespace orv {
 // One channel of the multi-mode filter: slot 0 the frequency in Hz (1000
 // unbound), 1 the resonance (1.0), 2 the drive (0.1), 3 the type (0). The
 // first prepare sets the filter without a fade; later ones switch the type
-// at once and fade frequency, resonance and drive over 15 ms.
+// at once and fade frequency, resonance and drive over 15 ms. A block whose
+// output is not finite resets the filter, plays silence and is reported.
 class CModMultiModeFilterModule : public CAudioModule {
 public:
   CModMultiModeFilterModule() noexcept = default;
@@ -29,6 +31,7 @@ public:
 
 private:
   CSVFilter filter;
+  CSignalGuard guard;
 };
 
 } // namespace orv

@@ -23,6 +23,9 @@ void CModTremoloModule::process() {
   double* in = const_cast<double*>(inputBuffer(0));
   const CAudioChannel* lfoChannel = lfoInput != nullptr ? *lfoInput : nullptr;
   const double* lfo = lfoChannel != nullptr ? lfoChannel->buffer : nullptr;
+  // The tremolo keeps no signal state: a non-finite block plays silence.
+  if (!guard.check(*this, CSignalGuard::isFinite(in, blockFrames)))
+    in = nullptr;
   if (in != nullptr && lfo == nullptr) {
     CAudioBufferPool::addRef(in);
     outputs[0].buffer = in;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/CAudioModule.h"
+#include "Audio/Processes/CSignalGuard.h"
 #include "Platform/CThreadRole.h"
 
 namespace orv {
@@ -11,7 +12,8 @@ struct CAudioChannel;
 // with the depth (linear) of slot 0 (1.0 unbound) and the lfo from input
 // port 1: the channel there that matches this module's input, else the last
 // one of its group, bound at the first prepare. Without an lfo the input
-// buffer is handed on.
+// buffer is handed on. A block that is not finite plays silence and is
+// reported.
 class CModTremoloModule : public CAudioModule {
 public:
   CModTremoloModule() noexcept = default;
@@ -30,6 +32,7 @@ private:
   double depthFactor = 0.0;
   // The port 1 channel slot of the lfo, or null.
   CAudioChannel* const* lfoInput = nullptr;
+  CSignalGuard guard;
 };
 
 } // namespace orv

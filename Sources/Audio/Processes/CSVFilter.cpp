@@ -10,10 +10,25 @@ namespace orv {
 
 namespace {
 
+// The bound of the band state: beyond limit (bandLimit) the drive term would
+// diverge, and a state held at the limit would flip between ±limit on every
+// pass; such a state restarts at ±restart (1/√D), where the term gives 0.
+struct CBandBound {
+  double limit;
+  double restart;
+};
+
+CBandBound boundOf(double D) noexcept {
+  const double limit = CSVFilter::bandLimit(D);
+  return {limit, limit * std::numbers::sqrt2 / 2.0};
+}
+
 // One pass of the filter: updates low and band, returns the output of Mode.
 // The band output is the band state after the pass.
 template <int32_t Mode>
-inline double filterPass(double x, double F, double Q, double D, double& low, double& band) noexcept {
+inline double filterPass(double x, double F, double Q, double D, const CBandBound& bound, double& low,
+                         double& band) noexcept {
+  band = std::fabs(band) > bound.limit ? std::copysign(bound.restart, band) : band;
   const double notch = x - Q * band;
   low = low + F * band;
   const double high = notch - low;
@@ -39,6 +54,10 @@ double CSVFilter::frequencyCoefficient(double frequency, double sampleRate) noex
 double CSVFilter::dampingCoefficient(double resonance, double F) noexcept {
   const double root4 = std::sqrt(std::sqrt(resonance));
   return std::min({2.0 - 2.0 * root4, 2.0, 2.0 / F - F / 2.0});
+}
+
+double CSVFilter::bandLimit(double D) noexcept {
+  return std::sqrt(2.0 / std::max(D, kBoundDrive));
 }
 
 int32_t CSVFilter::modeOf(double type) noexcept {
@@ -126,10 +145,11 @@ void CSVFilter::reset() noexcept {
 template <int32_t Mode>
 void CSVFilter::run(const double* input, double* output, int32_t count) noexcept {
   const double F = coef.F, Q = coef.Q, D = coef.D;
+  const CBandBound bound = boundOf(D);
   double l = low, b = band;
   for (int32_t i = 0; i < count; ++i) {
-    const double y1 = filterPass<Mode>(input[i], F, Q, D, l, b);
-    const double y2 = filterPass<Mode>(0.0, F, Q, D, l, b);
+    const double y1 = filterPass<Mode>(input[i], F, Q, D, bound, l, b);
+    const double y2 = filterPass<Mode>(0.0, F, Q, D, bound, l, b);
     output[i] = y1 + y2;
   }
   low = l;
@@ -140,13 +160,15 @@ template <int32_t Mode>
 void CSVFilter::runFading(const double* input, double* output, int32_t count) noexcept {
   double l = low, b = band;
   double c = weight, cPrev = previousWeight;
+  // The drive moves between the two; the larger one's bound holds for both.
+  const CBandBound bound = boundOf(std::max(coef.D, nextCoef.D));
   for (int32_t i = 0; i < count; ++i) {
     const double wOld = 0.5 + c, wNew = 0.5 - c;
     const double F = wOld * coef.F + wNew * nextCoef.F;
     const double Q = wOld * coef.Q + wNew * nextCoef.Q;
     const double D = wOld * coef.D + wNew * nextCoef.D;
-    const double y1 = filterPass<Mode>(input[i], F, Q, D, l, b);
-    const double y2 = filterPass<Mode>(0.0, F, Q, D, l, b);
+    const double y1 = filterPass<Mode>(input[i], F, Q, D, bound, l, b);
+    const double y2 = filterPass<Mode>(0.0, F, Q, D, bound, l, b);
     output[i] = y1 + y2;
     const double stepped = stepFactor * c - cPrev;
     cPrev = c;

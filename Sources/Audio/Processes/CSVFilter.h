@@ -17,6 +17,13 @@ namespace orv {
 // cosine weights. A change during a running fade waits until that fade ends
 // (the latest waiting change wins), then fades on from there.
 //
+// The drive term band − D·band³ grows |band| on every pass once D·band²
+// exceeds 2. A band state beyond ±√(2/D) restarts at ±1/√D, where the term
+// gives 0, so any finite input leaves the state finite and it decays once
+// the input stops; states within the bound (every signal near full scale)
+// pass unchanged. Below kBoundDrive the bound of kBoundDrive holds, which
+// keeps an undamped filter without drive finite too.
+//
 // Every call may run on the audio thread; nothing here allocates.
 class CSVFilter {
 public:
@@ -50,6 +57,11 @@ public:
   static double frequencyCoefficient(double frequency, double sampleRate) noexcept;
   // Q = min(2 − 2·r^(1/4), 2, 2/F − F/2).
   static double dampingCoefficient(double resonance, double F) noexcept;
+  // Below this drive (0.1 %) the band state keeps the bound of this one.
+  static constexpr double kBoundDrive = 0.001;
+  // √(2/D), the largest band state the drive term keeps bounded, for D at
+  // least kBoundDrive.
+  static double bandLimit(double D) noexcept;
   // The type parameter rounded half away from zero.
   static int32_t modeOf(double type) noexcept;
 

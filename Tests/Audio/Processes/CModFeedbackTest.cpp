@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,7 +11,9 @@
 #include "Audio/Processes/CFeedbackDelayWorkspace.h"
 #include "Audio/Processes/CModFeedbackReaderModule.h"
 #include "Audio/Processes/CModFeedbackWriterModule.h"
+#include "Audio/Processes/CSignalGuard.h"
 #include "Support/CAllocationWatch.h"
+#include "Support/CLogCapture.h"
 
 namespace orv {
 namespace {
@@ -175,6 +178,42 @@ TEST_F(FeedbackTest, AfterAResetTheReaderReturnsARingOfZerosFirst) {
     ASSERT_EQ(got[k], k < 512 ? 0.0 : 1.0) << k;
 }
 
+// What the ring keeps passes the soft limit: samples up to 1 in magnitude
+// to the bit, larger ones bent below 2.
+TEST_F(FeedbackTest, TheRingKeepsTheSoftLimitedInput) {
+  CPair p = pair({{0, 0, 0}}, 44100.0);
+  p.writerIn->value = [](int32_t, int64_t t) { return t < 512 ? (double(t) - 256.0) / 32.0 : 0.0; };
+  run(p, 512);
+  // The writer hands its input on unchanged.
+  EXPECT_EQ(p.written->seen[0][0], -8.0);
+  run(p, 512);
+  for (int32_t t = 0; t < 512; ++t) {
+    const double x = (double(t) - 256.0) / 32.0;
+    ASSERT_EQ(p.read->seen[0][size_t(t)], CSignalGuard::softLimit(x)) << t;
+    ASSERT_LE(std::fabs(p.read->seen[0][size_t(t)]), 2.0);
+  }
+}
+
+TEST_F(FeedbackTest, ANonFiniteBlockClearsTheRingAndIsReportedOnce) {
+  CPair p = pair({{0, 0, 0}}, 44100.0);
+  p.writerIn->value = [](int32_t, int64_t t) { return t >= 1000 && t < 1100 ? std::nan("") : 0.5; };
+  std::vector<double> got;
+  for (int i = 0; i < 12; ++i) {
+    run(p, 100);
+    got.insert(got.end(), p.read->seen[0].begin(), p.read->seen[0].end());
+  }
+  // The clear rewinds the ring: 512 zeros from the next block on, then the
+  // input after the bad block.
+  for (size_t k = 0; k < got.size(); ++k) {
+    const double want = k < 512 || (k >= 1100 && k < 1612) ? 0.0 : 0.5;
+    ASSERT_EQ(got[k], want) << k;
+  }
+  test::CLogCapture capture;
+  context.errors.flush();
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{std::string(CSignalGuard::kReport) + " // plugin.e.g.modFeedbackWriter"});
+}
+
 // reader -> feedback delay (0.1 s with the ring's modifier) -> writer,
 // the loop's input summed with the reader's output into the delay.
 class LoopTest : public test::CProcessFixture {
@@ -246,6 +285,23 @@ TEST_F(LoopTest, TheLoopRepeatsExactlyOncePerPeriod) {
       EXPECT_EQ(in->frames, 256);
     }
   }
+}
+
+// A constant 1 into the loop of gain 1: without the limit the output
+// climbs by 1 every period; with it the ring settles where x = 1 + L(x),
+// x = (3 + √5) / 2, and keeps (1 + √5) / 2.
+TEST_F(LoopTest, ALoopAboveUnityGainSettlesBelowTheCeiling) {
+  build(44100.0);
+  in->value = [](int32_t, int64_t) { return 1.0; };
+  const double settled = (3.0 + std::sqrt(5.0)) / 2.0;
+  double peak = 0;
+  for (int i = 0; i < 40 * 4410 / 512; ++i) {
+    block();
+    for (double x : out->seen[0])
+      peak = std::max(peak, x);
+  }
+  EXPECT_LE(peak, settled + 1e-12);
+  EXPECT_NEAR(out->seen[0].back(), settled, 1e-9);
 }
 
 TEST_F(LoopTest, SteadyBlocksAllocateNothing) {

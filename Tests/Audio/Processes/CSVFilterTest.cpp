@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -263,6 +264,112 @@ TEST(CSVFilterTest, ResetClearsTheStateAndStandsAtTheLastChange) {
   f.process(zeros.data(), out.data(), 64);
   for (int32_t i = 0; i < 64; ++i)
     EXPECT_EQ(out[size_t(i)], 0.0);
+}
+
+// The band state's bound: where the drive term diverges, √(2/D); without
+// drive (below 0.1 %) the bound of 0.1 %.
+TEST(CSVFilterTest, TheBandBoundIsWhereTheDriveTermDiverges) {
+  const std::pair<double, double> cases[] = {{1.0, std::sqrt(2.0)}, {0.5, 2.0}, {0.02, 10.0},
+                                             {0.001, std::sqrt(2000.0)}, {0.0001, std::sqrt(2000.0)},
+                                             {0.0, std::sqrt(2000.0)}};
+  for (auto [drive, limit] : cases)
+    EXPECT_DOUBLE_EQ(CSVFilter::bandLimit(drive), limit) << drive;
+}
+
+// The settings of the factory presets' filters (both lines of "Low-Pass
+// Delay", "Overdriven Delay", "Low-Pass Tremolo", "Flutter"), then two at
+// the edges of the ranges.
+const Setting kPresetFilters[] = {
+    {1751.26, 0.460153, 0.5, 2}, {2229.58, 0.286965, 0.5, 2}, {1233.91, 0.985623, 1.0, 1},
+    {1017.15, 0.967911, 1.0, 1}, {2804.48, 0.353879, 0.5, 2}, {3126.4, 0.438505, 0.5, 2},
+    {2038.8, 0.1, 0.5, 1},       {2139.68, 0.1, 0.5, 1},      {8000, 0.01, 1.0, 1},
+    {32, 0.01, 0.5, 4},
+};
+
+// The two-pass filter as it runs without a bound, step for step as the
+// filter computes.
+std::vector<double> unbounded(const Setting& s, const std::vector<double>& in) {
+  const double F = CSVFilter::frequencyCoefficient(s.freq, kRate);
+  const ModelFilter::Coef c = {F, CSVFilter::dampingCoefficient(s.q, F), s.drive};
+  const int mode = CSVFilter::modeOf(s.type);
+  double low = 0, band = 0;
+  std::vector<double> out(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    double y = 0;
+    for (double x : {in[i], 0.0}) {
+      const double notch = x - c.Q * band;
+      low = low + c.F * band;
+      const double high = notch - low;
+      band = band - c.D * (band * band * band) + c.F * high;
+      const double outs[5] = {high, band, low, notch, low - high};
+      y += outs[mode];
+    }
+    out[i] = y;
+  }
+  return out;
+}
+
+TEST(CSVFilterTest, SignalsAtFullScalePassTheBoundUnchanged) {
+  // Noise and a square wave at each filter's own frequency, to the bit: the
+  // presets' filters at three times full scale (full scale plus a loop's
+  // feedback), the edges of the ranges at full scale.
+  for (size_t k = 0; k < std::size(kPresetFilters); ++k)
+    for (int32_t kind = 0; kind < 2; ++kind) {
+      const Setting& s = kPresetFilters[k];
+      const double amplitude = k < 8 ? 3.0 : 1.0;
+      SCOPED_TRACE(testing::Message() << s.freq << " Hz, r " << s.q << ", drive " << s.drive << ", kind " << kind);
+      std::vector<double> in = noise(20000, 21);
+      for (size_t i = 0; i < in.size(); ++i) {
+        const double square = std::sin(2 * std::numbers::pi * s.freq * double(i) / kRate) < 0 ? -1.0 : 1.0;
+        in[i] = amplitude * (kind == 0 ? in[i] : square);
+      }
+      CSVFilter f;
+      f.setup(kRate, s.freq, s.q, s.drive, s.type);
+      std::vector<double> out(in.size());
+      f.process(in.data(), out.data(), int32_t(in.size()));
+      const std::vector<double> want = unbounded(s, in);
+      for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ(out[i], want[i]) << i;
+    }
+}
+
+TEST(CSVFilterTest, ALoudBurstLeavesTheStateFiniteAndTheFilterFallsSilent) {
+  // Without the bound the drive term turns each of these into Inf and NaN
+  // within a few samples (+24 dBFS and more); the undamped filter without
+  // drive rings on, held within its bound.
+  struct Case {
+    Setting s;
+    bool decays;
+  };
+  std::vector<Case> cases;
+  for (const Setting& s : kPresetFilters)
+    cases.push_back({s, true});
+  cases.push_back({{1000, 1.0, 0.0, 2}, false});
+  cases.push_back({{1000, 1.0, 0.0, 4}, false});
+  for (const Case& c : cases)
+    for (double amplitude : {16.0, 100.0, 1e6}) {
+      SCOPED_TRACE(testing::Message() << c.s.freq << " Hz, r " << c.s.q << ", drive " << c.s.drive << " at "
+                                      << amplitude);
+      std::vector<double> in = noise(4410, 5);
+      for (double& x : in)
+        x *= amplitude;
+      in.resize(44100, 0.0);
+      CSVFilter f;
+      f.setup(kRate, c.s.freq, c.s.q, c.s.drive, c.s.type);
+      std::vector<double> out(in.size());
+      f.process(in.data(), out.data(), int32_t(in.size()));
+      double late = 0;
+      for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out[i])) << i;
+        if (i >= 40000)
+          late = std::max(late, std::fabs(out[i]));
+      }
+      if (c.decays) {
+        EXPECT_LT(late, 1e-9);
+      } else {
+        EXPECT_LT(late, 4 * CSVFilter::bandLimit(0.0));
+      }
+    }
 }
 
 TEST(CSVFilterTest, ProcessingAndChangesAllocateNothing) {
