@@ -302,6 +302,28 @@ TEST_F(ProductEchoTest, TenSecondsOfNoiseWithFiltersAndTremolosMatchTheReference
   EXPECT_LT(maxDifference(out, reference(s, 44100, in)), 1e-9);
 }
 
+// The loops limit only what they feed back: presets whose dry and wet sum
+// above full scale keep doing so, as the reference does.
+TEST_F(ProductEchoTest, PresetsThatSumAboveFullScaleKeepDoingSo) {
+  for (const char* preset : {"Room Delay", "Cathedral"}) {
+    SCOPED_TRACE(preset);
+    test::COfflineEcho& e = echo();
+    activate(e, preset);
+    CStereo in = noise(88200, 17);
+    for (size_t i = 0; i < in.l.size(); ++i) {
+      in.l[i] *= 0.891251;  // -1 dBFS
+      in.r[i] *= 0.891251;
+    }
+    const CStereo out = run(e, in, 512);
+    double peak = 0;
+    for (size_t i = 0; i < out.l.size(); ++i)
+      peak = std::max({peak, std::fabs(out.l[i]), std::fabs(out.r[i])});
+    EXPECT_GT(peak, 1.0);
+    EXPECT_LT(maxDifference(out, reference(settingsOf(e), 44100, in)), 1e-9);
+    graphs.clear();
+  }
+}
+
 TEST_F(ProductEchoTest, SteadyBlocksWithEverythingOnAllocateNothing) {
   test::COfflineEcho& e = echo();
   everythingOn(e);
