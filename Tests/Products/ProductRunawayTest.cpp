@@ -8,9 +8,9 @@
 // for the main thread to log.
 //
 // The loop table runs ORV_RUNAWAY_SECONDS seconds a case (3 unless set);
-// the full check is
-//   ORV_RUNAWAY_SECONDS=60 build/release/Tests/Products_ProductRunawayTest
-// which also prints the level each loop settles at.
+// the full check, which also prints the level each loop settles at, is
+//   ORV_RUNAWAY_SECONDS=60 build/asan/Tests/Products_ProductRunawayTest --gtest_filter='*Settles'
+// after ./test.sh (or the same program in a Release tree with tests on).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@
 #include "Audio/Processes/CSignalGuard.h"
 #include "Core/CStringArray.h"
 #include "Products/PluginTestSupport.h"
+#include "Support/CAllocationWatch.h"
 #include "Support/CLogCapture.h"
 #include "Support/COfflineEcho.h"
 
@@ -250,6 +251,44 @@ TEST_F(ProductRunawayTest, ANaNInOneHostBlockLeavesTheLaterEchoesExact) {
       ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
       EXPECT_THAT(lines[0], testing::StartsWith(CSignalGuard::kReport));
     }
+}
+
+// Filters and tremolos on, the filter undamped and the feedback at -1 dB:
+// blocks far above full scale (the soft limit and the filter's bound at
+// work) and a NaN block (every module resetting) take nothing from the
+// system heap.
+TEST_F(ProductRunawayTest, LoudAndNonFiniteBlocksAllocateNothing) {
+  std::unique_ptr<test::COfflineEcho> e = echo();
+  for (int32_t g = 0; g < 2; ++g) {
+    ASSERT_TRUE(e->set("modTandemEcho.flt-enable", 1.0, g));
+    ASSERT_TRUE(e->set("modTandemEcho.flt-q", 1.0, g));
+    ASSERT_TRUE(e->set("modTandemEcho.flt-drive", 0.0, g));
+    ASSERT_TRUE(e->set("modTandemEcho.feedback", kFeedbackMax, g));
+    ASSERT_TRUE(e->set("modTandemEcho.trem-enable", 1.0, g));
+    ASSERT_TRUE(e->set("modTandemEcho.trem-pos", double(g), g));
+  }
+  std::vector<double> loud(kBlock), poisoned(kBlock, 0.5), silence(kBlock, 0.0), outL(kBlock), outR(kBlock);
+  std::mt19937 gen(4);
+  std::uniform_real_distribution<double> d(-100.0, 100.0);
+  for (double& x : loud)
+    x = d(gen);
+  poisoned[17] = std::numeric_limits<double>::quiet_NaN();
+  double* outputs[2] = {outL.data(), outR.data()};
+  auto block = [&](const std::vector<double>& in) {
+    const double* inputs[2] = {in.data(), in.data()};
+    e->process(inputs, outputs, 2, kBlock);
+  };
+  // The same once before the watch: the lines' pages come back from the
+  // pool after a reset.
+  for (int i = 0; i < 40; ++i)
+    block(i < 10 ? loud : i == 20 ? poisoned : silence);
+  test::CAllocationWatch watch;
+  for (int i = 0; i < 100; ++i)
+    block(i < 10 ? loud : i == 20 || i == 60 ? poisoned : silence);
+  if (test::CAllocationWatch::available()) {
+    EXPECT_EQ(watch.count(), 0);
+  }
+  EXPECT_TRUE(std::isfinite(outL.back()) && std::isfinite(outR.back()));
 }
 
 } // namespace
