@@ -1,10 +1,11 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs.
 ORV_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev juce-modules-source-data libpugixml-dev locales
-              libfreetype-dev fonts-dejavu-core libpng-dev libsndfile1-dev pkgconf
+              libfreetype-dev fonts-dejavu-core libpng-dev libcairo2-dev libsndfile1-dev pkgconf
               valgrind)
 # valgrind: the audio-path benchmark counts the instructions of a sub-block
 # with callgrind (its header at build time, the tool when it runs).
+# libcairo2-dev: orvart draws the art with it (build time only).
 # For test.sh only: a real VST3 host, Ardour headless (ardour7-lua and its
 # VST3 scanner), for the test of the bundle in a host.
 ORV_TEST_PACKAGES=(ardour)

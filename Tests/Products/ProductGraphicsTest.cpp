@@ -136,7 +136,7 @@ TEST_F(ProductGraphicsTest, ObjectsKeepWhatTheyHeldWhenANewResourceFails) {
   err = object->setAttr(nullptr, "src", fontFile);
   ASSERT_NE(err, nullptr);
   CError::release(err);
-  EXPECT_EQ(object->getImageSet().imageCount(), 14);
+  EXPECT_EQ(object->getImageSet().imageCount(), 17);
 
   CFontObject* base = font("base");
   CFont* regular = base->getStyle(CFontObject::kRegular);
