@@ -182,10 +182,22 @@ public:
   }
 
   // --- UTF-8
-  // Replaces the content by the decoded UTF-8 text; 8-bit while every code is
-  // at most 255. Bytes that cannot start a character are skipped; a zero
-  // (or an overlong zero) ends the text, as does a character cut short.
-  // Null gives an empty string.
+  static constexpr uint32_t kReplacementChar = 0xFFFD;
+
+  // Reads one character of UTF-8 at p, which lies before end (null end: the
+  // bytes end at a zero byte, and nothing past it is read). Sets code and
+  // returns the bytes taken, at least 1. An invalid sequence gives
+  // kReplacementChar (and valid false): a byte that cannot lead is taken
+  // alone; a missing or bad continuation ends the sequence before it, so the
+  // next character starts there; an overlong form, a surrogate or a code
+  // above U+10FFFF is taken whole. Every code it gives can be encoded.
+  // Every UTF-8 decoder of the library goes through this function.
+  static int32_t decodeUTF8Char(const uint8_t* p, const uint8_t* end, uint32_t& code,
+                                bool* valid = nullptr) noexcept;
+
+  // Replaces the content by the decoded UTF-8 text (decodeUTF8Char); 8-bit
+  // while every code is at most 255. A zero byte ends the text. Null gives an
+  // empty string.
   void setUTF8(const char* text) noexcept;
   // The same for count bytes; a zero byte within them also ends the text.
   void setUTF8(const char* bytes, int32_t count) noexcept;

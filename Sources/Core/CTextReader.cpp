@@ -106,40 +106,13 @@ CError* CTextReader::openBytes(const void* bytes, int32_t count, const CString& 
 }
 
 uint32_t CTextReader::decodeUTF8() noexcept {
-  while (bytesLeft > 0) {
-    const uint8_t* p = readPtr;
-    const uint32_t b0 = p[0];
-    if (b0 < 0x80) {
-      readPtr += 1;
-      bytesLeft -= 1;
-      return b0;
-    }
-    if ((b0 & 0xE0) == 0xC0) {
-      if (bytesLeft < 2)
-        return 0;
-      readPtr += 2;
-      bytesLeft -= 2;
-      return ((b0 & 0x1F) << 6) | (p[1] & 0x3Fu);
-    }
-    if ((b0 & 0xF0) == 0xE0) {
-      if (bytesLeft < 3)
-        return 0;
-      readPtr += 3;
-      bytesLeft -= 3;
-      return ((b0 & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    }
-    if ((b0 & 0xF8) == 0xF0) {
-      if (bytesLeft < 4)
-        return 0;
-      readPtr += 4;
-      bytesLeft -= 4;
-      return ((b0 & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-    }
-    // A stray continuation byte or 0xF8..0xFF.
-    readPtr += 1;
-    bytesLeft -= 1;
-  }
-  return 0;
+  if (bytesLeft <= 0)
+    return 0;
+  uint32_t c = 0;
+  const int32_t n = CString::decodeUTF8Char(readPtr, readPtr + bytesLeft, c);
+  readPtr += n;
+  bytesLeft -= n;
+  return c;
 }
 
 uint32_t CTextReader::decode16Bit() noexcept {

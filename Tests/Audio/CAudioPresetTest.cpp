@@ -305,6 +305,49 @@ TEST_F(CAudioPresetFileTest, SavesAndLoadsAFile) {
   EXPECT_EQ(saveBytes(untouched), saveBytes(heldPreset()));
 }
 
+// A name read with bytes that are no UTF-8 keeps a U+FFFD for each bad
+// sequence, so saving and loading again changes neither name nor file.
+TEST_F(CAudioPresetFileTest, ANameWithBadBytesSavesAndReloadsToTheSameName) {
+  constexpr uint32_t R = CString::kReplacementChar;
+  const struct {
+    const char* what;
+    std::string name;
+    std::vector<uint32_t> read;
+  } cases[] = {
+      {"a surrogate", "Tape \xED\xA0\x80!", {'T', 'a', 'p', 'e', ' ', R, '!'}},
+      {"a stray byte before a cut lead", "\x80\xED\x20\x5A", {R, R, ' ', 'Z'}},
+      {"above U+10FFFF", "x\xF4\x90\x80\x80y", {'x', R, 'y'}},
+      {"a Latin-1 byte", "Caf\xE9", {'C', 'a', 'f', R}},
+      {"cut short at the end", "Echo\xE2\x82", {'E', 'c', 'h', 'o', R}},
+  };
+  const Bytes held = saveBytes(heldPreset());
+  const size_t heldName = 4 + std::string("5k2w:Held").size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "5k2w:" + c.name;
+    const int32_t length = int32_t(name.size());
+    Bytes record(reinterpret_cast<const uint8_t*>(&length), reinterpret_cast<const uint8_t*>(&length) + 4);
+    record.insert(record.end(), name.begin(), name.end());
+    record.insert(record.end(), held.begin() + int64_t(heldName), held.end());
+    CMemoryReader in(record.data(), int32_t(record.size()));
+    CAudioPreset first;
+    ASSERT_EQ(takeMessage(first.load(in)), "");
+    std::vector<uint32_t> read;
+    for (int32_t i = 5; i < first.name.length(); ++i)
+      read.push_back(first.name.charAt(i));
+    EXPECT_EQ(read, c.read);
+
+    const std::string path = folder + "/bad.cpf";
+    ASSERT_EQ(takeMessage(first.saveFile(CString(path.c_str()))), "");
+    CAudioPreset second;
+    ASSERT_EQ(takeMessage(second.loadFile(CString(path.c_str()))), "");
+    EXPECT_TRUE(second.name == first.name);
+    const std::string saved = contentOf(path);
+    ASSERT_EQ(takeMessage(second.saveFile(CString(path.c_str()))), "");
+    EXPECT_EQ(contentOf(path), saved) << "the file changes on its second save";
+  }
+}
+
 TEST_F(CAudioPresetFileTest, FailedSaveLeavesTheOldFile) {
   const std::string path = folder + "/p.cpf";
   ASSERT_EQ(takeMessage(heldPreset().saveFile(CString(path.c_str()))), "");

@@ -54,7 +54,7 @@ TEST(CInputStreamTest, ReadStringItems) {
       {"ascii", stringItem(3, {'a', 'b', 'c', 'z'}), {'a', 'b', 'c'}, false, 7},
       {"latin-1 stays 8-bit", stringItem(2, {0xC3, 0xA9}), {0xE9}, false, 6},
       {"emoji widens", stringItem(4, {0xF0, 0x9F, 0x98, 0x80}), {0x1F600}, true, 8},
-      {"sequence cut by the count", stringItem(3, {'a', 0xE2, 0x82, 0xAC}), {'a'}, false, 7},
+      {"sequence cut by the count", stringItem(3, {'a', 0xE2, 0x82, 0xAC}), {'a', 0xFFFD}, true, 7},
       {"stops at NUL", stringItem(3, {'a', 0, 'b'}), {'a'}, false, 7},
   };
   for (const StringCase& c : cases) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Core/CMap.h"
+#include "Core/COutputStream.h"
 #include "Core/CString.h"
 #include "Core/CStringArray.h"
 #include "Core/CUTF8String.h"
@@ -42,20 +44,40 @@ struct DecodeCase {
   bool wide;
 };
 
+constexpr uint32_t R = CString::kReplacementChar;
+
 const DecodeCase kDecodeCases[] = {
     {"ascii", "abc", {'a', 'b', 'c'}, false},
     {"two bytes to 8-bit", "\xC3\xA9", {233}, false},
     {"three bytes widen", "\xE2\x82\xAC", {0x20AC}, true},
     {"widen keeps earlier units", "a\xE2\x82\xAC" "b", {'a', 0x20AC, 'b'}, true},
     {"four bytes", "\xF0\x90\x80\x80", {0x10000}, true},
-    {"stray continuation skipped", "a\x80" "b", {'a', 'b'}, false},
-    {"0xFF skipped", "a\xFF" "b", {'a', 'b'}, false},
-    {"overlong zero ends the text", "a\xC0\x80" "b", {'a'}, false},
-    {"cut short at the end", "a\xE2", {'a'}, false},
-    {"cut short by a zero", std::string("a\xE2\x82\0b", 5), {'a'}, false},
-    {"continuations are not checked", "\xC3" "A", {0xC1}, false},
-    {"codes up to 0x1FFFFF", "\xF7\xBF\xBF\xBF", {0x1FFFFF}, true},
+    {"last code", "\xF4\x8F\xBF\xBF", {0x10FFFF}, true},
+    {"around the surrogates", "\xED\x9F\xBF\xEE\x80\x80", {0xD7FF, 0xE000}, true},
+    {"a replacement character as such", "\xEF\xBF\xBD", {R}, true},
     {"empty", "", {}, false},
+    // Each invalid sequence is one U+FFFD, and decoding goes on after it.
+    {"stray continuation", "a\x80" "b", {'a', R, 'b'}, true},
+    {"0xFF leads nothing", "a\xFF" "b", {'a', R, 'b'}, true},
+    {"0xF8 and its continuations", "\xF8\x88\x80\x80\x80", {R, R, R, R, R}, true},
+    {"overlong zero", "a\xC0\x80" "b", {'a', R, 'b'}, true},
+    {"overlong two bytes", "\xC1\xBF", {R}, true},
+    {"overlong three bytes", "\xE0\x80\xAF" "/", {R, '/'}, true},
+    {"overlong four bytes", "\xF0\x8F\xBF\xBF", {R}, true},
+    {"high surrogate", "\xED\xA0\x80" "x", {R, 'x'}, true},
+    {"low surrogate", "\xED\xBF\xBF", {R}, true},
+    {"surrogate pair in three-byte forms", "\xED\xA0\xBD\xED\xB8\x80", {R, R}, true},
+    {"above U+10FFFF", "\xF4\x90\x80\x80", {R}, true},
+    {"top of the four-byte leads", "\xF7\xBF\xBF\xBF", {R}, true},
+    // A bad or missing continuation: the lead and the continuations so far
+    // are one U+FFFD, and the offending byte starts the next character.
+    {"ASCII in place of a continuation", "\xC3" "A", {R, 'A'}, true},
+    {"stray byte, then a lead cut by a blank", "\x80\xED\x20\x5A", {R, R, ' ', 'Z'}, true},
+    {"third byte bad", "\xE2\x82" "A", {R, 'A'}, true},
+    {"fourth byte bad", "\xF0\x9F\x98" "A", {R, 'A'}, true},
+    {"a lead in place of a continuation", "\xE2\xC3\xA9", {R, 233}, true},
+    {"cut short at the end", "a\xE2", {'a', R}, true},
+    {"cut short by a zero", std::string("a\xE2\x82\0b", 5), {'a', R}, true},
 };
 
 } // namespace
@@ -74,6 +96,23 @@ TEST(CStringSetUTF8, DecodesTheCaseTable) {
     counted.setUTF8(c.bytes.data(), int32_t(c.bytes.size()));
     EXPECT_EQ(codes(counted), c.expected);
     EXPECT_EQ(counted.isWide(), c.wide);
+
+    // The character reader tells a replacement for an invalid sequence from
+    // a U+FFFD written as such.
+    const auto* p = reinterpret_cast<const uint8_t*>(c.bytes.c_str());
+    std::vector<uint32_t> read;
+    int32_t invalid = 0;
+    while (*p != 0) {
+      uint32_t code = 0;
+      bool valid = true;
+      const int32_t n = CString::decodeUTF8Char(p, nullptr, code, &valid);
+      ASSERT_GE(n, 1);
+      ASSERT_LE(n, 4);
+      EXPECT_EQ(valid, code != R || std::string(c.name) == "a replacement character as such");
+      read.push_back(code);
+      p += n;
+    }
+    EXPECT_EQ(read, c.expected);
   }
 }
 
@@ -83,8 +122,7 @@ TEST(CStringSetUTF8, CountedFormStopsAtTheCount) {
   s.setUTF8(bytes, 2);
   EXPECT_EQ(s, "ab");
   s.setUTF8(bytes, 4); // the euro sign is cut short by the count
-  EXPECT_EQ(s, "ab");
-  EXPECT_FALSE(s.isWide());
+  EXPECT_EQ(codes(s), (std::vector<uint32_t>{'a', 'b', R}));
   s.setUTF8(bytes, 5);
   EXPECT_EQ(codes(s), (std::vector<uint32_t>{'a', 'b', 0x20AC}));
   s.setUTF8(bytes, 0);
@@ -181,6 +219,67 @@ TEST(CUTF8String, RoundTripsThroughSetUTF8) {
   EXPECT_EQ(codes(back), units);
   back.setUTF8(u.data(), u.byteLength());
   EXPECT_EQ(codes(back), units);
+}
+
+// Random bytes, rich in leads and continuations: a decoded text writes and
+// reads back unchanged, and both writers (CUTF8String and the streams'
+// encoder) give the same bytes; bytes that are valid UTF-8 come back as they
+// were.
+TEST(CStringSetUTF8, EveryDecodedTextWritesAndReadsBackUnchanged) {
+  static const uint8_t kPool[] = {'a',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                  0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF7, 0xF8, 0xFF};
+  std::mt19937 random(44);
+  std::string bytes, streamed;
+  int32_t replaced = 0, validWide = 0, failures = 0;
+  for (int32_t round = 0; round < 1000000 && failures < 5; ++round) {
+    // Pieces: half of them a valid character of 1 to 4 bytes, the rest
+    // single bytes.
+    const uint32_t pieces = random() % 9;
+    bytes.clear();
+    for (uint32_t k = 0; k < pieces; ++k) {
+      const uint32_t r = random();
+      if ((r & 3) == 0) {
+        bytes += char(1 + (r >> 2) % 255);
+      } else if ((r & 3) == 1) {
+        bytes += char(kPool[(r >> 2) % sizeof kPool]);
+      } else {
+        static const uint32_t kTops[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF};
+        const uint32_t code = 1 + random() % kTops[(r >> 2) & 3];
+        uint8_t unit[4];
+        bytes.append(reinterpret_cast<const char*>(unit), size_t(orv::COutputStream::encodeUTF8(code, unit)));
+      }
+    }
+    CString once;
+    once.setUTF8(bytes.data(), int32_t(bytes.size()));
+    const CUTF8String written(once);
+    CString again;
+    again.setUTF8(written.data(), written.byteLength());
+    streamed.clear();
+    for (int32_t i = 0; i < once.length(); ++i) {
+      uint8_t unit[4];
+      streamed.append(reinterpret_cast<const char*>(unit), size_t(orv::COutputStream::encodeUTF8(once.charAt(i), unit)));
+    }
+    bool valid = true;
+    for (const auto *p = reinterpret_cast<const uint8_t*>(bytes.data()), *end = p + bytes.size(); p < end;) {
+      uint32_t code = 0;
+      bool ok = false;
+      p += CString::decodeUTF8Char(p, end, code, &ok);
+      valid = valid && ok;
+    }
+    const std::string writtenBytes(written.data(), size_t(written.byteLength()));
+    replaced += valid ? 0 : 1;
+    validWide += valid && once.isWide() ? 1 : 0;
+    if (!(again == once) || streamed != writtenBytes || (valid && writtenBytes != bytes)) {
+      ++failures;
+      std::string hex;
+      for (unsigned char b : bytes)
+        hex += " " + std::to_string(b);
+      ADD_FAILURE() << "bytes" << hex;
+    }
+  }
+  // The mix reaches both kinds often.
+  EXPECT_GT(replaced, 500000);
+  EXPECT_GT(validWide, 100000);
 }
 
 TEST(CUTF8String, SetLengthKeepsBytes) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/CDataSetCursor.h"
+#include "Core/CString.h"
 
 namespace orv::tool {
 
@@ -23,35 +24,14 @@ bool isXmlName(const std::string& text) {
 }
 
 bool isUTF8(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = text[i];
-    size_t extra;
-    uint32_t code;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3, code = c & 0x07;
-    } else {
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* end = p + text.size();
+  while (p < end) {
+    uint32_t code = 0;
+    bool valid = false;
+    p += CString::decodeUTF8Char(p, end, code, &valid);
+    if (!valid)
       return false;
-    }
-    if (text.size() - i <= extra)
-      return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const unsigned char d = text[i + k];
-      if ((d & 0xC0) != 0x80)
-        return false;
-      code = code << 6 | (d & 0x3F);
-    }
-    if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    i += extra + 1;
   }
   return true;
 }
