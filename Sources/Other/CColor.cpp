@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/CAttrValue.h"
 #include "Core/COrvMemAllocator.h"
 
 namespace orv {
@@ -69,9 +70,9 @@ CLab rgbToLab(int32_t r, int32_t g, int32_t b) {
   return {116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])};
 }
 
-// Half away from zero; the value is already clamped to 0..255.
+// unit * 255, half away from zero, held to 0..255; NaN gives 0.
 uint8_t toByte(double unit) {
-  return uint8_t(std::floor(std::clamp(unit, 0.0, 1.0) * 255 + 0.5));
+  return uint8_t(std::clamp(CAttrValue::roundToInt(unit * 255), 0, 255));
 }
 
 void labToEntry(const CLab& lab, uint8_t* out) {

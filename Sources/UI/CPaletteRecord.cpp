@@ -117,6 +117,8 @@ CError* CPaletteRecord::decode(const CByteArray& bytes) {
       return badRecord("short record");
     if (!std::isfinite(e->brightness) || !std::isfinite(e->contrast) || !std::isfinite(e->opacity))
       return badRecord("number not finite");
+    if (std::fabs(e->brightness) > kMaxShade || std::fabs(e->contrast) > kMaxShade)
+      return badRecord("brightness or contrast out of range");
     if (e->tone < -1 || e->tone > 0xFFFFFF)
       return badRecord("tone out of range");
   }

@@ -13,7 +13,8 @@ class CError;
 // The palette's byte record (parameter "palette", the palette cache, colour
 // presets and ".ccf" files): uint32 "plt1", int32 count, then per colour a
 // string name, int32 tone (0xRRGGBB, -1 keeps the colour's tone) and the f64
-// brightness, contrast and opacity. An empty item means "no palette".
+// brightness, contrast and opacity (all finite; brightness and contrast
+// within -kMaxShade..kMaxShade). An empty item means "no palette".
 //
 // The reader is bounded: the count and every string are checked against the
 // bytes left before anything is allocated, and a bad record leaves the
@@ -23,6 +24,9 @@ public:
   static constexpr uint32_t kMagic = 0x31746C70; // "plt1"
   // The smallest stored colour: an empty name, the tone and three doubles.
   static constexpr int32_t kMinEntryBytes = 4 + 4 + 3 * 8;
+  // Brightness and contrast lie within -kMaxShade..kMaxShade, as far as the
+  // colour editor reaches; a record with one beyond is refused.
+  static constexpr double kMaxShade = 100.0;
 
   struct CEntry {
     CString name;

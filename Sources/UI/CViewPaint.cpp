@@ -52,10 +52,13 @@ const CViewPaintLayer* CView::getPaintLayer(int32_t index) const noexcept {
 void CView::setPaintLayerRect(int32_t index, double x, double y, double width, double height) {
   if (index < 2 || index >= layers.count())
     return;
-  const double ox = CViewRect::snap(area.getRect().x), oy = CViewRect::snap(area.getRect().y);
+  // Relative to the view's corner pixel; the sums stay within the pixel range.
+  const int32_t ox = CViewRect::toPixel(area.getRect().x), oy = CViewRect::toPixel(area.getRect().y);
   const CIntRect own = CViewRect{x, y, width, height}.toPixels();
   CViewPaintLayer& layer = layers[index];
-  layer.rect = CIntRect{own.x + int32_t(ox), own.y + int32_t(oy), own.width, own.height};
+  const int32_t left = std::clamp(own.x + ox, -CViewRect::kMaxPixel, CViewRect::kMaxPixel);
+  const int32_t top = std::clamp(own.y + oy, -CViewRect::kMaxPixel, CViewRect::kMaxPixel);
+  layer.rect = CIntRect{left, top, own.width, own.height};
   const CViewPaintLayer* parent = getPaintLayer(layer.parent);
   layer.clipped = parent != nullptr ? CIntRect::intersect(layer.rect, parent->clipped) : layer.rect;
   if (layer.clipped.isEmpty())

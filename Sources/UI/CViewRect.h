@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/CAttrValue.h"
 #include "Other/CIntRect.h"
 
 namespace orv {
@@ -16,11 +17,19 @@ struct CViewRect {
   double width = 0.0;
   double height = 0.0;
 
+  // Pixel edges lie within -kMaxPixel..kMaxPixel: any size between two of
+  // them, and an edge plus or minus a window's size, fit in an int32.
+  static constexpr int32_t kMaxPixel = (1 << 30) - 1;
+
   static double snap(double v) noexcept { return std::round(std::round(v * 128.0) / 128.0); }
+  // The edge's pixel: snapped, held to the pixel range, NaN giving 0.
+  static int32_t toPixel(double v) noexcept {
+    return std::clamp(CAttrValue::roundToInt(snap(v)), -kMaxPixel, kMaxPixel);
+  }
   // The edges snapped one by one, so neighbours share their edge pixels.
   CIntRect toPixels() const noexcept {
-    const double l = snap(x), t = snap(y), r = snap(x + width), b = snap(y + height);
-    return CIntRect{int32_t(l), int32_t(t), int32_t(std::max(0.0, r - l)), int32_t(std::max(0.0, b - t))};
+    const int32_t l = toPixel(x), t = toPixel(y), r = toPixel(x + width), b = toPixel(y + height);
+    return CIntRect{l, t, std::max(0, r - l), std::max(0, b - t)};
   }
   // Wider by d on each side.
   CViewRect widened(double d) const noexcept { return CViewRect{x - d, y - d, width + 2 * d, height + 2 * d}; }
@@ -34,6 +43,7 @@ struct CViewRect {
   }
 
   friend bool operator==(const CViewRect&, const CViewRect&) = default;
+
 };
 
 } // namespace orv

@@ -74,6 +74,17 @@ TEST(CColorTest, SetShadedContrastAndBrightnessShapeTheRamp) {
   expectEntry(dark, 255, 0, 0, 0, 255);
 }
 
+// Offsets far beyond lightness make inf - inf in the conversion back: a NaN
+// component is 0, never a byte out of an undefined conversion.
+TEST(CColorTest, SetShadedGivesBlackForComponentsThatAreNoNumber) {
+  for (const double offset : {1.15e164, 1e300}) {
+    CColor c;
+    c.setShaded(100, 150, 200, 0.5, 1, offset);
+    for (int32_t i = 0; i < 256; i += 17)
+      expectEntry(c, i, 0, 0, 0, 255);
+  }
+}
+
 TEST(CColorTest, EveryRebuildAdvancesTheCounterAndReusesTheTable) {
   CColor c;
   EXPECT_EQ(c.changeCounter(), 0);

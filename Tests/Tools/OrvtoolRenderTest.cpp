@@ -65,6 +65,48 @@ TEST_F(OrvtoolRenderTest, FrameCaptionAndPictureMatchTheirGoldenWholeAndInSector
   expectGolden("panel.xml", "panel@2.png", "2");
 }
 
+// Edges far beyond the int32 range of pixels stop at its ends: the window
+// shows the same as with edges just outside it, and nothing converts out of
+// range (the sanitizer build stops at that).
+TEST_F(OrvtoolRenderTest, ViewsFarBeyondThePixelRangeRenderAsTheirVisiblePart) {
+  const struct {
+    const char* what;
+    const char* far;
+    const char* near;
+  } cases[] = {
+      {"right edge at 4.0e9", R"(placement="left" width="4.0e9")", R"(placement="left" width="1000")"},
+      {"left edge at -4.0e9", R"(placement="overlay" outer-border="L-4.0e9" width="4.00000002e9" height="20")",
+       R"(placement="overlay" outer-border="L-1000" width="1020" height="20")"},
+      {"bottom edge at 1e300", R"(placement="top" height="1e300")", R"(placement="top" height="1000")"},
+  };
+  auto fragment = [](const std::string& frame) {
+    return "<dataset width=\"40\" height=\"30\" palette=\"ui.win.palette\">\n"
+           "  <ui:dynamic-palette name=\"palette\"><ui:dynamic-color name=\"Edge\" tone=\"c0d0e0\"/></ui:dynamic-palette>\n"
+           "  <ui:frame-base name=\"far\" " + frame + " image-set=\"ui.win.is.frame\" color=\"Edge\" has-borders=\"1\">\n"
+           "    <ui:picture name=\"dot\" placement=\"full\" image-set=\"ui.win.is.frame\" image-set-range=\"Dot\"\n"
+           "                pic-alignment-h=\"center\" pic-alignment-v=\"center\"/>\n"
+           "  </ui:frame-base>\n"
+           "</dataset>\n";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeContent(path("far.xml"), fragment(c.far));
+    writeContent(path("near.xml"), fragment(c.near));
+    for (const char* scale : {"1", "2"}) {
+      const std::vector<std::string> extra = {"--resources", path("res"), "--scale", scale, "--sectors", "3"};
+      std::vector<std::string> far = {"render", path("far.xml"), path("far.png")};
+      std::vector<std::string> near = {"render", path("near.xml"), path("near.png")};
+      far.insert(far.end(), extra.begin(), extra.end());
+      near.insert(near.end(), extra.begin(), extra.end());
+      const ToolRun farRun = orvtool(far);
+      ASSERT_EQ(farRun.status, 0) << farRun.err;
+      EXPECT_EQ(farRun.err, "");
+      ASSERT_EQ(orvtool(near).status, 0);
+      EXPECT_TRUE(contentOf(path("far.png")) == contentOf(path("near.png"))) << "at scale " << scale;
+    }
+  }
+}
+
 TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {
   writeContent(path("unknown.xml"), "<dataset width=\"10\" height=\"10\">\n  <ui:nope name=\"x\"/>\n</dataset>\n");
   writeContent(path("broken.xml"), "<dataset width=\"10\"\n");

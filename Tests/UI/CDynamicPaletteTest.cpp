@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/CAppData.h"
@@ -301,6 +302,17 @@ TEST_F(CDynamicPaletteTest, BadRecordsChangeNothing) {
                    "Invalid palette record: number not finite."});
   cases.push_back({"tone out of range", mutate([](std::string& s) { s[8 + 4 + 4 + 3] = 0x01; }),
                    "Invalid palette record: tone out of range."});
+  // The knob's brightness (at 20) and contrast (at 28) set to a value.
+  auto shade = [&](size_t at, double value) {
+    return mutate([=](std::string& s) { s.replace(at, 8, reinterpret_cast<const char*>(&value), 8); });
+  };
+  const char* const kShadeRange = "Invalid palette record: brightness or contrast out of range.";
+  // Finite, but NaN once the lightness is cubed.
+  cases.push_back({"huge brightness", shade(20, 1.15e164), kShadeRange});
+  cases.push_back({"brightness past 100", shade(20, 100.000001), kShadeRange});
+  cases.push_back({"brightness below -100", shade(20, -100.5), kShadeRange});
+  cases.push_back({"contrast past 100", shade(28, 101), kShadeRange});
+  cases.push_back({"contrast below -100", shade(28, -1e300), kShadeRange});
   const int64_t stamp = palette->getChangeStamp();
   for (const Case& c : cases) {
     const std::vector<std::string> lines = errorLines(palette->apply(c.bytes));
@@ -313,6 +325,14 @@ TEST_F(CDynamicPaletteTest, BadRecordsChangeNothing) {
         << c.what;
   }
   EXPECT_EQ(palette->getChangeStamp(), stamp);
+
+  // The ends of the range are taken.
+  for (const auto& [at, value] : {std::pair{20, 100.0}, std::pair{20, -100.0}, std::pair{28, 100.0},
+                                  std::pair{28, -100.0}}) {
+    EXPECT_EQ(palette->apply(shade(size_t(at), value)), nullptr) << at << " " << value;
+    EXPECT_EQ(at == 20 ? palette->lookup(CString("knob"))->brightness : palette->lookup(CString("knob"))->contrast,
+              value);
+  }
 }
 
 TEST_F(CDynamicPaletteTest, ParameterChangesAndOwnWrites) {
