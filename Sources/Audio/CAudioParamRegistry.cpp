@@ -20,6 +20,7 @@
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
+#include "Core/CLog.h"
 #include "Core/CMemoryReader.h"
 #include "Core/COutputStream.h"
 #include "Platform/CThreadRole.h"
@@ -129,20 +130,35 @@ void CAudioParamRegistry::setUpBanks() {
     sessionBank->presets.addNew()->name = id + ":Default";
   sizePresetUndo(sessionBank->presets.count());
 
-  CByteArray bytes;
   // No stored default preset is the usual case.
-  if (CError* err = CAppDataLocal::instance().load(CString("default-preset"), bytes, CAppData::kPresetBlockId, false))
-    CError::release(err);
-  if (bytes.length() > 0) {
+  const CString storeName("default-preset");
+  CAppData& store = CAppDataLocal::instance();
+  CByteArray bytes;
+  CAudioPreset stored;
+  CError* err = store.load(storeName, bytes, CAppData::kPresetBlockId, false);
+  if (err == nullptr && bytes.length() > 0) {
     CMemoryReader in(bytes.data(), bytes.length());
-    CAudioPreset stored;
-    if (CError* err = stored.load(in)) {
-      // A damaged stored default gives way to the bank's first preset.
-      CError::release(err);
-    } else {
+    err = stored.load(in);
+  }
+  if (err == nullptr) {
+    if (bytes.length() > 0) {
       *sessionBank->presets[0] = stored;
       hasDefaultPreset = true;
     }
+    return;
+  }
+  // A damaged stored default gives way to the bank's first preset; the file
+  // is kept beside the store for the user, never deleted.
+  const CString cause = err->line(0);
+  CError::release(err);
+  CString kept;
+  if (CError* keepErr = store.keepAside(storeName, CString(".damaged"), kept)) {
+    log(CString("The stored default preset is damaged (") + cause + ") and could not be set aside (" +
+        keepErr->line(0) + "); the factory default is used.");
+    CError::release(keepErr);
+  } else if (!kept.isEmpty()) {
+    log(CString("The stored default preset is damaged (") + cause + "); it is kept as '" + kept +
+        "' and the factory default is used.");
   }
 }
 

@@ -201,6 +201,20 @@ bool CAppData::ensureFolder() noexcept {
   return isFolderReady;
 }
 
+const CString* CAppData::findItemFolder(const CString& name) noexcept {
+  // As readItem goes: a file that cannot be opened counts as absent.
+  const CString* const folders[3] = {&primaryPath, &secondaryPath, &modulePath};
+  for (const CString* folder : folders) {
+    if (folder->isEmpty())
+      continue;
+    const CUTF8Path path(*folder + name);
+    struct stat st;
+    if (stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || access(path, R_OK) == 0))
+      return folder;
+  }
+  return nullptr;
+}
+
 CError* CAppData::readItem(const CString& name, CByteArray& out, uint32_t blockId,
                            bool& found) noexcept {
   found = false;
@@ -283,6 +297,36 @@ CError* CAppData::load(const CString& name, CByteArray& out, uint32_t blockId,
   else
     out.setLength(0);
   return err;
+}
+
+CError* CAppData::keepAside(const CString& name, const CString& suffix, CString& kept) noexcept {
+  kept = CString();
+  if (!isValidName(name))
+    return ORV_ERROR(nullptr, emptyString,
+                     "@orvstr_CAppData_InvalidName Invalid application data name '%1'.", name);
+  CLock lock(mutex);
+  resolve();
+  const CString* folder = findItemFolder(name);
+  if (folder == nullptr) {
+    cache.remove(dataIdLocked(name));
+    return nullptr;
+  }
+  const CString path = *folder + name;
+  struct stat st;
+  if (stat(CUTF8Path(path), &st) != 0 || !S_ISREG(st.st_mode))
+    return ORV_ERROR(nullptr, emptyString,
+                     "@orvstr_CAppData_load_NotAFile The application data '%1' is not a file.", path);
+  const CString target = path + suffix;
+  if (::rename(CUTF8Path(path), CUTF8Path(target)) != 0) {
+    const CString code = CFileBase::errnoText();
+    return ORV_ERROR(nullptr, emptyString,
+                     "@orvstr_CAppData_save_Rename Unable to rename '%1' to '%2' (error %3).", path,
+                     target, code);
+  }
+  syncFolder(*folder);
+  cache.remove(dataIdLocked(name));
+  kept = target;
+  return nullptr;
 }
 
 CError* CAppData::writeItem(const CString& name, const CByteArray& data, uint32_t blockId) noexcept {

@@ -64,6 +64,13 @@ public:
   // an error; out then receives the cached bytes when reloading, else
   // nothing, and the file stays as it is. An invalid name is an error.
   [[nodiscard]] CError* load(const CString& name, CByteArray& out, uint32_t blockId, bool reload) noexcept;
+  // Moves the file that load reads for name (the first of the store's files
+  // that opens) aside: renamed in its folder to its name with suffix
+  // appended, over an older file of that name, and the cached item dropped.
+  // kept receives the new path, or stays empty when there is no such file
+  // (the cached item is dropped all the same); a name that is no regular
+  // file, or a failed rename, is an error and leaves everything as it was.
+  [[nodiscard]] CError* keepAside(const CString& name, const CString& suffix, CString& kept) noexcept;
   // Writes data as one block of that id and caches it, then notifies the
   // listeners of the name with sender as the record's origin. On failure
   // the error is logged and returned; nothing changed and nobody is told.
@@ -104,6 +111,8 @@ private:
   bool resolveFolders() noexcept;
   bool ensureFolder() noexcept;
   int64_t dataIdLocked(const CString& name) noexcept;
+  // The first of the folders holding a file of that name, or null.
+  const CString* findItemFolder(const CString& name) noexcept;
   [[nodiscard]] CError* readItem(const CString& name, CByteArray& out, uint32_t blockId, bool& found) noexcept;
   [[nodiscard]] CError* writeItem(const CString& name, const CByteArray& data, uint32_t blockId) noexcept;
 

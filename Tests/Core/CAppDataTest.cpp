@@ -512,6 +512,42 @@ TEST_F(AppDataTest, DamagedFileOnReloadGivesTheCachedValue) {
   EXPECT_EQ(contentOf(localFile("uicolor-name")), "damaged");
 }
 
+TEST_F(AppDataTest, KeepAsideRenamesTheFileLoadReadsAndForgetsTheItem) {
+  CAppDataLocal store;
+  CString kept;
+  ASSERT_EQ(store.saveString("item", "first", nullptr), nullptr);
+  const std::string firstBlock = contentOf(localFile("item"));
+  ASSERT_EQ(store.keepAside("item", ".damaged", kept), nullptr);
+  EXPECT_EQ(narrow(kept), localFile("item.damaged"));
+  EXPECT_FALSE(std::filesystem::exists(localFile("item")));
+  EXPECT_EQ(contentOf(localFile("item.damaged")), firstBlock);
+  // The cached item went with the file.
+  CByteArray out = toBytes("stale");
+  ASSERT_EQ(store.load("item", out, CAppData::kStringBlockId, false), nullptr);
+  EXPECT_TRUE(out.isEmpty());
+
+  // The newest is kept.
+  putLocal("item", "second");
+  ASSERT_EQ(store.keepAside("item", ".damaged", kept), nullptr);
+  EXPECT_EQ(contentOf(localFile("item.damaged")), "second");
+
+  // No file: nothing to keep, and the cache is dropped all the same.
+  ASSERT_EQ(store.saveString("item", "third", nullptr), nullptr);
+  ASSERT_TRUE(std::filesystem::remove(localFile("item")));
+  ASSERT_EQ(store.keepAside("item", ".damaged", kept), nullptr);
+  EXPECT_EQ(narrow(kept), "");
+  ASSERT_EQ(store.load("item", out, CAppData::kStringBlockId, false), nullptr);
+  EXPECT_TRUE(out.isEmpty());
+  EXPECT_EQ(contentOf(localFile("item.damaged")), "second");
+
+  // What is no file stays where it is.
+  ASSERT_TRUE(std::filesystem::create_directory(localFile("item")));
+  EXPECT_EQ(messageOf(store.keepAside("item", ".damaged", kept)),
+            "The application data '" + localFile("item") + "' is not a file.");
+  EXPECT_TRUE(std::filesystem::is_directory(localFile("item")));
+  EXPECT_NE(messageOf(store.keepAside("../item", ".damaged", kept)), "");
+}
+
 TEST_F(AppDataTest, OversizedItemsAreRefusedBeforeTheyAreRead) {
   CAppDataLocal store;
   CByteArray out;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "Audio/CAudioPresetBank.h"
 #include "Products/PluginTestSupport.h"
+#include "Support/TestFiles.h"
 
 namespace orv {
 namespace {
@@ -409,6 +412,85 @@ TEST_F(ProductPluginTest, TheControllerTableStartsEmptyAndReadsTheStoredMap) {
   ASSERT_EQ(takeMessage(CAppDataLocal::instance().save(CString("ccmap"), CByteArray(), nullptr,
                                                         CAppData::kDataBlockId)),
             "");
+}
+
+// A stored default preset that cannot be read is kept beside the store under
+// ".damaged" (the newest one), named in one log line, and the instance comes
+// up on the factory default.
+TEST_F(ProductPluginTest, ADamagedStoredDefaultPresetIsKeptAndTheFactoryDefaultRuns) {
+  const std::vector<std::string> all = definedParams();
+  const std::vector<std::string> factory = instance().snapshot(all);
+  CPluginInstance& source = instance();
+  source.set("modTandemEcho.bpm", 97);
+  const Bytes good = source.getState();
+  const std::string folder = str(CAppDataLocal::instance().getSaveFolder());
+  ASSERT_FALSE(folder.empty());
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "default-preset", kept = file + ".damaged";
+  auto write = [](const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+  };
+  auto cut = [&](size_t n) { return Bytes(good.begin(), good.begin() + int64_t(n)); };
+  auto flipped = [&](size_t at, uint8_t bit) {
+    Bytes b = good;
+    b[at] ^= bit;
+    return b;
+  };
+  Bytes junkRecord = CPluginInstance::block({3, 0, 0, 0, 'x', 'y'});
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } damages[] = {
+      {"empty", {}},
+      {"cut in the head", cut(6)},
+      {"cut in the middle", cut(good.size() / 2)},
+      {"last byte missing", cut(good.size() - 1)},
+      {"bit flip in the id", flipped(1, 0x04)},
+      {"bit flip in the size", flipped(4, 0x01)},
+      {"bit flip in the data", flipped(good.size() / 2, 0x10)},
+      {"bit flip in the checksum", flipped(good.size() - 2, 0x80)},
+      {"a block that holds no preset", junkRecord},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    write(file, d.bytes);
+    instances.push_back(std::make_unique<CPluginInstance>());
+    CPluginInstance& made = *instances.back();
+    capture.take();
+    ASSERT_EQ(made.build(), std::vector<std::string>{});
+    const std::vector<std::string> lines = capture.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], StartsWith("The stored default preset is damaged ("));
+    EXPECT_THAT(lines[0], HasSubstr("it is kept as '" + kept + "' and the factory default is used."));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(test::contentOf(kept), std::string(d.bytes.begin(), d.bytes.end())) << "the newest is kept";
+    EXPECT_EQ(made.snapshot(all), factory);
+    // Later instances find no stored default and say nothing.
+    EXPECT_EQ(instance().snapshot(all), factory);
+  }
+
+  // Undamaged, the same preset is the default.
+  write(file, good);
+  EXPECT_EQ(instance().value("modTandemEcho.bpm"), 97.0);
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  // A folder in the file's place cannot be set aside: it stays, and the line
+  // says so.
+  CString old;
+  ASSERT_EQ(takeMessage(CAppDataLocal::instance().keepAside(CString("default-preset"), CString(".old"), old)), "");
+  EXPECT_EQ(str(old), file + ".old");
+  std::filesystem::create_directory(file);
+  instances.push_back(std::make_unique<CPluginInstance>());
+  capture.take();
+  ASSERT_EQ(instances.back()->build(), std::vector<std::string>{});
+  const std::vector<std::string> lines = capture.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], HasSubstr("could not be set aside"));
+  EXPECT_THAT(lines[0], HasSubstr(file));
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  EXPECT_EQ(instances.back()->snapshot(all), factory);
+  std::filesystem::remove(file);
 }
 
 TEST_F(ProductPluginTest, TwoInstancesShareOnlyTheSharedParameters) {
