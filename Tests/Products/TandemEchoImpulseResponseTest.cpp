@@ -46,9 +46,10 @@ TEST_F(TandemEchoImpulseResponseTest, FactoryPresetsMatchTheirGoldenAndAgreeAcro
           EXPECT_EQ(of(sampleSize, block).exact, of(sampleSize, 4096).exact)
               << what << ": blocks of " << block << " against 4096, "
               << (sampleSize == Steinberg::Vst::kSample64 ? 64 : 32) << "-bit";
-      if (kRoundedAlike.count(preset) != 0)
+      if (kRoundedAlike.count(preset) != 0) {
         EXPECT_EQ(of(Steinberg::Vst::kSample32, 512).exact, of(Steinberg::Vst::kSample64, 512).rounded)
             << what << ": 32-bit against 64-bit rounded to float";
+      }
     }
 }
 
