@@ -155,22 +155,20 @@ void writeToStandardOutput(const char* utf8, int32_t count, void*) {
   std::fflush(stdout);
 }
 
-// The path of the module holding this code: the executable for a tool.
+// The path of the running program (also where this code is in a shared
+// library); the module holding this code when there is none.
 CString modulePath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&modulePath), &info) != 0 && info.dli_fname &&
-      info.dli_fname[0] != 0) {
-    CString path;
-    path.setUTF8(info.dli_fname);
-    return path;
-  }
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0)
-    return CString();
-  buffer[n] = 0;
   CString path;
-  path.setUTF8(buffer);
+  if (n > 0) {
+    buffer[n] = 0;
+    path.setUTF8(buffer);
+    return path;
+  }
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&modulePath), &info) != 0 && info.dli_fname && info.dli_fname[0] != 0)
+    path.setUTF8(info.dli_fname);
   return path;
 }
 

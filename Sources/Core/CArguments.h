@@ -126,7 +126,7 @@ public:
   bool isGiven(const CString& name) const noexcept;
 
   // The name shown in the usage; empty (the default) takes the file name of
-  // the running module.
+  // the running program.
   void setProgramName(const CString& name) { mProgramName = name; }
   // Sends the usage text to writer instead of the standard output (null
   // restores the standard output).
