@@ -17,6 +17,7 @@
 #include "Core/CStringArray.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "Platform/CSpinLockGuard.h"
+#include "Platform/CThreadSlots.h"
 
 namespace orv {
 
@@ -47,9 +48,10 @@ void copyDefaultElement(const CAudioParamStorage& from, int32_t e, double* out, 
     out[c] = d != nullptr && c < from.elementSize ? d[c] : 0.0;
 }
 
-// What a thread holds of the layer and what waits for it to let go. Static
-// TLS, so that a thread's first parameter lock allocates nothing (the module
-// is loaded with dlopen).
+// What a thread holds of the layer and what waits for it to let go, in a
+// slot held while the thread is inside the layer or runs what waited (no
+// thread-local, so that a thread's first parameter lock allocates nothing and
+// the module needs no static TLS: see CThreadSlots).
 struct CLayerState {
   int32_t depth = 0;
   bool running = false;
@@ -57,7 +59,7 @@ struct CLayerState {
   CAudioParam::CDeferredTask* last = nullptr;
 };
 
-__attribute__((tls_model("initial-exec"))) thread_local CLayerState tLayer;
+constinit plat::CThreadSlots<CLayerState> sLayers{};
 
 } // namespace
 
@@ -66,36 +68,38 @@ __attribute__((tls_model("initial-exec"))) thread_local CLayerState tLayer;
 CAudioParam::CDeferredTask::~CDeferredTask() {
   if (!isQueued())
     return;
-  CLayerState& state = tLayer;
+  CLayerState* state = sLayers.find();
+  if (state == nullptr)
+    return;
   CDeferredTask* previous = nullptr;
-  for (CDeferredTask* t = state.first; t != nullptr; previous = t, t = t->next) {
+  for (CDeferredTask* t = state->first; t != nullptr; previous = t, t = t->next) {
     if (t != this)
       continue;
-    (previous != nullptr ? previous->next : state.first) = next;
-    if (state.last == this)
-      state.last = previous;
+    (previous != nullptr ? previous->next : state->first) = next;
+    if (state->last == this)
+      state->last = previous;
     return;
   }
 }
 
 void CAudioParam::CDeferredTask::post() {
+  CLayerState& state = sLayers.take();
   if (!queued.exchange(true, std::memory_order_acq_rel)) {
-    CLayerState& state = tLayer;
     next = nullptr;
     (state.last != nullptr ? state.last->next : state.first) = this;
     state.last = this;
   }
-  if (tLayer.depth == 0) {
+  if (state.depth == 0) {
     // Run as if a layer lock had just been released.
-    ++tLayer.depth;
+    ++state.depth;
     leaveLayer();
   }
 }
 
-void CAudioParam::enterLayer() noexcept { ++tLayer.depth; }
+void CAudioParam::enterLayer() noexcept { ++sLayers.take().depth; }
 
 void CAudioParam::leaveLayer() {
-  CLayerState& state = tLayer;
+  CLayerState& state = sLayers.take();
   if (--state.depth > 0 || state.running)
     return;
   state.running = true;
@@ -109,9 +113,13 @@ void CAudioParam::leaveLayer() {
     task->run();
   }
   state.running = false;
+  sLayers.giveBack();
 }
 
-int32_t CAudioParam::getLayerDepth() noexcept { return tLayer.depth; }
+int32_t CAudioParam::getLayerDepth() noexcept {
+  const CLayerState* state = sLayers.find();
+  return state != nullptr ? state->depth : 0;
+}
 
 void CAudioParam::CLayerMutex::lock() noexcept {
   mutex.lock();

@@ -212,25 +212,22 @@ void CAudioProcess::addLink(CEntry* destination, CEntry* source, int32_t sourceP
   list.add(CLinkEntry{source, sourcePort, port, 1, 0});
 }
 
-void CAudioProcess::expandNode(CEntry* node, CEntry* destination, int32_t port) {
+void CAudioProcess::expandNode(CEntry* node, CEntry* destination, int32_t port, int32_t depth) {
   // Nodes form no cycle in a sound definition; the depth bound keeps a bad
   // one from recursing without end.
-  static thread_local int32_t depth = 0;
   if (depth > entries.count())
     return;
-  ++depth;
   for (int32_t i = 0; i < node->inputs.count(); ++i) {
     const CLinkEntry link = node->inputs[i];
     if (link.count == 0)
       continue;
     if (link.source != nullptr && link.source->isNode)
-      expandNode(link.source, destination, port);
+      expandNode(link.source, destination, port, depth + 1);
     else if (link.source != nullptr)
       addLink(destination, link.source, 0, port);
     else if (destination != nullptr)
       addLink(destination, nullptr, 0, port);
   }
-  --depth;
 }
 
 void CAudioProcess::collectLinks() {

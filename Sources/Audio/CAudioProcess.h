@@ -95,7 +95,7 @@ private:
   void collectLinks();
   void collectChain();
   void collectStateLinks();
-  void expandNode(CEntry* node, CEntry* destination, int32_t port);
+  void expandNode(CEntry* node, CEntry* destination, int32_t port, int32_t depth = 0);
   // Adds {source, sourcePort -> port} to the destination's inputs (null: the
   // own output).
   void addLink(CEntry* destination, CEntry* source, int32_t sourcePort, int32_t port);

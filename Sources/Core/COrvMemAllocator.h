@@ -7,6 +7,7 @@
 #include "Core/CCheckedObject.h"
 #include "Platform/CLockFreeStack.h"
 #include "Platform/CSpinLock.h"
+#include "Platform/CThreadSlots.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -80,8 +81,8 @@ public:
   // none); scopes nest.
   class CFrontScope {
   public:
-    explicit CFrontScope(CFront* front) noexcept : previous(sCurrentFront) { sCurrentFront = front; }
-    ~CFrontScope() { sCurrentFront = previous; }
+    explicit CFrontScope(CFront* front) noexcept : previous(currentFront()) { makeCurrent(front); }
+    ~CFrontScope() { makeCurrent(previous); }
     CFrontScope(const CFrontScope&) = delete;
     CFrontScope& operator=(const CFrontScope&) = delete;
 
@@ -89,7 +90,10 @@ public:
     CFront* const previous;
   };
 
-  static CFront* currentFront() noexcept { return sCurrentFront; }
+  static CFront* currentFront() noexcept {
+    CFront** front = sFronts.find();
+    return front != nullptr ? *front : nullptr;
+  }
 
   // Never returns null; the block is 16-byte aligned and not cleared.
   static void* allocate(uint64_t n) noexcept {
@@ -97,7 +101,7 @@ public:
       return allocateLarge(n);
     const unsigned index = classIndexOf(n);
     CSizeClass& c = sClasses.c[index];
-    if (CFront* front = sCurrentFront) [[unlikely]] {
+    if (CFront* front = currentFront()) [[unlikely]] {
       if (void* block = front->pop(index)) {
         markInUse(block, c.stride - 16);
         return block;
@@ -118,7 +122,7 @@ public:
       return;
     }
     markFree(block, 16 * (size_t(tag) + 1));
-    if (CFront* front = sCurrentFront) [[unlikely]] {
+    if (CFront* front = currentFront()) [[unlikely]] {
       front->push(block, tag);
       return;
     }
@@ -190,7 +194,16 @@ private:
   static void freeLarge(void* block) noexcept;
 
   static constinit CClassTable sClasses;
-  static inline thread_local CFront* sCurrentFront = nullptr;
+  static void makeCurrent(CFront* front) noexcept {
+    if (front != nullptr)
+      sFronts.take() = front;
+    else
+      sFronts.giveBack();
+  }
+
+  // The front current on each thread, held while not null (no thread-local:
+  // see CThreadSlots).
+  static constinit inline plat::CThreadSlots<CFront*> sFronts{};
 };
 
 // Typed helpers for pool-allocated objects of classes that do not derive from

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Platform/CMainLoop.h"
+#include "Platform/CThreadSlots.h"
 
 namespace orv::plat {
 
@@ -20,7 +21,7 @@ namespace orv::plat {
 class CThreadRole {
 public:
   // True while the calling thread is inside a CAudioThreadScope.
-  static bool isAudioThread() noexcept { return sAudioDepth > 0; }
+  static bool isAudioThread() noexcept { return sAudioDepth.find() != nullptr; }
 
   // True on the recorded main thread, and on any thread but an audio thread
   // while no main thread is recorded (tools and library tests).
@@ -38,15 +39,20 @@ public:
 
 private:
   friend class CAudioThreadScope;
-  static inline thread_local int sAudioDepth = 0;
+  // The depth of the thread's scopes, held while above 0 (no thread-local:
+  // see CThreadSlots).
+  static constinit inline CThreadSlots<int> sAudioDepth{};
 };
 
 // Marks the calling thread as the audio thread until the scope ends. Scopes
 // nest (a flush pass inside a process call).
 class CAudioThreadScope {
 public:
-  CAudioThreadScope() noexcept { ++CThreadRole::sAudioDepth; }
-  ~CAudioThreadScope() { --CThreadRole::sAudioDepth; }
+  CAudioThreadScope() noexcept { ++CThreadRole::sAudioDepth.take(); }
+  ~CAudioThreadScope() {
+    if (--CThreadRole::sAudioDepth.take() == 0)
+      CThreadRole::sAudioDepth.giveBack();
+  }
   CAudioThreadScope(const CAudioThreadScope&) = delete;
   CAudioThreadScope& operator=(const CAudioThreadScope&) = delete;
 };

@@ -38,6 +38,23 @@ TEST(TandemEchoExportsTest, TheModuleExportsTheThreeEntryPointsOnly) {
               testing::UnorderedElementsAre("GetPluginFactory", "ModuleEntry", "ModuleExit"));
 }
 
+// A module with static TLS (the STATIC_TLS flag) cannot be loaded by a host
+// whose static TLS block is used up; one with thread-locals in the dynamic
+// model allocates them on each thread's first access, an audio thread's
+// too. The module has no thread-local storage at all.
+TEST(TandemEchoExportsTest, TheModuleHasNoThreadLocalStorage) {
+  const std::string module = ORV_TANDEMECHO_MODULE;
+  int status = 0;
+  const std::string dynamic = runCommand("readelf -dW " + module, &status);
+  ASSERT_EQ(status, 0) << dynamic;
+  EXPECT_THAT(dynamic, testing::HasSubstr("(NEEDED)"));
+  EXPECT_THAT(dynamic, testing::Not(testing::HasSubstr("STATIC_TLS")));
+  const std::string segments = runCommand("readelf -lW " + module, &status);
+  ASSERT_EQ(status, 0) << segments;
+  EXPECT_THAT(segments, testing::HasSubstr("  LOAD "));
+  EXPECT_THAT(segments, testing::Not(testing::HasSubstr("  TLS ")));
+}
+
 // The factory built by the library linked into this test, over this
 // process's own shared root, whose "project" the test changes.
 class TandemEchoFactoryTest : public CPluginFixture {
