@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
-#   ./test.sh         ASan + UBSan build in build/asan, all tests; then the
-#                     tests in a real host (Ardour headless) in build/ardour
+#   ./test.sh         ASan + UBSan build in build/asan, all tests; then every
+#                     fuzz target built with clang's libFuzzer and run over its
+#                     seeds (build/libfuzzer; ORV_LIBFUZZER_SECONDS=3 fuzzes
+#                     each for 3 s); then the tests in a real host (Ardour
+#                     headless) in build/ardour
 #   ./test.sh tsan    ThreadSanitizer build in build/tsan, all tests
 # Further arguments go to ctest (for example: ./test.sh -R CString); with
-# them the Ardour step runs only when ORV_ARDOUR=1. ORV_ARDOUR=0 skips it.
+# them the Ardour step runs only when ORV_ARDOUR=1. ORV_ARDOUR=0 skips it;
+# ORV_LIBFUZZER works the same for the libFuzzer step.
 set -euo pipefail
 cd "$(dirname "$0")"
 source Tools/deps.sh
@@ -20,6 +24,11 @@ ardour=${ORV_ARDOUR:-}
 if [ -z "$ardour" ]; then
   ardour=0
   [ "$mode" = address ] && [ $# -eq 0 ] && ardour=1
+fi
+libfuzzer=${ORV_LIBFUZZER:-}
+if [ -z "$libfuzzer" ]; then
+  libfuzzer=0
+  [ "$mode" = address ] && [ $# -eq 0 ] && libfuzzer=1
 fi
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -38,6 +47,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 status=0
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" || status=$?
+
+# The fuzz targets under clang's libFuzzer, so that they keep building with
+# clang: each over its seeds, or for ORV_LIBFUZZER_SECONDS of fuzzing
+# (Tools/fuzz-libfuzzer.sh for long runs).
+if [ "$libfuzzer" = 1 ]; then
+  echo "Building the fuzz targets with clang's libFuzzer (build/libfuzzer) and running them."
+  ORV_JOBS=$jobs Tools/fuzz-libfuzzer.sh --quick "${ORV_LIBFUZZER_SECONDS:-0}" || status=$?
+fi
 
 # Ardour cannot load an instrumented module, so its tests run in a plain
 # Release tree that builds only what they load: the bundles and orvload.

@@ -372,9 +372,10 @@ CError* CAudioParamRegistry::applyPresetData(const CAudioPreset::CEntryMap& entr
   if (error == nullptr && !toDefaults) {
     // The parameters the entries do not name take what an absent state
     // stands for: their defaults.
+    // Through options: a lambda may not capture the names bound above (clang 14).
     forEachBound([&](const CString& key, CAudioParam& param, CAudioParam::CLock& lock) {
-      if (entries.find(key) == nullptr && resolvesApplied(param, lock, ctx, includePersistent))
-        param.loadValues(group, element, truncateLast, &lock, ctx);
+      if (entries.find(key) == nullptr && resolvesApplied(param, lock, ctx, options.includePersistent))
+        param.loadValues(options.group, options.element, options.truncateLast, &lock, ctx);
     });
     if (routingInfoProvider != nullptr)
       routingInfoProvider->updateRoutingInfo(ctx.undo, ctx.deferred);

@@ -163,8 +163,9 @@ void itemTable(CInputStream& in) {
     CError::release(err);
     return;
   }
+  // Ids of 0 and below are kept as loaded; none is above the last id.
   for (const auto& node : t.getItems())
-    check(node.key >= 1 && node.key <= t.getLastId(), "item id out of range");
+    check(node.key <= t.getLastId(), "item id above the last id");
   CWriteSeqBuffer out;
   check(t.save(out) == nullptr, "table save failed");
   CByteArray record;

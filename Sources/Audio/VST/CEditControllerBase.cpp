@@ -34,6 +34,9 @@ int32 PLUGIN_API CEditControllerBase::getParameterCount() {
 
 tresult PLUGIN_API CEditControllerBase::getParameterInfo(int32 paramIndex, Steinberg::Vst::ParameterInfo& info) {
   mainThreadTurn();
+  // The SDK's container throws std::out_of_range for an index past its end.
+  if (paramIndex < 0 || paramIndex >= EditController::getParameterCount())
+    return Steinberg::kResultFalse;
   return EditController::getParameterInfo(paramIndex, info);
 }
 
