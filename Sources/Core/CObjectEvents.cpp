@@ -42,8 +42,10 @@ CError* CObject::sendEvent(const CString& name, bool forceBridge) {
 CError* CObject::sendEventWithData(const CString& name, CAttrMap& data, bool forceBridge) {
   if (mEventHost == nullptr)
     return nullptr;
-  if (CError* error = mEventHost->sendEvent(getFullName(), name, data, forceBridge))
-    return ORV_ERROR(error, getFullName());
+  // A copy: a handler may destroy the sender (closing its window).
+  const CString sender(getFullName());
+  if (CError* error = mEventHost->sendEvent(sender, name, data, forceBridge))
+    return ORV_ERROR(error, sender);
   return nullptr;
 }
 

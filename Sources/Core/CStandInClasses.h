@@ -28,18 +28,15 @@ namespace orv {
   X(CRulerArea) \
   X(CStateSwitch) \
   X(CUIParamConverter) \
-  X(CWindowSharedData) \
   X(CHistory) \
   X(CMinMax) \
   X(CScrollerBar) \
   X(CStatusLineController) \
-  X(CUpdateTimer) \
   X(CButtonAB) \
   X(CInstancePresetSelector) \
   X(CMouseMoveNotifier) \
   X(CPluginControl) \
   X(CSelectorFPS) \
-  X(CUpdateTimerGroup) \
   X(CVizExchange) \
   X(CButton) \
   X(CDynListPresets) \
