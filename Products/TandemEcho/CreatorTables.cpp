@@ -53,6 +53,7 @@
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CIntervalTimer.h"
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
 #include "UI/CValueList.h"

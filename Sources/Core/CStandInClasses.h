@@ -40,7 +40,6 @@ namespace orv {
   X(CVizExchange) \
   X(CButton) \
   X(CDynListPresets) \
-  X(CIntervalTimer) \
   X(CMultiChangeDisplay) \
   X(CPluginInfoList) \
   X(CSelectorScale) \

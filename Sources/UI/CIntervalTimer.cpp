@@ -1,0 +1,79 @@
+#include "UI/CIntervalTimer.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "Core/CAttrValue.h"
+#include "Core/CClassInfo.h"
+#include "Core/CError.h"
+#include "Core/CLog.h"
+#include "Core/CStartTime.h"
+#include "UI/CView.h"
+
+namespace orv {
+namespace {
+
+std::atomic<CIntervalTimer::Clock> gClock{nullptr};
+
+} // namespace
+
+CIntervalTimer::CIntervalTimer() noexcept : lastTick(now()) {}
+
+void CIntervalTimer::setClock(Clock clock) noexcept { gClock.store(clock); }
+
+uint64_t CIntervalTimer::now() noexcept {
+  const Clock clock = gClock.load();
+  return clock != nullptr ? clock() : CStartTime::nanos();
+}
+
+CError* CIntervalTimer::initChilds() {
+  if (CError* err = CObject::initChilds())
+    return ORV_ERROR(err, getFullName());
+  CView* view = nullptr;
+  for (CObject* o = getParent(); o != nullptr && view == nullptr; o = o->getParent())
+    view = dynamic_cast<CView*>(o);
+  if (view == nullptr)
+    return nullptr;
+  CObject* root = view->getRootView();
+  const CString window(root != nullptr ? root->getAttrString("window") : CString());
+  CObject* w = window.isEmpty() ? nullptr : findObject(window);
+  if (w != nullptr) {
+    listenObject(w->getFullName(), CString("render"), CString("update-timer"));
+    return nullptr;
+  }
+  CString line("No parent CView for the interval timer!");
+  if (!getFullName().isEmpty()) {
+    line += " // ";
+    line += getFullName();
+  }
+  log(line, true);
+  return nullptr;
+}
+
+CError* CIntervalTimer::attrInterval(CAttrValue& value) {
+  double v = 0.0;
+  if (!value.getReal(v) || std::isnan(v))
+    v = 0.0;
+  interval = v;
+  return nullptr;
+}
+
+CError* CIntervalTimer::onUpdateTimer() {
+  const uint64_t t = now();
+  if (double(int64_t(t - lastTick)) * 1e-9 < interval)
+    return nullptr;
+  lastTick = t;
+  if (CError* err = sendEvent(CString("tick"), false))
+    return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+CObject* CIntervalTimer::create() { return new CIntervalTimer(); }
+
+void CIntervalTimer::registerEvents(CClassInfo* info) {
+  CObject::registerEvents(info);
+  ORV_BIND_ATTR(info, "interval", CIntervalTimer, attrInterval);
+  ORV_BIND_EVENT(info, "update-timer", CIntervalTimer, onUpdateTimer);
+}
+
+} // namespace orv
