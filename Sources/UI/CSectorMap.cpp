@@ -152,13 +152,13 @@ void CSectorMap::setup(CView* root, double width, double height, double s) {
       sector->bitmap.pixelRect = sector->position;
       sector->dropCache();
       sector->zLists.clear();
-      if (root != nullptr)
-        addViewTree(sector, root);
       markDirty(sector);
       sectors[j * cols + i] = sector;
     }
   for (CSector* sector : old)
     delete sector;
+  if (root != nullptr)
+    addViewTree(root);
 }
 
 void CSectorMap::adjustLastColumn(int32_t width) {
@@ -189,13 +189,19 @@ void CSectorMap::adjustLastRow(int32_t height) {
   }
 }
 
-void CSectorMap::addViewTree(CSector* sector, CView* view) {
-  if (view->getArea().isShown() && sectorRange(pixelRectOf(view)).contains(sector->column, sector->row))
-    sector->zLists[view->getZIndex()].add(view);
+void CSectorMap::addViewTree(CView* view) {
+  // One walk in tree order: each sector gets its views parents first.
+  if (view->getArea().isShown()) {
+    const CRange range = sectorRange(pixelRectOf(view));
+    const int32_t z = view->getZIndex();
+    for (int32_t j = range.firstRow; j <= range.lastRow; ++j)
+      for (int32_t i = range.firstColumn; i <= range.lastColumn; ++i)
+        sectors[j * columns + i]->zLists[z].add(view);
+  }
   const int32_t n = view->getChildCount();
   for (int32_t k = 0; k < n; ++k)
     if (auto* child = dynamic_cast<CView*>(view->getChild(k)))
-      addViewTree(sector, child);
+      addViewTree(child);
 }
 
 CIntRect CSectorMap::dirtyPixelRect() const noexcept {

@@ -82,7 +82,8 @@ public:
 
 private:
   static void addToBox(CViewRect& box, const CViewRect& r) noexcept;
-  void addViewTree(CSector* sector, CView* view);
+  // Adds every shown view of the tree to the sectors its rectangle reaches.
+  void addViewTree(CView* view);
   void adjustLastColumn(int32_t width);
   void adjustLastRow(int32_t height);
 };

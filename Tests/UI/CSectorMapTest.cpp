@@ -191,10 +191,17 @@ TEST_F(CSectorMapTest, ViewOperationsDirtyAndDropCaches) {
   CView* other = tree.add(tree.window, "ui:view", "other");
   ASSERT_TRUE(v && other);
   tree.place(v, {10, 10, 20, 20});
+  tree.place(other, {200, 10, 100, 200});
   CSectorMap map;
   map.setup(tree.window, 756, 458, 1.0);
   CSector* s0 = map.sectorAt(0, 0);
   CSector* s1 = map.sectorAt(1, 0);
+  for (int32_t i = 0; i < 4; ++i)
+    for (int32_t j = 0; j < 4; ++j)
+      EXPECT_EQ(inZList(map.sectorAt(i, j), 0, other), i <= 1 && j <= 1) << i << ", " << j;
+  const CSector::CViewList& joined = *s0->findZList(0);
+  ASSERT_EQ(joined.count(), 3);
+  EXPECT_TRUE(joined[0] == tree.window && joined[1] == v && joined[2] == other) << "tree order, parents first";
   EXPECT_TRUE(inZList(s0, 0, v));
   EXPECT_FALSE(inZList(s1, 0, v));
 
