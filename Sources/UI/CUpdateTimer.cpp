@@ -8,7 +8,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Platform/CMainLoop.h"
-#include "UI/CWindowSharedData.h"
+#include "UI/IUpdateTimerHost.h"
 
 namespace orv {
 namespace {
@@ -20,8 +20,8 @@ double readNumber(CAttrValue& value) noexcept {
   return number;
 }
 
-CWindowSharedData* findSharedData(const CObject* from) {
-  return dynamic_cast<CWindowSharedData*>(from->findObject(CString("ui.window-shared-data")));
+IUpdateTimerHost* findSharedData(const CObject* from) {
+  return dynamic_cast<IUpdateTimerHost*>(from->findObject(CString("ui.window-shared-data")));
 }
 
 } // namespace
@@ -48,7 +48,7 @@ CError* CUpdateTimer::init() {
 }
 
 void CUpdateTimer::deinit() {
-  if (CWindowSharedData* shared = findSharedData(this))
+  if (IUpdateTimerHost* shared = findSharedData(this))
     shared->removeUpdateTimer(this);
   CObject::deinit();
 }
@@ -69,7 +69,7 @@ CError* CUpdateTimer::setInterval(int32_t ms) {
   ms = std::max(ms, 1);
   if (ms == interval)
     return nullptr;
-  CWindowSharedData* shared = findSharedData(this);
+  IUpdateTimerHost* shared = findSharedData(this);
   if (shared != nullptr)
     shared->removeUpdateTimer(this);
   interval = ms;

@@ -5,6 +5,7 @@
 #include "Core/CArray.h"
 #include "Core/CMap.h"
 #include "Core/CObject.h"
+#include "UI/IUpdateTimerHost.h"
 
 namespace orv {
 
@@ -19,13 +20,13 @@ class CUpdateTimerGroup;
 // "ui:update-timer-group" for the first timer of that interval and destroyed
 // when its last timer leaves. A group that empties inside its own tick cycle
 // is forgotten at once and destroyed at the end of the main loop's turn.
-class CWindowSharedData : public CObject {
+class CWindowSharedData : public CObject, public IUpdateTimerHost {
 public:
   CWindowSharedData() noexcept = default;
   ~CWindowSharedData() override;
 
-  [[nodiscard]] CError* addUpdateTimer(CUpdateTimer* timer);
-  void removeUpdateTimer(CUpdateTimer* timer);
+  [[nodiscard]] CError* addUpdateTimer(CUpdateTimer* timer) override;
+  void removeUpdateTimer(CUpdateTimer* timer) override;
 
   // The group of that interval, null when none.
   CUpdateTimerGroup* findTimerGroup(int32_t intervalMs) const noexcept;
