@@ -22,6 +22,7 @@ void CDSPModDelayBase::clearSlots() noexcept {
   pages.clear();
   pageCount = 0;
   total = 0;
+  reserved = false;
 }
 
 void CDSPModDelayBase::rewind() noexcept {
@@ -43,21 +44,60 @@ int32_t CDSPModDelayBase::getUsedPageCount() const noexcept {
   return n;
 }
 
+int32_t CDSPModDelayBase::slotsFor(int32_t capacity) const noexcept {
+  const int64_t needed = std::max(capacity, minimumCapacity);
+  return int32_t((pageLength + needed + kMaxChunk - 1) / pageLength);
+}
+
+void CDSPModDelayBase::reserve(int32_t capacity) {
+  minimumCapacity = std::max(minimumCapacity, capacity);
+  reserveSlots(slotsFor(minimumCapacity));
+  reserved = true;
+  resize(minimumCapacity);
+}
+
 void CDSPModDelayBase::resize(int32_t requiredCapacity) noexcept {
-  const int64_t needed = std::max(requiredCapacity, minimumCapacity);
-  const int32_t n = int32_t((pageLength + needed + kMaxChunk - 1) / pageLength);
-  if (n == pageCount)
+  const int32_t n = slotsFor(requiredCapacity);
+  if (n == pageCount || (reserved && n < pageCount))
     return;
-  double** slots = pages.items();
-  // Oldest slot first, the write page last.
+  // Oldest whole slot first, the write page last.
   if (pageCount > 0)
-    std::rotate(slots, slots + (writePage + 1) % pageCount, slots + pageCount);
-  const int32_t kept = std::min(n, pageCount);
-  const int32_t dropped = pageCount - kept;
+    std::rotate(pages.items(), pages.items() + (writePage + 1) % pageCount, pages.items() + pageCount);
+  if (n > pageCount)
+    growSlots(n);
+  else
+    shrinkSlots(n);
+  pageCount = n;
+  total = n * pageLength;
+  writePage = n - 1;
+  writeCounter = total + writePage * pageLength + writeOffset;
+}
+
+void CDSPModDelayBase::growSlots(int32_t n) noexcept {
+  const int32_t added = n - pageCount;
+  pages.setCount(n);
+  double** slots = pages.items();
+  std::memmove(slots + added, slots, size_t(pageCount) * sizeof(double*));
+  std::fill(slots, slots + added, nullptr);
+  // The write page's samples past the write offset are the oldest: they
+  // move behind the oldest whole slot, into the last added one, and their
+  // old place reads as never written.
+  double* writeSlot = pageCount > 0 ? slots[n - 1] : nullptr;
+  if (writeSlot == nullptr)
+    return;
+  double* from = writeSlot + writeOffset;
+  const size_t count = size_t(pageLength - writeOffset);
+  std::memcpy(pageAt(added - 1) + writeOffset, from, count * sizeof(double));
+  std::fill(from, from + count, fillValue);
+}
+
+void CDSPModDelayBase::shrinkSlots(int32_t n) noexcept {
+  double** slots = pages.items();
+  const int32_t dropped = pageCount - n;
   // Behind the oldest kept slot the ring now wraps into the write page past
   // the write offset: those samples come from the newest dropped slot.
-  double* writeSlot = pageCount > 0 ? slots[pageCount - 1] : nullptr;
-  if (dropped > 0 && writeSlot != nullptr) {
+  double* writeSlot = slots[pageCount - 1];
+  if (writeSlot != nullptr) {
     const double* newestDropped = slots[dropped - 1];
     double* to = writeSlot + writeOffset;
     const size_t count = size_t(pageLength - writeOffset);
@@ -69,15 +109,8 @@ void CDSPModDelayBase::resize(int32_t requiredCapacity) noexcept {
   for (int32_t i = 0; i < dropped; ++i)
     if (slots[i] != nullptr)
       CAudioBufferPool::release(slots[i]);
-  if (dropped > 0)
-    std::memmove(slots, slots + dropped, size_t(kept) * sizeof(double*));
+  std::memmove(slots, slots + dropped, size_t(n) * sizeof(double*));
   pages.setCount(n);
-  for (int32_t i = kept; i < n; ++i)
-    pages[i] = nullptr;
-  pageCount = n;
-  total = n * pageLength;
-  writePage = kept > 0 ? kept - 1 : 0;
-  writeCounter = total + writePage * pageLength + writeOffset;
 }
 
 void CDSPModDelayBase::prime(const double* in, int32_t count) noexcept {

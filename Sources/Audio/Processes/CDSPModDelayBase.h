@@ -29,14 +29,22 @@ public:
 
   // Sizes the ring for max(requiredCapacity, minimumCapacity) samples plus
   // room for one chunk. The write offset stays and every delay within both
-  // the old and the new size keeps its samples: a grown ring keeps all of its
-  // history (new slots read fillValue), a shrunk one drops its oldest pages.
-  // The slot array grows only beyond its largest size so far.
+  // the old and the new size keeps its samples: a grown ring keeps every
+  // sample it held (older delays read fillValue), a shrunk one drops its
+  // oldest pages. A reserved ring never shrinks. The slot array grows only
+  // beyond its largest size so far.
   ORV_REALTIME void resize(int32_t requiredCapacity) noexcept;
   // Room for n slots, so that resizes up to n allocate nothing (set-up).
   void reserveSlots(int32_t n);
+  // Holds at least capacity samples from now on: the minimum capacity rises
+  // to it, its slots are made and the ring grows to it, and until the next
+  // configuration no resize gives capacity back, so every delay up to it
+  // reads real past input once that much has been written. Pages still come
+  // from the pool when first touched.
+  void reserve(int32_t capacity);
 
   int32_t getPageCount() const noexcept { return pageCount; }
+  bool isReserved() const noexcept { return reserved; }
   int32_t getTotal() const noexcept { return total; }
   bool isFresh() const noexcept { return fresh; }
   // Slots that hold a page.
@@ -45,7 +53,7 @@ public:
 protected:
   // Releases every page; the slots stay, empty.
   void releasePages() noexcept;
-  // Releases every page and drops the slots.
+  // Releases every page and drops the slots and the reservation.
   void clearSlots() noexcept;
   // Write position 0, writeCounter = total, fresh.
   void rewind() noexcept;
@@ -66,6 +74,8 @@ protected:
   // between).
   ORV_REALTIME const double* readPointer(int32_t delay) noexcept;
   ORV_REALTIME void advance(int32_t n) noexcept;
+  // The slots for max(capacity, minimumCapacity) samples and one chunk.
+  int32_t slotsFor(int32_t capacity) const noexcept;
 
   CAudioBufferPool* pool = nullptr;
   int32_t pageLength = 0;
@@ -73,6 +83,8 @@ protected:
   double fillValue = 0.0;
   bool primeWithFirstSample = false;
   int32_t minimumCapacity = 0;
+  // Set by reserve: resize only grows.
+  bool reserved = false;
   bool fresh = true;
   CArray<double*, 8> pages;
   int32_t pageCount = 0;
@@ -80,6 +92,12 @@ protected:
   int32_t writePage = 0;
   int32_t writeOffset = 0;
   int32_t writeCounter = 0;
+
+private:
+  // From the slots in time order (the write page last) to n of them, the
+  // write page again last.
+  void growSlots(int32_t n) noexcept;
+  void shrinkSlots(int32_t n) noexcept;
 };
 
 } // namespace orv

@@ -59,7 +59,7 @@ void CDSPModInterpDelay::setDelay(int32_t samples) noexcept {
     glideMaxDelay = samples;
     // The smoother overshoots the target by about 0.12 % of the step; the
     // ring holds that too, so the overshoot never reads overwritten samples.
-    resize(samples + 2 + (samples - from) / 256 + 1);
+    resize(glideCapacity(from, samples));
   }
 }
 

@@ -13,8 +13,8 @@ class CAudioBufferPool;
 // cascade of one-pole smoothers tuned to the glide length and is read between
 // samples by four-point Catmull-Rom interpolation for transitionLength
 // samples; then the plain integer read at the target takes over. The ring
-// grows for a longer target before the glide and never shrinks. The echo
-// lines and their feedback delays are these.
+// grows for a longer target before the glide; a reserved ring keeps its
+// length. The echo lines and their feedback delays are these.
 class CDSPModInterpDelay : public CDSPModDelayBase {
 public:
   static constexpr int32_t kCoefficientCount = 7;
@@ -36,6 +36,11 @@ public:
   ORV_REALTIME void process(const double* in, double* out, int32_t count) noexcept;
   // Drops every page and ends a glide; the target stays; fresh again.
   ORV_REALTIME void reset() noexcept;
+
+  // The ring a glide from one delay to a longer one needs: the target, the
+  // two samples the interpolation reads beyond it and the smoother's
+  // overshoot.
+  static int32_t glideCapacity(int32_t from, int32_t to) noexcept { return to + 2 + (to - from) / 256 + 1; }
 
   int32_t getTargetDelay() const noexcept { return targetDelay; }
   bool isGliding() const noexcept { return glideRemaining > 0; }

@@ -42,12 +42,15 @@ struct Smoother {
 class InterpDelayTest : public ::testing::Test {
 protected:
   void SetUp() override { delay.setup(&pool, kPage, kGlide, false, 0); }
-  // x[t] = t, so a read at delay d gives t - d.
+  // x[t] = t, so a read at delay d gives t - d. Only the line's work counts
+  // as the processing thread's.
   std::vector<double> run(int32_t count) {
     std::vector<double> in(static_cast<size_t>(count));
     for (double& x : in)
       x = double(t++);
+    test::CAllocationWatch::watchThread(true);
     delay.process(in.data(), in.data(), count);
+    test::CAllocationWatch::watchThread(false);
     return in;
   }
   // The output at delay d of the sample t0 + i.
@@ -165,6 +168,37 @@ TEST_F(InterpDelayTest, GlidesTakeNoHeapMemoryOnceThePoolHoldsTheirPages) {
       delay.process(block.data(), block.data(), 512);
   }
   const int64_t count = watch.count();
+  if (test::CAllocationWatch::available()) {
+    EXPECT_EQ(count, 0);
+  }
+}
+
+// Up, down, a small raise (which sizes an unreserved ring down to it) and
+// far up again: the reserved ring keeps the past input the last glide and
+// its target read, and the blocks take nothing from the heap.
+TEST_F(InterpDelayTest, AReservedRingKeepsItsHistoryThroughLaterRaises) {
+  delay.reserve(CDSPModInterpDelay::glideCapacity(1, 20000));
+  const int32_t reserved = delay.getTotal();
+  pool.reserve(kPage * 8, delay.getPageCount());
+  delay.setDelay(100);
+  test::CAllocationWatch watch;
+  (void)run(30000);
+  for (int32_t target : {5000, 100, 200}) {
+    delay.setDelay(target);
+    (void)run(3 * kGlide);
+  }
+  EXPECT_EQ(delay.getTotal(), reserved);
+  Smoother ref(200.0, kGlide);
+  delay.setDelay(19000);
+  const int64_t t0 = t;
+  const std::vector<double> glide = run(kGlide);
+  for (int32_t i = 0; i < kGlide; ++i)
+    ASSERT_NEAR(glide[size_t(i)], double(t0 + i) - ref.step(19000.0), 1e-6) << i;
+  const std::vector<double> out = run(2000);
+  for (int32_t i = 0; i < 2000; ++i)
+    ASSERT_EQ(out[size_t(i)], double(t - 2000 + i - 19000)) << i;
+  EXPECT_EQ(delay.getTotal(), reserved);
+  const int64_t count = watch.threadCount();
   if (test::CAllocationWatch::available()) {
     EXPECT_EQ(count, 0);
   }
