@@ -128,6 +128,9 @@ void CAudioWrapper::reserveDelayMemory() {
   CArray<const CModInterpDelayDef*, 8> defs;
   collectDelayDefs(mainDef, defs);
   const double rate = env->sampleRate;
+  // Lines set up at this rate from here on keep that much past input.
+  processContext.reservedDelaySeconds.store(kReservedDelaySeconds, std::memory_order_relaxed);
+  processContext.reservedDelayRate.store(rate, std::memory_order_relaxed);
   CArray<double*, 8> pages;
   for (const CModInterpDelayDef* def : defs) {
     const int32_t pageLength = pageLengthOf(def);

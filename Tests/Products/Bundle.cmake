@@ -2,7 +2,8 @@
 # test host's classes.
 foreach(test Products_TandemEchoBundleTest Products_TandemEchoProcessTest Products_TandemEchoAdapterTest
              Products_TandemEchoHostTest Products_TandemEchoEditorGestureTest
-             Products_TandemEchoRunawayTest Products_TandemEchoStateLoadTest)
+             Products_TandemEchoRunawayTest Products_TandemEchoStateLoadTest
+             Products_TandemEchoDelayTest)
   if(TARGET ${test})
     add_dependencies(${test} TandemEcho)
     target_link_libraries(${test} PRIVATE orvhost)

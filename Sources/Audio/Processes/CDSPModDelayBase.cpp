@@ -33,8 +33,10 @@ void CDSPModDelayBase::rewind() noexcept {
 }
 
 void CDSPModDelayBase::reserveSlots(int32_t n) {
+  // Along the capacities the table grows through, whose blocks the
+  // instance's warm-up leaves in its allocator front.
   if (n > pages.capacity())
-    pages.setCapacity(n);
+    pages.setCapacity(arrayGrowCapacity(pages.capacity(), n));
 }
 
 int32_t CDSPModDelayBase::getUsedPageCount() const noexcept {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Audio/CAudioBufferPool.h"
+#include "Audio/CAudioProcessContext.h"
 #include "Audio/CAudioProcessTerminalBase.h"
 #include "Audio/Processes/CModInterpDelayDef.h"
 
@@ -33,7 +34,12 @@ void CModInterpDelayModule::init() {
   timeModifier = own != nullptr ? own->timeModifier : 0.0;
 }
 
-void CModInterpDelayModule::reset() { line.reset(); }
+void CModInterpDelayModule::reset() {
+  line.reset();
+  // A line set up before the instance reserved its memory takes it here.
+  if (!line.isReserved())
+    reserveLine();
+}
 
 int32_t CModInterpDelayModule::delayFor(double seconds, double fs) noexcept {
   const int32_t d = roundHalfAway(std::min(seconds, kMaxSeconds) * fs);
@@ -45,6 +51,16 @@ void CModInterpDelayModule::setUpLine() noexcept {
   const double pageLength = std::max(value(pageLengthSlot, 64.0), 64.0);
   const bool prime = terminal != nullptr && terminal->getDef() != nullptr && terminal->getDef()->isCompInput;
   line.setup(bufferPool, roundHalfAway(pageLength), roundHalfAway(transition * sampleRate), prime, 0);
+  reserveLine();
+}
+
+void CModInterpDelayModule::reserveLine() noexcept {
+  const CAudioProcessContext* context = terminal != nullptr ? terminal->getContext() : nullptr;
+  if (context == nullptr || context->reservedDelayRate.load(std::memory_order_relaxed) != sampleRate)
+    return;
+  const double seconds = context->reservedDelaySeconds.load(std::memory_order_relaxed);
+  if (seconds > 0.0)
+    line.reserve(CDSPModInterpDelay::glideCapacity(1, delayFor(seconds, sampleRate)));
 }
 
 void CModInterpDelayModule::applyTime() noexcept {

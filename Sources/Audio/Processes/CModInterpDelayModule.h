@@ -13,8 +13,11 @@ namespace orv {
 // definition's modifier, at most 12 s, at least 1 sample), slot 1 the glide
 // length (0.01 s unbound, at least 0.0001 s), slot 2 the page length (64
 // unbound, at least 64). The first prepare jumps to the delay; later time
-// changes glide from where the line is. A block with a non-finite sample
-// resets the line, which then plays silence, and is reported.
+// changes glide from where the line is. Where the instance has reserved
+// delay memory at the module's rate, the line holds the longest delay from
+// its set-up on, so any later delay reads real past input. A block with a
+// non-finite sample resets the line, which then plays silence, and is
+// reported.
 class CModInterpDelayModule : public CAudioModule {
 public:
   static constexpr double kMaxSeconds = 12.0;
@@ -41,6 +44,9 @@ public:
 private:
   ORV_REALTIME void setUpLine() noexcept;
   ORV_REALTIME void applyTime() noexcept;
+  // The line's ring at the reserved length, when the instance reserved one
+  // at this rate.
+  ORV_REALTIME void reserveLine() noexcept;
 
   CDSPModInterpDelay line;
   CSignalGuard guard;

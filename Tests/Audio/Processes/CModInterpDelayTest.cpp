@@ -125,5 +125,46 @@ TEST_F(InterpDelayTest, ANewTransitionTimeKeepsTheDelayTime) {
   EXPECT_FALSE(line().isGliding());
 }
 
+// The instance reserves 12 s of every line at its rate; a line at that rate
+// then holds the longest delay, taken at its set-up or, when it was set up
+// before, at the graph's reset.
+TEST_F(InterpDelayTest, TheLineHoldsTheReservedLengthAtTheReservedRate) {
+  const struct {
+    const char* what;
+    double rate;
+    bool beforeSetUp;
+    bool reserved;
+  } cases[] = {
+      {"reserved at the line's rate before its set-up", 44100.0, true, true},
+      {"reserved at the line's rate after its set-up", 44100.0, false, true},
+      {"reserved at another rate", 48000.0, true, false},
+      {"nothing reserved", 0.0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    auto reserve = [&] {
+      context.reservedDelaySeconds.store(c.rate > 0.0 ? 12.0 : 0.0);
+      context.reservedDelayRate.store(c.rate);
+    };
+    if (c.beforeSetUp)
+      reserve();
+    build("", true, 0.1);
+    block();
+    if (!c.beforeSetUp) {
+      reserve();
+      graph->reset();
+    }
+    EXPECT_EQ(line().isReserved(), c.reserved);
+    if (c.reserved) {
+      EXPECT_GE(line().getTotal(), CDSPModInterpDelay::glideCapacity(1, 529200) + 256);
+    } else {
+      EXPECT_LT(line().getTotal(), 529200);
+    }
+    EXPECT_EQ(line().getTargetDelay(), 4410);
+  }
+}
+
 } // namespace
 } // namespace orv
