@@ -852,6 +852,27 @@ void fixedCostRows() {
   }
   orvload::CHostApplication host;
   orvload::CComponentHandler handler;
+  // First, while no instance has given memory back.
+  for (const double setUpRate : {48000.0, 192000.0}) {
+    double best = 1e9, first = -1.0;
+    for (int r = 0; r < 3; ++r) {
+      orvload::CPluginInstance plugin(module.factory(), host, handler);
+      const double start = wallSeconds();
+      if (!plugin.create(error) || plugin.setup(setUpRate, 512, Steinberg::Vst::kSample32) != Steinberg::kResultOk ||
+          plugin.component->setActive(true) != Steinberg::kResultOk)
+        break;
+      best = std::min(best, wallSeconds() - start);
+      if (first < 0)
+        first = best;
+      plugin.component->setActive(false);
+      plugin.destroy();
+    }
+    const double goal = setUpRate == 48000.0 ? 0.015 : 0.040;
+    // The first instance at a rate also faults its delay pages in; later
+    // ones reuse the memory the earlier ones gave back.
+    row(format("initialize + setupProcessing + setActive, %.0f kHz", setUpRate / 1000), format("%.1f ms", first * 1e3),
+        format("later ones %.1f ms", best * 1e3), format("<= %.0f ms", goal * 1e3), first <= goal);
+  }
   const double rate = 48000.0;
   auto blocksOf = [&](int32_t frames) { return blocksFor(kRoundSeconds, rate, frames); };
   auto ratioRow = [](const std::string& name, double ratio, const std::string& reference, double goal) {
@@ -913,22 +934,6 @@ void fixedCostRows() {
       }
       row("empty process call (0 frames)", format("%.0f ns", best * 1e9), "", "<= 40 ns", best <= 40e-9);
     }
-  }
-  for (const double setUpRate : {48000.0, 192000.0}) {
-    double best = 1e9;
-    for (int r = 0; r < 3; ++r) {
-      orvload::CPluginInstance plugin(module.factory(), host, handler);
-      const double start = wallSeconds();
-      if (!plugin.create(error) || plugin.setup(setUpRate, 512, Steinberg::Vst::kSample32) != Steinberg::kResultOk ||
-          plugin.component->setActive(true) != Steinberg::kResultOk)
-        break;
-      best = std::min(best, wallSeconds() - start);
-      plugin.component->setActive(false);
-      plugin.destroy();
-    }
-    const double goal = setUpRate == 48000.0 ? 0.015 : 0.040;
-    row(format("initialize + setupProcessing + setActive, %.0f kHz", setUpRate / 1000), format("%.1f ms", best * 1e3),
-        "", format("<= %.0f ms", goal * 1e3), best <= goal);
   }
 }
 #else
