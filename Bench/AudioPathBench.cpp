@@ -6,7 +6,9 @@
 //     32- and 64-bit buffers; reference: the plain double model of the
 //     default echo at that rate; goal: at least 50x (2 % of a core);
 //   - system-heap allocations on the processing thread after warm-up, with
-//     every host-visible parameter automated for 10 s, and per point; goal 0;
+//     every host-visible parameter automated for 10 s, and per point, and
+//     60 s of 32 points per block on every parameter (also: output
+//     finite); goal 0;
 //   - storms of 32 points per block on feedback, pan and delay, tremolo and
 //     filter switched at every block, and a glide of both delays from 1 ms
 //     to 12 s at 192 kHz; reference: the steady block; goals: 50x and no
@@ -29,7 +31,7 @@
 //     by this program on itself; goal 4,000).
 //
 // Release build: cmake -DORV_BUILD_BENCH=ON; run build/<dir>/Bench/AudioPathBench
-// [init|alloc|auto|glide|tail|memory|threads|rtf|fixed|instructions].
+// [init|alloc|dense|auto|glide|tail|memory|threads|rtf|fixed|instructions].
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -406,6 +408,49 @@ void allocationsAfterWarmUp() {
       allocations == 0);
   row("allocations per automation point", format("%.6f", points > 0 ? double(allocations) / double(points) : 0.0),
       format("%.0f points", double(points)), "0", allocations == 0);
+}
+
+// 60 s at 48 kHz with 32 points per block on every host-visible parameter
+// (switches jump between their ends, the rest sweep): the main thread's
+// turn every second, no allocation, every output sample finite.
+void denseAutomationRow() {
+  std::unique_ptr<CBenchWrapper> w = makeInstance(48000.0);
+  if (w == nullptr)
+    return;
+  const int32_t count = w->getExtParamList()->getCount();
+  std::vector<bool> stepped;
+  for (int32_t i = 0; i < count; ++i) {
+    orv::CAudioExtParam* e = w->getExtParamList()->getEntry(i);
+    stepped.push_back(e->formatNormalized(0.0) == e->formatNormalized(0.1) ||
+                      e->formatNormalized(0.9) == e->formatNormalized(1.0));
+  }
+  const CHook storm = [&](CBenchWrapper& x, int64_t b) {
+    for (int32_t i = 0; i < count; ++i)
+      for (int32_t k = 0; k < orv::CAudioWrapper::kEventsPerParam; ++k) {
+        const int64_t n = b * orv::CAudioWrapper::kEventsPerParam + k;
+        orv::CAudioEvent e;
+        e.kind = orv::CAudioEvent::kParam;
+        e.offset = k * (512 / orv::CAudioWrapper::kEventsPerParam);
+        e.index = i;
+        e.value = stepped[size_t(i)] ? double((n / 3 + i) % 2)
+                                     : 0.5 + 0.5 * std::sin(0.013 * double(n) * (1 + i % 5) + i);
+        x.addEvent(e);
+      }
+  };
+  CHostIO<float> io(512);
+  int64_t allocations = 0, notFinite = 0;
+  const int64_t perSecond = blocksFor(1.0, 48000, 512);
+  for (int s = 0; s < 60; ++s) {
+    for (int64_t b = 0; b < perSecond; ++b) {
+      allocations += process(*w, io, 1, storm, s * perSecond + b).allocations;
+      for (const auto& channel : io.out)
+        for (float v : channel)
+          notFinite += std::isfinite(v) ? 0 : 1;
+    }
+    w->runMainThreadTurn();
+  }
+  row("60 s of 32 points/block on every parameter", format("%.0f", double(allocations)),
+      format("%.0f samples not finite", double(notFinite)), "0", allocations == 0 && notFinite == 0);
 }
 
 // A block's events: 32 points on each named parameter.
@@ -971,7 +1016,7 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     void (*run)();
-  } sections[] = {{"init", initRow},         {"alloc", allocationsAfterWarmUp}, {"auto", automationRows},
+  } sections[] = {{"init", initRow},         {"alloc", allocationsAfterWarmUp}, {"dense", denseAutomationRow}, {"auto", automationRows},
                   {"glide", glideRow},       {"tail", silentTailRow},           {"memory", memoryRows},
                   {"threads", threadRows},   {"rtf", realTimeFactors}};
   for (const auto& s : sections)
