@@ -4,7 +4,7 @@
 //     processing thread's CPU time) of the factory presets "Default" and
 //     "Flutter" at 44.1, 96 and 192 kHz, host blocks of 32 to 4096 frames,
 //     32- and 64-bit buffers; reference: the plain double model of the
-//     default echo at that rate; goal: at least 50x (2 % of a core);
+//     preset's own settings at that rate; goal: at least 50x (2 % of a core);
 //   - system-heap allocations on the processing thread after warm-up, with
 //     every host-visible parameter automated for 10 s, and per point, and
 //     60 s of 32 points per block on every parameter (also: output
@@ -340,8 +340,33 @@ std::pair<double, int64_t> factor(CBenchWrapper& w, double rate, int32_t frames,
   return {best, allocations};
 }
 
-double modelFactor(double rate) {
-  CEchoReference<double> ref(rate, CEchoSettings::defaultPreset());
+// "Flutter"'s own settings for the plain model.
+CEchoSettings flutterSettings() {
+  CEchoSettings s;
+  const double delay[2] = {0.0407879, 0.104963}, period[2] = {0.137556, 0.1}, feedback[2] = {0.251189, 0.239577},
+               panning[2] = {1.0, -1.0}, freq[2] = {2038.8, 2139.68}, tremPeriod[2] = {0.226337, 0.157074},
+               depth[2] = {0.016529, 0.0153266};
+  for (int k = 0; k < 2; ++k) {
+    orv::test::CEchoLineSettings& l = s.lines[k];
+    l.delay = delay[k];
+    l.period = period[k];
+    l.feedback = feedback[k];
+    l.panning = panning[k];
+    l.filterOn = true;
+    l.filterType = 1;
+    l.filterFreq = freq[k];
+    l.filterQ = 0.1;
+    l.filterDrive = 0.5;
+    l.tremoloOn = true;
+    l.tremoloPos = 0;
+    l.tremoloPeriod = tremPeriod[k];
+    l.tremoloDepth = depth[k];
+  }
+  return s;
+}
+
+double modelFactor(double rate, const CEchoSettings& settings) {
+  CEchoReference<double> ref(rate, settings);
   CHostIO<double> io(512);
   std::vector<double> l(512), r(512);
   const int64_t blocks = blocksFor(1.0, rate, 512);
@@ -366,7 +391,10 @@ void realTimeFactors() {
       std::unique_ptr<CBenchWrapper> w = makeInstance(rate, preset);
       if (w == nullptr)
         continue;
-      const std::string model = "model " + factorText(modelFactor(rate));
+      // Each preset against the plain model of its own settings.
+      const CEchoSettings settings =
+          std::string(preset) == "Flutter" ? flutterSettings() : CEchoSettings::defaultPreset();
+      const std::string model = "model " + factorText(modelFactor(rate, settings));
       for (int32_t frames = 32; frames <= 4096; frames *= 2)
         for (int bits : {32, 64}) {
           const double f = bits == 32 ? factor<float>(*w, rate, frames).first : factor<double>(*w, rate, frames).first;
@@ -847,31 +875,6 @@ public:
   int32_t frames;
   std::vector<std::vector<double>> in, out;
 };
-
-// "Flutter"'s own settings for the plain model.
-CEchoSettings flutterSettings() {
-  CEchoSettings s;
-  const double delay[2] = {0.0407879, 0.104963}, period[2] = {0.137556, 0.1}, feedback[2] = {0.251189, 0.239577},
-               panning[2] = {1.0, -1.0}, freq[2] = {2038.8, 2139.68}, tremPeriod[2] = {0.226337, 0.157074},
-               depth[2] = {0.016529, 0.0153266};
-  for (int k = 0; k < 2; ++k) {
-    orv::test::CEchoLineSettings& l = s.lines[k];
-    l.delay = delay[k];
-    l.period = period[k];
-    l.feedback = feedback[k];
-    l.panning = panning[k];
-    l.filterOn = true;
-    l.filterType = 1;
-    l.filterFreq = freq[k];
-    l.filterQ = 0.1;
-    l.filterDrive = 0.5;
-    l.tremoloOn = true;
-    l.tremoloPos = 0;
-    l.tremoloPeriod = tremPeriod[k];
-    l.tremoloDepth = depth[k];
-  }
-  return s;
-}
 
 constexpr int kRounds = 7;
 constexpr double kRoundSeconds = 3.0;
