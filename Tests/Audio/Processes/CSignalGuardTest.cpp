@@ -91,6 +91,28 @@ TEST(CSignalGuardTest, TheScanTellsWithinAboveAndNonFinite) {
   EXPECT_EQ(CSignalGuard::scan(nullptr, 64), CSignalGuard::kWithinKnee);
 }
 
+// The scan takes four samples a step and the rest one by one: a bad or
+// loud sample is found at every place of blocks of several lengths.
+TEST(CSignalGuardTest, TheScanFindsASampleAtEveryPlace) {
+  const struct {
+    double value;
+    CSignalGuard::EScan found;
+  } kinds[] = {{kNaN, CSignalGuard::kNonFinite},
+               {kInf, CSignalGuard::kNonFinite},
+               {-kInf, CSignalGuard::kNonFinite},
+               {-1.5, CSignalGuard::kAboveKnee},
+               {1.0, CSignalGuard::kWithinKnee}};
+  for (int32_t n : {4, 5, 7, 8, 13, 64}) {
+    for (const auto& kind : kinds) {
+      for (int32_t at = 0; at < n; ++at) {
+        std::vector<double> block(size_t(n), -0.25);
+        block[size_t(at)] = kind.value;
+        ASSERT_EQ(CSignalGuard::scan(block.data(), n), kind.found) << n << " samples, " << kind.value << " at " << at;
+      }
+    }
+  }
+}
+
 // One module between a source and a sink in blocks of 64; the source plays
 // a ramp and poisons the blocks listed in bad.
 class NonFiniteBlockTest : public test::CModuleFixture {
