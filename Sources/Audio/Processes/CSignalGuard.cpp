@@ -43,6 +43,24 @@ CSignalGuard::EScan CSignalGuard::scan(const double* samples, int32_t n) noexcep
   return peak > kKnee ? kAboveKnee : kWithinKnee;
 }
 
+bool CSignalGuard::isFinite(const double* samples, int32_t n) noexcept {
+  if (samples == nullptr)
+    return true;
+  __m128d poison0 = _mm_setzero_pd(), poison1 = _mm_setzero_pd();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128d a = _mm_loadu_pd(samples + i);
+    const __m128d b = _mm_loadu_pd(samples + i + 2);
+    poison0 = _mm_add_pd(poison0, _mm_sub_pd(a, a));
+    poison1 = _mm_add_pd(poison1, _mm_sub_pd(b, b));
+  }
+  const __m128d poison2 = _mm_add_pd(poison0, poison1);
+  double poison = _mm_cvtsd_f64(poison2) + _mm_cvtsd_f64(_mm_unpackhi_pd(poison2, poison2));
+  for (; i < n; ++i)
+    poison += samples[i] - samples[i];
+  return poison == 0.0;
+}
+
 void CSignalGuard::softLimit(const double* in, double* out, int32_t n) noexcept {
   for (int32_t i = 0; i < n; ++i)
     out[i] = softLimit(in[i]);

@@ -36,9 +36,8 @@ public:
   }
   // One pass over n samples (null reads silence).
   ORV_REALTIME static EScan scan(const double* samples, int32_t n) noexcept;
-  ORV_REALTIME static bool isFinite(const double* samples, int32_t n) noexcept {
-    return scan(samples, n) != kNonFinite;
-  }
+  // Every sample finite (null: true).
+  ORV_REALTIME static bool isFinite(const double* samples, int32_t n) noexcept;
   // softLimit from in to out (in place allowed).
   ORV_REALTIME static void softLimit(const double* in, double* out, int32_t n) noexcept;
 

@@ -89,6 +89,7 @@ TEST(CSignalGuardTest, TheScanTellsWithinAboveAndNonFinite) {
     EXPECT_EQ(CSignalGuard::scan(c.block.data(), int32_t(c.block.size())), c.found)
         << testing::PrintToString(c.block);
   EXPECT_EQ(CSignalGuard::scan(nullptr, 64), CSignalGuard::kWithinKnee);
+  EXPECT_TRUE(CSignalGuard::isFinite(nullptr, 64));
 }
 
 // The scan takes four samples a step and the rest one by one: a bad or
@@ -108,6 +109,8 @@ TEST(CSignalGuardTest, TheScanFindsASampleAtEveryPlace) {
         std::vector<double> block(size_t(n), -0.25);
         block[size_t(at)] = kind.value;
         ASSERT_EQ(CSignalGuard::scan(block.data(), n), kind.found) << n << " samples, " << kind.value << " at " << at;
+        ASSERT_EQ(CSignalGuard::isFinite(block.data(), n), kind.found != CSignalGuard::kNonFinite)
+            << n << " samples, " << kind.value << " at " << at;
       }
     }
   }
