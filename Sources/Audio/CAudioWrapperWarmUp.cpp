@@ -32,6 +32,9 @@ namespace {
 // gives none ("block-size").
 constexpr int32_t kDefaultPageLength = 8100;
 constexpr int32_t kSettleBlocks = 4;
+// The reserve of small pool blocks left in the instance's front.
+constexpr uint64_t kSmallReserveBytes = 256;
+constexpr int32_t kSmallReserveCount = 64;
 // The page table's inline capacity (CDSPModDelayBase).
 constexpr int32_t kPageTableInline = 8;
 // Silence after the sweep, longer than any cross-fade ("xfade-length") the
@@ -165,6 +168,15 @@ void CAudioWrapper::reserveDelayMemory() {
   }
   for (void* table : tables)
     COrvMemAllocator::free(table);
+  // Small objects the audio thread makes later and the main thread frees
+  // (visualisation records posted for other instances) find a reserve of
+  // each small class in the front.
+  CArray<void*, 64> small;
+  for (uint64_t bytes = 16; bytes <= kSmallReserveBytes; bytes += 16)
+    for (int32_t k = 0; k < kSmallReserveCount; ++k)
+      small.add(COrvMemAllocator::allocate(bytes));
+  for (void* block : small)
+    COrvMemAllocator::free(block);
 }
 
 } // namespace orv
