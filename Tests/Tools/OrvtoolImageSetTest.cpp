@@ -1,6 +1,7 @@
 // orvtool is, fnt and dump on image sets and fonts.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace orv::test {
 namespace {
 
 const std::string kFixtures = ORV_IMAGESET_FIXTURES;
+const std::string kRender = ORV_RENDER_GOLDEN;
 
 class OrvtoolImageSetTest : public COrvtoolFixture {
 protected:
@@ -36,6 +38,75 @@ TEST_F(OrvtoolImageSetTest, PacksTheFixtureAsItsCheckedInDump) {
   // The same inputs give the same bytes.
   ASSERT_EQ(orvtool({"is", kFixtures + "/fixture", path("b.is")}).status, 0);
   EXPECT_EQ(contentOf(path("a.is")), contentOf(path("b.is")));
+}
+
+// A grey-and-alpha PNG of w x h pixels, all transparent, through zlib.
+std::string transparentPng(uint32_t w, uint32_t h) {
+  auto be32 = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto chunk = [&](const char* type, const std::string& data) {
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    return be32(uint32_t(data.size())) + body + be32(uint32_t(crc));
+  };
+  std::string raw;
+  for (uint32_t y = 0; y < h; ++y)
+    raw += '\0' + std::string(size_t(w) * 2, '\0');
+  std::string packed(compressBound(uLong(raw.size())), '\0');
+  uLongf length = uLongf(packed.size());
+  compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(raw.data()),
+           uLong(raw.size()));
+  packed.resize(length);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x04\0\0\0", 5)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+TEST_F(OrvtoolImageSetTest, TrimsLayersToTheirVisibleBoxUnlessToldNotTo) {
+  // bar.png: a 6 x 30 box at (71, 23) of a 148 x 148 master; empty.png: 20 x 12, nothing visible.
+  const std::string dir = path("trim") + "/";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && cp " + kRender + "/trim/bar.png " + kRender +
+                         "/trim/empty.png '" + dir + "'").c_str()), 0);
+  writeContent(dir + "set.txt", "image bar.png 0 -1 2.0\nimage empty.png 0 -1 2.0\nrange Bar 0 0\n");
+  const struct {
+    std::vector<std::string> extra;
+    const char* bar;
+    const char* empty;
+  } cases[] = {
+      {{}, "size=6x30 offset=71,23 full=142,118 ", "size=0x0 offset=0,0 full=20,12 "},
+      {{"--no-trim"}, "size=148x148 offset=0,0 full=0,0 ", "size=20x12 offset=0,0 full=0,0 "},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"is", dir, path("t.is")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ToolRun packed = orvtool(args);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    const ToolRun dumped = orvtool({"dump", path("t.is")});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    EXPECT_NE(dumped.out.find(std::string("image 0 layers 1\n  layer slot=0 scale=2 ") + c.bar), std::string::npos)
+        << dumped.out;
+    EXPECT_NE(dumped.out.find(std::string("image 1 layers 1\n  layer slot=0 scale=2 ") + c.empty),
+              std::string::npos)
+        << dumped.out;
+  }
+}
+
+TEST_F(OrvtoolImageSetTest, RefusesPngsOfMoreThan8192PixelsASide) {
+  const std::string dir = path("big") + "/";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  writeContent(dir + "wide.png", transparentPng(8193, 1));
+  writeContent(dir + "tall.png", transparentPng(1, 8193));
+  writeContent(dir + "edge.png", transparentPng(8192, 2));
+  for (const char* name : {"wide.png", "tall.png"}) {
+    writeContent(dir + "set.txt", std::string("image ") + name + " 0 -1 1.0\n");
+    const ToolRun run = orvtool({"is", dir, path("big.is")});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.err.find("more than 8192 a side"), std::string::npos) << run.err;
+    EXPECT_EQ(contentOf(path("big.is")), "");
+  }
+  writeContent(dir + "set.txt", "image edge.png 0 -1 1.0\n");
+  const ToolRun edge = orvtool({"is", dir, path("big.is")});
+  EXPECT_EQ(edge.status, 0) << edge.err;
 }
 
 TEST_F(OrvtoolImageSetTest, RefusesBadLinesWithOneLineErrors) {

@@ -28,11 +28,17 @@ protected:
     ASSERT_EQ(std::system(("mkdir -p '" + path("res") + "'").c_str()), 0);
     const ToolRun packed = orvtool({"is", kGolden + "/frame", path("res/frame.is")});
     ASSERT_EQ(packed.status, 0) << packed.err;
+    // The same set trimmed (res) and whole (whole): the same pictures.
+    ASSERT_EQ(orvtool({"is", kGolden + "/trim", path("res/trim.is")}).status, 0);
+    ASSERT_EQ(std::system(("mkdir -p '" + path("whole") + "'").c_str()), 0);
+    const ToolRun whole = orvtool({"is", kGolden + "/trim", path("whole/trim.is"), "--no-trim"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
     const ToolRun baked = orvtool({"fnt", std::string(ORV_DEJAVU_DIR) + "/DejaVuSans.ttf", "11", path("res/base.fnt")});
     ASSERT_EQ(baked.status, 0) << baked.err;
   }
-  ToolRun render(const std::string& fragment, const std::string& out, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"render", kGolden + "/" + fragment, path(out), "--resources", path("res")};
+  ToolRun render(const std::string& fragment, const std::string& out, const std::vector<std::string>& extra = {},
+                 const std::string& resources = "res") {
+    std::vector<std::string> args{"render", kGolden + "/" + fragment, path(out), "--resources", path(resources)};
     args.insert(args.end(), extra.begin(), extra.end());
     return orvtool(args);
   }
@@ -105,6 +111,18 @@ TEST_F(OrvtoolRenderTest, ViewsFarBeyondThePixelRangeRenderAsTheirVisiblePart) {
       EXPECT_TRUE(contentOf(path("far.png")) == contentOf(path("near.png"))) << "at scale " << scale;
     }
   }
+}
+
+TEST_F(OrvtoolRenderTest, TrimmedLayersDrawAsTheWholeOnesAtBothScales) {
+  for (const auto& [scale, golden] : {std::pair{"1", "trim.png"}, {"2", "trim@2.png"}}) {
+    expectGolden("trim.xml", golden, scale);
+    const ToolRun whole = render("trim.xml", "untrimmed.png", {"--scale", scale}, "whole");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_TRUE(contentOf(path("untrimmed.png")) == contentOf(kGolden + "/" + golden))
+        << "the untrimmed set at scale " << scale << " draws another picture";
+  }
+  // The packed sets do differ: one holds the cropped layers.
+  EXPECT_LT(contentOf(path("res/trim.is")).size(), contentOf(path("whole/trim.is")).size());
 }
 
 TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {

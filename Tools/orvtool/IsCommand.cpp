@@ -8,7 +8,9 @@
 // PNG file (relative to DIR), the colour slot, the sample value and the scale
 // it was drawn for (1.0 or 2.0). A grey PNG without alpha becomes an alpha
 // layer (format 1), grey with alpha format 2, anything in colour format 4.
-// Layers are stored raw; the set is written in its QRAZ form.
+// Each layer is cropped to its visible pixels, its offsets and full sizes
+// keeping its place in the PNG's extent (--no-trim keeps it whole). Layers
+// are stored raw; the set is written in its QRAZ form.
 
 #include <png.h>
 
@@ -20,6 +22,7 @@
 #include "Core/CArguments.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
+#include "LayerTrim.h"
 #include "Other/CImageSet.h"
 #include "ToolCommand.h"
 #include "ToolSupport.h"
@@ -29,6 +32,8 @@ namespace orv::tool {
 namespace {
 
 constexpr const char* kWho = "orvtool is";
+// The largest PNG side read.
+constexpr png_uint_32 kMaxSide = 8192;
 
 struct CLine {
   int number = 0;
@@ -92,9 +97,10 @@ bool readPng(const std::string& path, CImageLayerData& layer, std::string& messa
     image.format = PNG_FORMAT_GA, format = 2;
   else
     image.format = PNG_FORMAT_GRAY, format = 1;
-  if (image.width > 32767 || image.height > 32767) {
+  if (image.width > kMaxSide || image.height > kMaxSide) {
     png_image_free(&image);
-    message = "larger than 32767 pixels";
+    message = std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels, more than " +
+              std::to_string(kMaxSide) + " a side";
     return false;
   }
   layer.reset();
@@ -112,7 +118,7 @@ bool readPng(const std::string& path, CImageLayerData& layer, std::string& messa
 
 class CSetBuilder {
 public:
-  CSetBuilder(const std::string& folder) : mFolder(folder) {}
+  CSetBuilder(const std::string& folder, bool trim) : mFolder(folder), mTrim(trim) {}
 
   bool add(const CLine& line, std::string& message) {
     const std::string& kind = line.words[0];
@@ -183,6 +189,12 @@ private:
         message = line.words[w] + ": " + message;
         return false;
       }
+      if (mTrim)
+        trimLayer(layer->data);
+      if (!layerInsideExtent(layer->data)) {
+        message = line.words[w] + ": the trimmed layer lies outside its extent";
+        return false;
+      }
       layer->slot = int16_t(slot);
       layer->data.sampleValue = sample;
       layer->data.scale = scale == "2.0" ? 2.0 : 1.0;
@@ -192,6 +204,7 @@ private:
   }
 
   std::string mFolder;
+  bool mTrim;
   std::vector<CPending> mRanges;
 };
 
@@ -201,16 +214,18 @@ int runIs(int argc, char** argv) {
   CArguments arguments;
   arguments.headerText = "packs an image set";
   arguments.description = "Writes OUT, the image set that DIR/set.txt describes with the PNG files "
-                          "it names (lines: range NAME FIRST LAST; image FILE SLOT SAMPLE SCALE ...).";
+                          "it names (lines: range NAME FIRST LAST; image FILE SLOT SAMPLE SCALE ...). "
+                          "Layers are cropped to their visible pixels unless --no-trim is given.";
   arguments.addRequired("DIR", CArguments::kFolder, "<DIR>: the folder of set.txt and the PNG files.");
   arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the image set to write.");
+  arguments.addOption('w', "no-trim", CArguments::kBool, "false", "-w, --no-trim: keep every layer whole.");
   if (const int status = checkCommandLine(arguments, kWho, argc, argv))
     return status;
   const std::string folder = toUTF8(arguments.getText("DIR"));
   std::string text;
   if (CError* err = readWholeFile(fromUTF8(folder + "set.txt"), text))
     return failWith(kWho, err);
-  CSetBuilder builder(folder);
+  CSetBuilder builder(folder, !arguments.getBool("no-trim"));
   std::string message;
   int lineNumber = 0;
   bool ok = true;
