@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@ struct RangeCase {
   const char* set;
   const char* range;
   int32_t images;
-  int32_t width, height; // every image's extent in units
+  int32_t width, height; // every image's extent in units; 0: per image, below
+  int32_t format = 2;    // 2 grey and alpha (tinted), 4 in its own colours
 };
 
 // Nine-piece frames: nine images of 4 x 4 units.
@@ -72,7 +75,56 @@ const RangeCase kRanges[] = {
     ORV_FRAME("shadow", "Shadow"),
     ORV_FRAME("shadowhard", "Shadow"),
     ORV_FRAME("statusbar", "Panel"),
+    {"knob4", "BG", 1, 74, 74},
+    {"knob4", "Base", 10, 74, 74},
+    {"knob4", "Indicator", 271, 74, 74},
+    {"knob4", "LED", 136, 74, 74},
+    {"knob4", "Color", 1, 74, 74},
+    {"knob4", "ColorHover", 1, 74, 74},
+    {"knob4", "Hairline", 1, 74, 74},
+    {"knob4", "HairlineZero", 1, 74, 74},
+    {"knob3", "KnobStatic", 1, 88, 88},
+    {"knob3", "KnobTeeth", 12, 88, 88},
+    {"knob3", "KnobPointer", 271, 88, 88},
+    {"knob3", "KnobStaticColor", 1, 88, 88},
+    {"knob3", "KnobLight", 1, 88, 88},
+    {"knoblabels", "LabelBG", 1, 74, 74},
+    {"knoblabels", "LabelBG88", 1, 88, 88},
+    {"shadowknob", "Knob74", 1, 74, 74},
+    {"shadowknob", "Knob88", 1, 88, 88},
+    {"csurface", "HSlider", 6, 0, 0},
+    {"scroller", "HBar", 5, 4, 10},
+    {"scroller", "VBar", 5, 10, 4},
+    {"scroller", "HTrack", 1, 10, 10},
+    {"scroller", "VTrack", 1, 10, 10},
+    {"scroller", "ArrowUp", 1, 10, 10},
+    {"scroller", "ArrowDown", 1, 10, 10},
+    {"scroller", "ArrowLeft", 1, 10, 10},
+    {"scroller", "ArrowRight", 1, 10, 10},
+    {"colorpicker", "GradWhite", 1, 256, 256},
+    {"colorpicker", "GradBlack", 1, 256, 256},
+    {"colorpicker", "GradSelector", 1, 30, 30},
+    {"colorpicker", "Spectrum", 1, 32, 256, 4},
+    {"colorpicker", "SpectrumSelector", 1, 32, 512},
+    {"texture", "Texture", 1, 64, 64},
+    {"orvalis", "Logo", 1, 96, 20, 4},
+    {"orvalis", "LogoMono", 1, 96, 20},
+    {"screenshots", "CardEcho", 1, 200, 120, 4},
+    {"screenshots", "CardFilter", 1, 200, 120, 4},
+    {"screenshots", "CardTremolo", 1, 200, 120, 4},
 };
+
+// The slider's pieces, whose extents differ: knob, dragged knob, pit start,
+// middle and end, the knob's shadow.
+const int32_t kSliderExtents[6][2] = {{12, 16}, {12, 16}, {4, 4}, {8, 4}, {4, 4}, {16, 20}};
+
+// Every set the product embeds.
+const char* const kSets[] = {"button",     "buttonab",     "checkbox",    "colorpicker", "csurface",
+                             "csurfacebg2", "csurfacebg2b", "editbox",     "frame",       "framedecor",
+                             "framex1",    "framex2",      "groupcaption", "instancename", "knob3",
+                             "knob4",      "knoblabels",   "multichange", "orvalis",     "popup",
+                             "popup2",     "ruler",        "screenshots", "scroller",    "shadow",
+                             "shadowhard", "shadowknob",   "statusbar",   "texture"};
 
 #undef ORV_FRAME
 
@@ -113,11 +165,11 @@ TEST_F(ProductArtTest, EveryRangeHasItsImagesAndExtents) {
       for (int32_t l = 0; l < image->layerCount(); ++l) {
         const CImageLayerData& d = image->layer(l)->data;
         EXPECT_EQ(d.scale, 2.0) << "drawn once at the master scale";
-        EXPECT_EQ(d.format, 2) << "grey and alpha, tinted through the slot";
+        EXPECT_EQ(d.format, c.format) << "image " << i;
         int64_t w = 0, h = 0;
         d.getDrawnSize(1.0, w, h);
-        EXPECT_EQ(w, c.width) << "image " << i;
-        EXPECT_EQ(h, c.height) << "image " << i;
+        EXPECT_EQ(w, c.width > 0 ? c.width : kSliderExtents[i - first][0]) << "image " << i;
+        EXPECT_EQ(h, c.height > 0 ? c.height : kSliderExtents[i - first][1]) << "image " << i;
       }
     }
     if (c.images == 9) {
@@ -126,7 +178,11 @@ TEST_F(ProductArtTest, EveryRangeHasItsImagesAndExtents) {
     }
     seen.push_back(c.set);
   }
-  // Every image of a set belongs to a range the table names.
+  // Every set is there, and every image of a set belongs to a range the
+  // table names.
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  EXPECT_EQ(seen, std::vector<std::string>(std::begin(kSets), std::end(kSets)));
   for (const std::string& name : seen) {
     int32_t named = 0;
     for (const RangeCase& c : kRanges)
@@ -196,6 +252,46 @@ TEST_F(ProductArtTest, OneUnitLinesOnWholeUnitsArePixelSharpAtScale1) {
   for (int32_t y = 0; y < 8; ++y)
     for (int32_t x = 0; x < 8; ++x)
       EXPECT_EQ(master.pixels[(y * 8 + x) * 2], y >= 6 ? 130 : 230) << x << "," << y;
+}
+
+// The alpha-weighted centre of a layer's visible pixels in units of its
+// extent (offsets counted: the layer may be stored trimmed).
+void visibleCentre(const CImageLayerData& d, double& x, double& y) {
+  double sx = 0, sy = 0, sum = 0;
+  for (int32_t py = 0; py < d.height; ++py)
+    for (int32_t px = 0; px < d.width; ++px) {
+      const double a = d.pixels[(size_t(py) * d.width + px) * size_t(d.format) + size_t(d.format) - 1];
+      sx += a * (px + d.xOffset + 0.5), sy += a * (py + d.yOffset + 0.5), sum += a;
+    }
+  ASSERT_GT(sum, 0);
+  x = sx / sum / d.scale;
+  y = sy / sum / d.scale;
+}
+
+TEST_F(ProductArtTest, PickerMarkersCentreWhereThePickerPlacesThem) {
+  double x = 0, y = 0;
+  visibleCentre(firstLayer("colorpicker", "GradSelector"), x, y);
+  EXPECT_NEAR(x, 15, 0.5);
+  EXPECT_NEAR(y, 15, 0.5);
+  visibleCentre(firstLayer("colorpicker", "SpectrumSelector"), x, y);
+  EXPECT_NEAR(x, 16, 0.5);
+  EXPECT_NEAR(y, 256, 1.0) << "the mark at the middle of its 512 units";
+}
+
+TEST_F(ProductArtTest, AllLayersTogetherStayUnder16MB) {
+  int64_t bytes = 0;
+  for (const char* name : kSets) {
+    const CImageSet* s = set(name);
+    ASSERT_NE(s, nullptr) << name;
+    for (int32_t i = 0; i < s->imageCount(); ++i)
+      for (int32_t l = 0; l < s->image(i)->layerCount(); ++l) {
+        const CImageLayerData& d = s->image(i)->layer(l)->data;
+        EXPECT_EQ(d.encoded, 0) << name << " image " << i << ": shipped sets are raw";
+        bytes += d.pixels.length();
+      }
+  }
+  EXPECT_LT(bytes, 16 << 20);
+  std::printf("raw layer bytes of the %zu sets: %lld\n", std::size(kSets), static_cast<long long>(bytes));
 }
 
 } // namespace

@@ -16,5 +16,9 @@ struct ArtEntry {
 // The sets of each family source.
 void addFrameSets(std::vector<ArtEntry>& sets);
 void addTextureSets(std::vector<ArtEntry>& sets);
+void addKnobSets(std::vector<ArtEntry>& sets);
+void addSliderSets(std::vector<ArtEntry>& sets);
+void addPickerSets(std::vector<ArtEntry>& sets);
+void addLogoSets(std::vector<ArtEntry>& sets);
 
 } // namespace orv::art

@@ -23,6 +23,10 @@ using orv::art::ArtEntry;
 std::vector<ArtEntry> allSets() {
   std::vector<ArtEntry> sets;
   orv::art::addFrameSets(sets);
+  orv::art::addKnobSets(sets);
+  orv::art::addSliderSets(sets);
+  orv::art::addPickerSets(sets);
+  orv::art::addLogoSets(sets);
   orv::art::addTextureSets(sets);
   return sets;
 }
