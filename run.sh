@@ -34,3 +34,4 @@ echo
 echo "TandemEcho: the files are in $out:"
 echo "  impulse.wav (the input), default.wav, stereo-ping-pong.wav (32-bit float WAV)"
 echo "The bundle is $bundle; the benchmarks are in $dir/Bench."
+echo "The contact sheets of the image sets (NAME@1.png, NAME@2.png) are in $dir/Generated/TandemEcho/Gfx/Sheets."

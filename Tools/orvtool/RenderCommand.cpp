@@ -9,7 +9,6 @@
 // picture. --resources DIR serves DIR's image sets and fonts under the names
 // data sets use ("../../../Gfx/Imagesets/NAME.is", "../../../Gfx/Fonts/NAME.fnt").
 
-#include <png.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "CFolderResources.h"
 #include "CRenderTree.h"
+#include "PngWriter.h"
 #include "Core/CArguments.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
@@ -112,47 +112,6 @@ std::string findUnknownTag(const std::string& source, const std::string& fileNam
 
 [[nodiscard]] CError* badInput(const char* message) {
   return ORV_ERROR(nullptr, emptyString, message);
-}
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-  out->append(reinterpret_cast<const char*>(data), length);
-}
-
-void flushNothing(png_structp) {}
-
-// The bitmap's R, G, B bytes as a PNG: fixed settings and no time stamp, so
-// that one picture always gives the same bytes.
-[[nodiscard]] CError* encodePng(const CLinearBitmap& bitmap, std::string& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return badInput("libpng could not start.");
-  }
-  std::string row(size_t(bitmap.width) * 3, '\0');
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return badInput("libpng could not write the picture.");
-  }
-  png_set_write_fn(png, &out, &appendBytes, &flushNothing);
-  png_set_IHDR(png, info, png_uint_32(bitmap.width), png_uint_32(bitmap.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 9);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_write_info(png, info);
-  for (int32_t y = 0; y < bitmap.height; ++y) {
-    const uint8_t* p = bitmap.pixel(0, y);
-    for (int32_t x = 0; x < bitmap.width; ++x) {
-      row[size_t(3 * x)] = char(p[4 * x]);
-      row[size_t(3 * x + 1)] = char(p[4 * x + 1]);
-      row[size_t(3 * x + 2)] = char(p[4 * x + 2]);
-    }
-    png_write_row(png, reinterpret_cast<png_const_bytep>(row.data()));
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return nullptr;
 }
 
 } // namespace

@@ -21,5 +21,6 @@ int runBank(int argc, char** argv);
 int runIs(int argc, char** argv);
 int runFnt(int argc, char** argv);
 int runRender(int argc, char** argv);
+int runSheet(int argc, char** argv);
 
 } // namespace orv::tool

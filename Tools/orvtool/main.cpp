@@ -19,9 +19,11 @@ const ToolCommand kCommands[] = {
     {"dsc", "orvtool dsc IN.xml OUT", &orv::tool::runDsc},
     {"dump", "orvtool dump IN (a data set, or an .is or .fnt file)", &orv::tool::runDump},
     {"bank", "orvtool bank IN.xml OUT [--palette-of NAME]", &orv::tool::runBank},
-    {"is", "orvtool is DIR OUT", &orv::tool::runIs},
+    {"is", "orvtool is DIR OUT [--no-trim]", &orv::tool::runIs},
     {"fnt", "orvtool fnt FONT SIZE OUT", &orv::tool::runFnt},
     {"render", "orvtool render IN.xml OUT.png [--scale F] [--sectors N]", &orv::tool::runRender},
+    {"sheet", "orvtool sheet IN.is OUT.png --font FONT.fnt [--scale F] [--tint SLOT=RRGGBB]... [--cells FILE]",
+     &orv::tool::runSheet},
 };
 
 void printUsage(std::FILE* to) {
