@@ -185,8 +185,11 @@ CImageLayerData* CImageLayerData::makeScaledCopy(double displayScale) const {
   auto* copy = orvNew<CImageLayerData>();
   CByteArray raw;
   raw.setLength(int32_t(scaledSize));
-  resampleLayerPixels(pixels.data(), width, height, format, xOffset, yOffset, f, raw.data(),
-                      int32_t(w), int32_t(h));
+  if (f == 1.0 && w == width && h == height)
+    std::memcpy(raw.data(), pixels.data(), size_t(scaledSize)); // drawn for this scale: as it is
+  else
+    resampleLayerPixels(pixels.data(), width, height, format, xOffset, yOffset, f, raw.data(),
+                        int32_t(w), int32_t(h));
   copy->scale = displayScale;
   copy->invScale = 1 / displayScale;
   copy->width = int32_t(w);

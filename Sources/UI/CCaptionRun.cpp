@@ -24,6 +24,19 @@ double advanceOf(const CImage* glyph, double scale) noexcept {
   return d.advance * d.invScale * scale;
 }
 
+// The layer a glyph is drawn from at the display scale: the one drawn for
+// the scale nearest to it (a font baked at scales 1 and 2 draws its 2.0
+// layers at scale 2 as they are, and resamples from them at 1.5).
+const CImageLayer* nearestLayer(const CImage* glyph, double scale) noexcept {
+  const CImageLayer* best = glyph->layer(0);
+  for (int32_t l = 1; l < glyph->layerCount(); ++l) {
+    const CImageLayer* layer = glyph->layer(l);
+    if (std::fabs(layer->data.scale - scale) < std::fabs(best->data.scale - scale))
+      best = layer;
+  }
+  return best;
+}
+
 } // namespace
 
 void CCaptionRun::measure() noexcept {
@@ -80,12 +93,10 @@ void CCaptionRun::stampText(int32_t colorEntry, double dx, double dy) {
     const CImage* glyph = f->glyph(text.charAt(i));
     if (glyph == nullptr)
       continue;
-    for (int32_t l = 0; l < glyph->layerCount(); ++l) {
-      const CSpriteBlit* sprite = nullptr;
-      owner->requestImagePrepare(sprite, &glyph->layer(l)->data, color, true, false, 1.0);
-      if (sprite != nullptr)
-        stamps.add(CStamp{sprite, int32_t(std::lround(pen)), int32_t(std::lround(baseline))});
-    }
+    const CSpriteBlit* sprite = nullptr;
+    owner->requestImagePrepare(sprite, &nearestLayer(glyph, scale)->data, color, true, false, 1.0);
+    if (sprite != nullptr)
+      stamps.add(CStamp{sprite, int32_t(std::lround(pen)), int32_t(std::lround(baseline))});
     pen += advanceOf(glyph, scale);
   }
 }

@@ -145,7 +145,9 @@ TEST_F(OrvtoolImageSetTest, BakesAFontAndDumpsIt) {
   const ToolRun dumped = orvtool({"dump", path("f.fnt")});
   ASSERT_EQ(dumped.status, 0) << dumped.err;
   EXPECT_EQ(dumped.out.rfind("images 256\nimage 0 layers 0\n", 0), 0u) << dumped.out.substr(0, 200);
-  EXPECT_NE(dumped.out.find("image 65 layers 1\n  layer slot=0 scale=1 "), std::string::npos);
+  // Each glyph at scale 1, then at scale 2 (hinted at twice the size).
+  EXPECT_NE(dumped.out.find("image 65 layers 2\n  layer slot=0 scale=1 "), std::string::npos);
+  EXPECT_NE(dumped.out.find("  layer slot=0 scale=2 "), std::string::npos);
   EXPECT_NE(dumped.out.find("format=1 encoded=0 sample=255 "), std::string::npos);
   EXPECT_NE(dumped.out.find("\nmetrics ascent="), std::string::npos);
 

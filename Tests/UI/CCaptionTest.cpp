@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -188,6 +190,46 @@ TEST_F(CCaptionTest, PreparesAStampPerGlyphOnlyWithAFont) {
       rows.push_back(y);
   EXPECT_EQ(columns, (std::vector<int>{10, 11, 13})) << "the second glyph at 13.3, cut at 14";
   EXPECT_EQ(rows, (std::vector<int>{12, 13, 14}));
+}
+
+TEST_F(CCaptionTest, AGlyphDrawsTheLayerDrawnForTheScaleNearestTheWindows) {
+  // "A" in two layers: 2 x 3 pixels at scale 1, and at scale 2 a 4 x 6
+  // layer whose left column alone is ink, so that each is told apart.
+  test::CViewTestTree tree({"Text"});
+  CFontObject* font = addFont(tree);
+  ASSERT_NE(font, nullptr);
+  CImageLayerData& two = font->style[CFontObject::kRegular]->images.image('A')->addLayer()->data;
+  uint32_t pixels[24] = {};
+  for (int y = 0; y < 6; ++y)
+    pixels[y * 4] = 0xFF000000u;
+  ASSERT_EQ(errorLines(two.setPixels(4, 6, 0, -6, 2.0, 0, 1, 255, pixels, 32)), std::vector<std::string>{});
+  two.advance = 6.6;
+  auto* caption = tree.add<CCaption>(tree.window, "ui:caption", "c",
+                                     {{"title", "A"}, {"font-name", "ui.font"}, {"text-color", "/Text"}});
+  ASSERT_NE(caption, nullptr);
+  const struct {
+    double scale;
+    std::vector<int> columns; // the inked columns of the glyph's middle row
+  } cases[] = {{1.0, {0, 1}}, {2.0, {0}}, {1.6, {0}}, {1.4, {0, 1, 2}}};
+  for (const auto& c : cases) {
+    tree.window->getArea().setScale(c.scale, c.scale);
+    tree.place(caption, {0, 0, 20, 20});
+    ASSERT_TRUE(caption->runPrepareDraw());
+    EXPECT_EQ(caption->getRun().stampCount(), 1) << "one layer a glyph, at scale " << c.scale;
+    CLinearBitmap bitmap;
+    ASSERT_EQ(bitmap.resize(20, 20, true), nullptr);
+    caption->paint(CPaintContext{&bitmap, 0, 0, CIntRect{0, 0, 20, 20}, 0});
+    int bottom = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        if (bitmap.pixel(x, y)[2] != 0)
+          bottom = std::max(bottom, y);
+    std::vector<int> columns;
+    for (int x = 0; x < 20; ++x)
+      if (bitmap.pixel(x, bottom - 1)[2] != 0)
+        columns.push_back(x);
+    EXPECT_EQ(columns, c.columns) << "at scale " << c.scale;
+  }
 }
 
 } // namespace
