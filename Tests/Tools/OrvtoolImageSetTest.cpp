@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Core/CByteArray.h"
+#include "Other/CFont.h"
+#include "Other/CImageSet.h"
+#include "Other/ImageResample.h"
 #include "OrvtoolTestSupport.h"
 
 namespace orv::test {
@@ -157,6 +161,84 @@ TEST_F(OrvtoolImageSetTest, BakesAFontAndDumpsIt) {
   const ToolRun bad = orvtool({"dump", path("broken.fnt")});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("broken.fnt: "), std::string::npos) << bad.err;
+}
+
+// The dump's block of image i (its "image" line and its layers).
+std::string imageBlock(const std::string& dump, int i) {
+  const std::string head = "image " + std::to_string(i) + " layers";
+  const size_t start = dump.find(head);
+  if (start == std::string::npos)
+    return "";
+  const size_t end = dump.find("\nimage ", start + 1);
+  return dump.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST_F(OrvtoolImageSetTest, APictureReplacesOneGlyphAndLeavesTheOthers) {
+  const std::string ttf = ORV_DEJAVU_DIR "/DejaVuSans.ttf";
+  const std::string icon = kRender + "/trim/close.png"; // 20 x 20, drawn at scale 2
+  ASSERT_EQ(orvtool({"fnt", ttf, "11", path("base.fnt")}).status, 0);
+  const ToolRun baked = orvtool({"fnt", ttf, "11", path("button.fnt"), "--replace", "96=" + icon});
+  ASSERT_EQ(baked.status, 0) << baked.err;
+  const std::string base = orvtool({"dump", path("base.fnt")}).out;
+  const std::string button = orvtool({"dump", path("button.fnt")}).out;
+  for (int i = 0; i < 256; ++i)
+    if (i != 96)
+      EXPECT_EQ(imageBlock(button, i), imageBlock(base, i)) << "glyph " << i;
+  const std::string glyph = imageBlock(button, 96);
+  EXPECT_NE(glyph.find("layers 2\n  layer slot=0 scale=1 size=10x10 offset=0,-10 "), std::string::npos) << glyph;
+  EXPECT_NE(glyph.find("advance=11 "), std::string::npos) << glyph;
+  EXPECT_NE(glyph.find("  layer slot=0 scale=2 size=20x20 offset=0,-20 "), std::string::npos) << glyph;
+  EXPECT_NE(glyph.find("advance=21 "), std::string::npos) << glyph;
+  EXPECT_EQ(button.substr(button.find("\nmetrics")), base.substr(base.find("\nmetrics")));
+
+  // The 2.0 layer is the PNG's alpha; the 1.0 layer its 2 : 1 copy as the
+  // editor scales layers.
+  const std::string dir = path("icon") + "/";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && cp " + icon + " '" + dir + "'").c_str()), 0);
+  writeContent(dir + "set.txt", "image close.png 0 -1 2.0\n");
+  ASSERT_EQ(orvtool({"is", dir, path("icon.is"), "--no-trim"}).status, 0);
+  CFont font;
+  CImageSet packed;
+  CByteArray bytes;
+  std::string text = contentOf(path("button.fnt"));
+  bytes.assign(text.data(), int32_t(text.size()));
+  ASSERT_EQ(font.loadMemory(bytes), nullptr);
+  text = contentOf(path("icon.is"));
+  bytes.assign(text.data(), int32_t(text.size()));
+  ASSERT_EQ(packed.loadMemory(bytes), nullptr);
+  const CImageLayerData& one = font.images.image(96)->layer(0)->data;
+  const CImageLayerData& two = font.images.image(96)->layer(1)->data;
+  const CImageLayerData& png = packed.image(0)->layer(0)->data;
+  ASSERT_EQ(png.width * png.height, 400);
+  for (int32_t i = 0; i < 400; ++i)
+    ASSERT_EQ(two.pixels[i], png.pixels[2 * i + 1]) << i;
+  std::vector<uint8_t> scaled(100);
+  resampleLayerPixels(two.pixels.data(), 20, 20, 1, 0, 0, 0.5, scaled.data(), 10, 10);
+  for (int32_t i = 0; i < 100; ++i)
+    EXPECT_EQ(one.pixels[i], scaled[size_t(i)]) << i;
+}
+
+TEST_F(OrvtoolImageSetTest, RefusesAReplacementOutsideTheCodesOrWithoutAlpha) {
+  const std::string ttf = ORV_DEJAVU_DIR "/DejaVuSans.ttf";
+  const struct {
+    std::string replace;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"31=" + kRender + "/trim/close.png", 2, "CODE 32 to 255"},
+      {"256=" + kRender + "/trim/close.png", 2, "CODE 32 to 255"},
+      {"96", 2, "CODE=PNG"},
+      {"x=" + kRender + "/trim/close.png", 2, "CODE=PNG"},
+      {"96=" + kFixtures + "/fixture/mask.png", 1, "has no alpha"},
+      {"96=" + path("nothing.png"), 1, "nothing.png"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = orvtool({"fnt", ttf, "11", path("r.fnt"), "--replace", c.replace});
+    EXPECT_EQ(run.status, c.status) << c.replace << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.replace << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_EQ(contentOf(path("r.fnt")), "") << "nothing written";
+  }
 }
 
 } // namespace
