@@ -24,7 +24,7 @@
 namespace orv {
 namespace {
 
-const char* const kFontObjects[] = {"base",  "compact", "compact-small", "micro",
+const char* const kFontObjects[] = {"base",  "button", "compact", "compact-small", "micro",
                                     "micro-sm", "micro-sm2", "small",     "title"};
 
 class ProductGraphicsTest : public testing::Test {
@@ -86,6 +86,34 @@ TEST_F(ProductGraphicsTest, BaseGlyphsAreBakedFromTheOutlines) {
   // The bold style is wider.
   const CFont* bold = font("base")->getStyle(CFontObject::kBold);
   EXPECT_GE(bold->glyph('W')->layer(0)->data.advance, base->glyph('W')->layer(0)->data.advance);
+}
+
+TEST_F(ProductGraphicsTest, TheButtonFontIsBaseWithTheDeleteIconForTheGraveAccent) {
+  const CFont* base = font("base")->measuringFont();
+  const CFont* button = font("button")->measuringFont();
+  ASSERT_NE(button, nullptr);
+  for (uint32_t code = 32; code < 256; ++code) {
+    const CImage* a = base->glyph(code);
+    const CImage* b = button->glyph(code);
+    ASSERT_EQ(a == nullptr, b == nullptr) << code;
+    if (a == nullptr)
+      continue;
+    ASSERT_EQ(a->layerCount(), b->layerCount()) << code;
+    bool same = true;
+    for (int32_t l = 0; l < a->layerCount(); ++l) {
+      const CImageLayerData &x = a->layer(l)->data, &y = b->layer(l)->data;
+      same = same && x.width == y.width && x.height == y.height && x.advance == y.advance &&
+             x.pixels == y.pixels;
+    }
+    EXPECT_EQ(same, code != 96) << code;
+  }
+  // The icon: 10 units, its layers at scales 1 and 2, standing on the baseline.
+  const CImage* icon = button->glyph(96);
+  ASSERT_EQ(icon->layerCount(), 2);
+  EXPECT_EQ(icon->layer(0)->data.width, 10);
+  EXPECT_EQ(icon->layer(0)->data.advance, 11);
+  EXPECT_EQ(icon->layer(1)->data.width, 20);
+  EXPECT_EQ(icon->layer(1)->data.scale, 2.0);
 }
 
 TEST_F(ProductGraphicsTest, FindImageInTheButtonSet) {

@@ -27,6 +27,10 @@ int32_t CArtSet::addImage(const std::vector<CLayer>& layers) {
   return index;
 }
 
+bool CArtSet::addLoosePicture(const std::string& file, CArtCanvas& canvas) {
+  return !failed() && canvas.writePng(mFolder + file, false, mError);
+}
+
 void CArtSet::addRange(const std::string& name, int32_t first, int32_t last) {
   mRanges.push_back(name + " " + std::to_string(first) + " " + std::to_string(last));
 }

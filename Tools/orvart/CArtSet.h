@@ -29,6 +29,9 @@ public:
   // Adds the next image with its layers (bottom first); returns its index,
   // or -1 when a PNG cannot be written (error() says why).
   int32_t addImage(const std::vector<CLayer>& layers);
+  // Writes a picture beside the set that is none of its images (for a
+  // build step other than the packer); false (and error()) on failure.
+  bool addLoosePicture(const std::string& file, CArtCanvas& canvas);
   // Names the images first to last.
   void addRange(const std::string& name, int32_t first, int32_t last);
 

@@ -185,6 +185,24 @@ bool drawButton(CArtSet& set) {
     roundedRect(cr, 4, 3, 8, 9, 1);
     cairo_fill(cr);
   });
+  if (ok) {
+    // The delete buttons' icon, which the button font shows for "`": a
+    // cross in a ring, 10 x 10 units.
+    CArtCanvas cross(10, 10);
+    cairo_t* cr = cross.cr();
+    setGrey(cr, kInk);
+    cairo_set_line_width(cr, 1);
+    cairo_arc(cr, 5, 5, 4.5, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 1.25);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, 3.25, 3.25);
+    cairo_line_to(cr, 6.75, 6.75);
+    cairo_move_to(cr, 6.75, 3.25);
+    cairo_line_to(cr, 3.25, 6.75);
+    cairo_stroke(cr);
+    ok = set.addLoosePicture("delete.png", cross);
+  }
   return ok;
 }
 
