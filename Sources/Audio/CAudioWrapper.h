@@ -171,6 +171,8 @@ public:
   // Applies the events at blockPosition and lowers limit to the distance
   // to the next one; true when any was applied.
   ORV_REALTIME bool applyDueEvents(int32_t& limit) noexcept;
+  // length, lowered to the distance to the first event after blockPosition.
+  ORV_REALTIME int32_t limitToNextEvent(int32_t length) const noexcept;
   // Retries the held-back parameter and host writes.
   ORV_REALTIME void retryHeldWrites() noexcept;
   ORV_REALTIME void exchangeBlockData(bool first, int32_t length) noexcept;
@@ -218,7 +220,8 @@ public:
   // --- host information
 
   // Only finite tempi above 0, clamped to 1 .. 1000; the same tempo again
-  // writes nothing. Audio or main thread.
+  // writes nothing. Audio or main thread; on the audio thread the tempo is
+  // written at the next block's start, after the main thread's changes.
   ORV_REALTIME void setHostBPM(double bpm) noexcept;
   ORV_REALTIME void setHostRecording(bool recording) noexcept;
   ORV_REALTIME void setOffline(bool offline) noexcept;
@@ -266,6 +269,8 @@ public:
   // Warm-ups run so far (one per set-up).
   int32_t getWarmUpCount() const noexcept { return warmUpCount; }
   bool isLatencyAcknowledged() const noexcept { return isLatencyReported.load(std::memory_order_acquire); }
+  // The graph has played no host sub-block since its last reset.
+  bool isAtRest() const noexcept { return processContext.isAtRest(); }
   // Data exchanges since construction (every host block has at least one).
   int64_t getExchangeCount() const noexcept { return exchangeCount; }
   int32_t getOversamplingMode() const noexcept { return oversamplingMode; }

@@ -222,6 +222,13 @@ void CAudioWrapper::setHostBPM(double bpm) noexcept {
   if (bpm == lastHostBPM)
     return;
   lastHostBPM = bpm;
+  if (plat::CThreadRole::isAudioThread()) {
+    // Written by the block's first retry, after the main thread's changes:
+    // a tempo chain they recomputed from an older tempo would undo it.
+    heldHostValues[kHostBPM] = bpm;
+    heldHostFlags[kHostBPM] = 1;
+    return;
+  }
   writeHostParam(kHostBPM, bpm);
 }
 

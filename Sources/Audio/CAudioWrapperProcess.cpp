@@ -153,6 +153,13 @@ bool CAudioWrapper::applyDueEvents(int32_t& limit) noexcept {
   return applied;
 }
 
+int32_t CAudioWrapper::limitToNextEvent(int32_t length) const noexcept {
+  for (int32_t i = events.nextIndex(); i < events.count(); ++i)
+    if (events.at(i).offset > blockPosition)
+      return std::min(length, events.at(i).offset - blockPosition);
+  return length;
+}
+
 void CAudioWrapper::holdParamEvent(int32_t index, double value) noexcept {
   if (index < 0 || index >= heldFlags.count())
     return;
@@ -292,20 +299,29 @@ void CAudioWrapper::processBlock(const CAudioBlockData& block) noexcept {
   applyChannelConfig();
   sortEvents(frames);
   if (frames == 0) {
-    // Events still apply, and the main thread's changes are taken over.
+    // The main thread's changes are taken over, then events still apply.
+    exchangeBlockData(true, 0);
     retryHeldWrites();
     int32_t none = 0;
     applyDueEvents(none);
-    exchangeBlockData(true, 0);
   }
   const int32_t limit = frames > 0 ? getSubBlockLimit() : kMaxSubBlock;
   bool first = true;
   for (int32_t position = 0; position < frames;) {
     int32_t length = std::min(frames - position, limit);
-    retryHeldWrites();
-    const bool applied = applyDueEvents(length);
-    if (first || applied)
-      exchangeBlockData(first, length);
+    if (first) {
+      // What the main thread changed came before this block: it is taken
+      // first, so that the block's own values (its tempo, its events at 0)
+      // are not overwritten by older ones.
+      length = limitToNextEvent(length);
+      exchangeBlockData(true, length);
+      retryHeldWrites();
+      applyDueEvents(length);
+    } else {
+      retryHeldWrites();
+      if (applyDueEvents(length))
+        exchangeBlockData(false, length);
+    }
     first = false;
     runSubBlock(block, position, length);
     // What the host set before it played has been taken at once; from here
@@ -344,10 +360,10 @@ void CAudioWrapper::flushProcess() noexcept {
   const int32_t latencyBefore = env->latency;
   applyChannelConfig();
   sortEvents(1);
+  exchangeBlockData(true, 1);
   retryHeldWrites();
   int32_t one = 1;
   applyDueEvents(one);
-  exchangeBlockData(true, 1);
   int32_t inputs = 0;
   {
     plat::CSpinLockGuard guard(env->getSpinLock());

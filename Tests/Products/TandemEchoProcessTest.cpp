@@ -225,6 +225,64 @@ TEST_F(TandemEchoProcessTest, TheHostTempoIsUsedOnlyWhenValid) {
   plugin->stop();
 }
 
+// The host's tempo is in force from the first block it plays, whether the
+// switch came before it through the controller and the queue or in the
+// queue alone.
+TEST_F(TandemEchoProcessTest, HostTempoSwitchedOnBeforeTheFirstBlockIsTheHostsTempo) {
+  const struct {
+    double tempo;
+    int64_t firstEcho;
+  } cases[] = {{60.0, 48000}, {90.0, 32000}, {140.0, 20571}, {200.0, 14400}};
+  for (bool withController : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.tempo << " BPM" << (withController ? ", controller and queue" : ", queue"));
+      std::string error;
+      orvload::CPluginInstance* p = make(error);
+      ASSERT_NE(p, nullptr) << error;
+      ASSERT_EQ(p->setup(48000.0, 512, kSample32), kResultOk);
+      ASSERT_EQ(p->start(), kResultOk);
+      const ParamID hostBpm = ParamID(idOf(*p, "HostBPM"));
+      const double on = valueOf(*p, "HostBPM", "On");
+      if (withController) {
+        EXPECT_EQ(p->controller->setParamNormalized(hostBpm, on), kResultOk);
+      }
+      p->changes.add(hostBpm, 0, on);
+      p->context.tempo = c.tempo;
+      const auto out = render(*p, int32_t(c.firstEcho) + 1000, 512);
+      EXPECT_EQ(firstAbove(out[0], 1, 1e-6), c.firstEcho);
+      EXPECT_NEAR(out[0][size_t(c.firstEcho)], 0.501187, 1e-6);
+      p->stop();
+    }
+  }
+}
+
+TEST_F(TandemEchoProcessTest, ANonFiniteValueIsRefusedAndChangesNothing) {
+  start(*plugin, 512, kSample32);
+  // Somewhere other than the defaults, so that a refusal that resets shows.
+  EXPECT_EQ(plugin->controller->setParamNormalized(999, 0.1), kResultOk);
+  render(*plugin, 1024, 512, false);
+  const std::vector<uint8_t> before = stateOf(*plugin);
+  const size_t editsBefore = handler.edits.size();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const char* title : {"1Delay", "Bypass", "DryMute", "Program"}) {
+    const ParamID id = std::string(title) == "Program" ? 999 : ParamID(idOf(*plugin, title));
+    const double value = plugin->controller->getParamNormalized(id);
+    for (double bad : {nan, inf, -inf}) {
+      SCOPED_TRACE(testing::Message() << title << " = " << bad);
+      EXPECT_EQ(plugin->controller->setParamNormalized(id, bad), kResultFalse);
+      EXPECT_EQ(plugin->controller->getParamNormalized(id), value);
+      render(*plugin, 512, 512, false);
+      EXPECT_EQ(stateOf(*plugin), before);
+    }
+  }
+  EXPECT_EQ(handler.edits.size(), editsBefore);
+  // A finite value still goes through.
+  EXPECT_EQ(plugin->controller->setParamNormalized(999, 0.0), kResultOk);
+  EXPECT_EQ(plugin->controller->getParamNormalized(999), 0.0);
+  plugin->stop();
+}
+
 // --- state
 
 class TandemEchoStateTest : public TandemEchoProcessTest {

@@ -1,5 +1,7 @@
 #include "Audio/VST/CEditControllerBase.h"
 
+#include <cmath>
+
 #include "Platform/CMainLoop.h"
 
 namespace orv::vst {
@@ -71,6 +73,9 @@ CEditControllerBase::ParamValue PLUGIN_API CEditControllerBase::getParamNormaliz
 
 tresult PLUGIN_API CEditControllerBase::setParamNormalized(ParamID id, ParamValue value) {
   mainThreadTurn();
+  // The SDK's parameters would store a NaN (its clamp lets it through).
+  if (!std::isfinite(value))
+    return Steinberg::kResultFalse;
   return EditController::setParamNormalized(id, value);
 }
 

@@ -5,7 +5,7 @@
 namespace orv::vst {
 
 // The edit-controller side of our plug-ins: the SDK's EditController (its
-// parameter container and the component handler's gestures) with two
+// parameter container and the component handler's gestures) with three
 // changes.
 // - Every entry runs a main-thread turn first (mainThreadTurn): on Linux a
 //   host offers its run loop only while an editor is attached, so work that
@@ -16,6 +16,8 @@ namespace orv::vst {
 //   setComponentState) carry nothing and answer kResultOk: in a single
 //   component the component's state is the only state, and a host that
 //   restores both would otherwise apply it twice.
+// - setParamNormalized refuses a value that is not finite (kResultFalse)
+//   and changes nothing; the SDK's clamp lets a NaN through.
 // The SDK's global update handler is never installed (EditControllerEx1
 // would install it): Parameter::setNormalized would call into it.
 class CEditControllerBase : public Steinberg::Vst::EditController {
