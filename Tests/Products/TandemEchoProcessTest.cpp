@@ -283,6 +283,130 @@ TEST_F(TandemEchoProcessTest, ANonFiniteValueIsRefusedAndChangesNothing) {
   plugin->stop();
 }
 
+// --- values from the controller and the queue
+
+class TandemEchoValuePathTest : public TandemEchoProcessTest {
+protected:
+  static constexpr int32 kBlock = 512;
+  static constexpr int64_t kFrames = 48000 * 3 / 2;
+  // How a host edit reaches the instance: its queue point alone, the
+  // controller and the queue, or the controller alone (before the block of
+  // the point).
+  enum EPath { kQueue, kBoth, kController };
+  struct CEdit {
+    std::string title;
+    std::string text;
+    int64_t at;
+    EPath path;
+  };
+
+  // A new instance at 48 kHz with the settings (parameter titles and texts)
+  // made before it plays, then a 440 Hz sine of 0.5 on both inputs with the
+  // edit; the output, L and R.
+  std::vector<std::vector<double>> play(const std::vector<std::pair<std::string, std::string>>& settings, const CEdit& edit) {
+    std::string error;
+    orvload::CPluginInstance* p = make(error);
+    EXPECT_NE(p, nullptr) << error;
+    if (p == nullptr)
+      return {{}, {}};
+    EXPECT_EQ(p->setup(48000.0, kBlock, kSample64), kResultOk);
+    for (const auto& [title, text] : settings)
+      EXPECT_EQ(p->controller->setParamNormalized(ParamID(idOf(*p, title)), valueOf(*p, title, text)), kResultOk);
+    EXPECT_EQ(p->start(), kResultOk);
+    const ParamID id = ParamID(idOf(*p, edit.title));
+    const double v = valueOf(*p, edit.title, edit.text);
+    std::vector<std::vector<double>> out(2);
+    for (int64_t pos = 0; pos < kFrames; pos += kBlock) {
+      for (int c = 0; c < 2; ++c)
+        for (int32 i = 0; i < kBlock; ++i)
+          p->in64(0, c)[i] = 0.5 * std::sin(2.0 * M_PI * 440.0 * double(pos + i) / 48000.0);
+      if (edit.at >= pos && edit.at < pos + kBlock) {
+        EXPECT_NE(p->controller->getParamNormalized(id), v) << "the edit changes nothing";
+        if (edit.path != kQueue) {
+          EXPECT_EQ(p->controller->setParamNormalized(id, v), kResultOk);
+          EXPECT_EQ(p->controller->getParamNormalized(id), v);
+        }
+        if (edit.path != kController)
+          p->changes.add(id, int32(edit.at - pos), v);
+      }
+      EXPECT_EQ(p->process(kBlock), kResultOk);
+      for (int c = 0; c < 2; ++c)
+        for (int32 i = 0; i < kBlock; ++i)
+          out[size_t(c)].push_back(p->out64(0, c)[i]);
+    }
+    p->stop();
+    return out;
+  }
+  // The largest step between neighbouring samples from..to on either side.
+  static double largestStep(const std::vector<std::vector<double>>& y, int64_t from, int64_t to) {
+    double step = 0.0;
+    for (const auto& x : y)
+      for (int64_t i = std::max<int64_t>(from, 1); i < to && i < int64_t(x.size()); ++i)
+        step = std::max(step, std::fabs(x[size_t(i)] - x[size_t(i - 1)]));
+    return step;
+  }
+  static int64_t differing(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
+    int64_t n = 0;
+    for (size_t c = 0; c < 2; ++c)
+      for (size_t i = 0; i < a[c].size() && i < b[c].size(); ++i)
+        n += a[c][i] != b[c][i];
+    return n;
+  }
+};
+
+// A switch the host sets through the controller and its queue is applied
+// once, at the queue's point, as the queue alone applies it: the same
+// output, and so the same largest step around the edit (a switch before
+// the delays is heard one delay later).
+TEST_F(TandemEchoValuePathTest, AValueThroughTheControllerAndTheQueueIsAppliedOnceAtItsPoint) {
+  const int64_t at = 48000 + 100; // 100 samples into a block
+  const int64_t delay = 20571;
+  const struct {
+    const char* title;
+    const char* text;
+    std::vector<std::pair<std::string, std::string>> settings;
+  } cases[] = {
+      {"DryMute", "On", {}},
+      {"Bypass", "On", {}},
+      {"1FltEn", "On", {}},
+      {"2FltEn", "On", {}},
+      {"1FltEn", "Off", {{"1FltEn", "On"}}},
+      {"1TrEnab", "On", {}},
+      {"2TrEnab", "On", {}},
+      {"1TrPos", "Output", {{"1TrEnab", "On"}, {"2TrEnab", "On"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.title << " to " << c.text);
+    const auto queue = play(c.settings, {c.title, c.text, at, kQueue});
+    const auto both = play(c.settings, {c.title, c.text, at, kBoth});
+    ASSERT_EQ(both[0].size(), queue[0].size());
+    const double expected = largestStep(queue, at - kBlock, at + delay + 4096);
+    EXPECT_NEAR(largestStep(both, at - kBlock, at + delay + 4096), expected, 0.01 * expected);
+    EXPECT_EQ(differing(both, queue), 0);
+  }
+}
+
+// A value set on the controller alone reaches the audio at the next block,
+// as a queue point at that block's start would, with the same fades.
+TEST_F(TandemEchoValuePathTest, AValueSetOnTheControllerAloneReachesTheNextBlockLikeAutomation) {
+  const int64_t block = 48000 / kBlock * kBlock;
+  const struct {
+    const char* title;
+    const char* text;
+  } cases[] = {{"DryGain", "-20"}, {"DryMute", "On"}, {"1TrEnab", "On"}, {"WetGain", "-30"}, {"1Delay", "50"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.title << " to " << c.text);
+    const auto controller = play({}, {c.title, c.text, block, kController});
+    const auto queue = play({}, {c.title, c.text, block, kQueue});
+    ASSERT_EQ(controller[0].size(), queue[0].size());
+    EXPECT_EQ(differing(controller, queue), 0);
+  }
+  // The dry gain fades over 15 ms: no step beyond the sine's and the echo's
+  // own, where at once it would step by up to 0.45.
+  const auto faded = play({}, {"DryGain", "-20", block, kController});
+  EXPECT_LT(largestStep(faded, block, block + 2048), 1.1 * largestStep(faded, block - 4096, block));
+}
+
 // --- state
 
 class TandemEchoStateTest : public TandemEchoProcessTest {
@@ -498,12 +622,23 @@ TEST_F(TandemEchoProcessTest, AutomatedBlocksAllocateNothingOnTheProcessingThrea
     allocations = watch.threadCount();
     done.store(true);
   });
-  // The main thread takes its turns meanwhile, as a host's would.
+  // The main thread takes its turns meanwhile, as a host's would, and sets
+  // values through the controller: switches the queues do not bring (their
+  // values become the blocks' own events), and an automated parameter
+  // (its queue points win).
+  const ParamID switches[] = {ParamID(idOf(*plugin, "DryMute")), ParamID(idOf(*plugin, "1FltEn")),
+                              ParamID(idOf(*plugin, "2TrEnab")), ParamID(idOf(*plugin, "1TrPos"))};
+  int32 turns = 0;
   while (!done.load()) {
     plugin->controller->getParameterCount();
+    if (++turns % 10 == 0) {
+      plugin->controller->setParamNormalized(switches[size_t(turns / 10) % 4], double((turns / 40) % 2));
+      plugin->controller->setParamNormalized(automated[0], double(turns % 7) / 7.0);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   audio.join();
+  EXPECT_GT(turns, 10);
   EXPECT_EQ(allocations, 0);
   EXPECT_TRUE(plugin->outputsFinite(512));
   plugin->stop();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Audio/CAudioEnv.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamRegistry.h"
@@ -21,6 +22,7 @@
 #include "Core/CString.h"
 #include "Core/CSystem.h"
 #include "Platform/CMainLoop.h"
+#include "Platform/CSpinLockGuard.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstattributes.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -149,8 +151,10 @@ tresult PLUGIN_API CAudioWrapperVST3::initialize(FUnknown* context) {
 
 tresult PLUGIN_API CAudioWrapperVST3::terminate() {
   plat::CMainLoop::instance().removeTurnHandler(&onTurn, this);
+  applyControllerValues();
   hostParameters.clear();
   openGestures.clear();
+  queuedThisBlock.clear();
   programParameter = nullptr;
   return SingleComponentEffect::terminate();
 }
@@ -166,6 +170,7 @@ void CAudioWrapperVST3::addParameters() {
     hostParameters.push_back(parameter);
   }
   openGestures.assign(size_t(count), 0);
+  queuedThisBlock.assign(size_t(count), 0);
   programParameter =
       new CAudioWrapperVST3ProgramParameter(getParamRegistry(), static_cast<CAudioWrapper*>(this), ParamID(programListId));
   parameters.addParameter(programParameter);
@@ -213,14 +218,46 @@ CAudioWrapperVST3::ParamValue PLUGIN_API CAudioWrapperVST3::getParamNormalized(P
 
 tresult PLUGIN_API CAudioWrapperVST3::setParamNormalized(ParamID id, ParamValue value) {
   mainThreadTurn();
+  if (!std::isfinite(value))
+    return kResultFalse;
   CHostCause cause(*this);
   const bool isProgram = programParameter != nullptr && id == ParamID(programListId);
+  if (isProgram) {
+    // The program's values replace what no block took yet.
+    dropControllerValues();
+  } else if (CAudioWrapperVST3Parameter* parameter = findParameter(int32_t(id)); parameter != nullptr && isPlaying()) {
+    parameter->deferNormalized(value);
+    return kResultOk;
+  }
   const ParamValue before = isProgram ? programParameter->getNormalized() : 0.0;
   const tresult result = SingleComponentEffect::setParamNormalized(id, value);
   // A program the host picks changes the values the host sees.
   if (isProgram && programParameter->getNormalized() != before)
     announceValues();
   return result;
+}
+
+bool CAudioWrapperVST3::isPlaying() noexcept {
+  CAudioEnv* env = getEnv();
+  if (env == nullptr || isAtRest())
+    return false;
+  plat::CSpinLockGuard guard(env->getSpinLock());
+  return env->isActive();
+}
+
+void CAudioWrapperVST3::applyControllerValues() {
+  CHostCause cause(*this);
+  for (CAudioWrapperVST3Parameter* parameter : hostParameters)
+    if (parameter->takeDeferred())
+      parameter->changed();
+}
+
+void CAudioWrapperVST3::dropControllerValues(std::vector<uint8_t>* dropped) {
+  if (dropped != nullptr)
+    dropped->assign(hostParameters.size(), 0);
+  for (size_t i = 0; i < hostParameters.size(); ++i)
+    if (hostParameters[i]->takeDeferred() && dropped != nullptr)
+      (*dropped)[i] = 1;
 }
 
 void CAudioWrapperVST3::setHostParamValue(int32_t hostIndex, double normalized) {
@@ -295,9 +332,16 @@ bool CAudioWrapperVST3::applyParamEvent(const CAudioEvent& event) noexcept {
 
 tresult CAudioWrapperVST3::loadComponentState(IBStream* state) {
   CHostCause cause(*this);
+  // Values the controller set before the state do not outlast it; a
+  // refused state gives them back.
+  std::vector<uint8_t> dropped;
+  dropControllerValues(&dropped);
   CInputStreamVST in(state);
   if (CError* err = CAudioWrapper::setState(in)) {
     CError::release(err); // a refused state is the host's to handle; the answer says it
+    for (size_t i = 0; i < dropped.size() && i < hostParameters.size(); ++i)
+      if (dropped[i] != 0)
+        hostParameters[i]->redefer();
     return kResultFalse;
   }
   announceValues();
@@ -305,6 +349,8 @@ tresult CAudioWrapperVST3::loadComponentState(IBStream* state) {
 }
 
 tresult CAudioWrapperVST3::saveComponentState(IBStream* state) {
+  // The state holds what the controller set, whether or not a block ran.
+  applyControllerValues();
   COutputStreamVST out(state);
   if (CError* err = CAudioWrapper::getState(out)) {
     CError::release(err); // the answer says the state was not written

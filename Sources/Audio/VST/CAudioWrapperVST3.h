@@ -86,6 +86,11 @@ public:
 
   // IEditController. A value the host sets is its own: what follows from it
   // (other values, a program's values) reaches it as one restart.
+  // A host-visible value set while the host plays reaches
+  // the audio as automation does, in the next block: at the point the
+  // host's queue brings for it there (the value then arrives once), else at
+  // the block's start. Before the host plays (processing stopped, or no
+  // block since it started) it is applied at once, as a state is.
   ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
   tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
@@ -157,6 +162,16 @@ private:
   void setSpeakerNames(SpeakerArrangement in, SpeakerArrangement side);
   // The host's points of one block as events (audio thread).
   ORV_REALTIME void collectEvents(Steinberg::Vst::IParameterChanges* changes) noexcept;
+  // The controller's values no block took yet, as events at 0 where the
+  // host's queue had none (audio thread).
+  ORV_REALTIME void collectControllerValues() noexcept;
+  // Those values applied on the main thread (the instance stops processing,
+  // or its state is saved), or dropped (a state or program replaces them).
+  void applyControllerValues();
+  // The parameters whose waiting value was dropped are marked in dropped
+  // (sized with hostParameters), so that a refused state can give them back.
+  void dropControllerValues(std::vector<uint8_t>* dropped = nullptr);
+  bool isPlaying() noexcept;
   ORV_REALTIME void passChannelCounts(const Steinberg::Vst::ProcessData& data, CAudioBlockData& block) noexcept;
   CAudioWrapperVST3Parameter* findParameter(int32_t hostIndex) const noexcept;
 
@@ -176,6 +191,9 @@ private:
   int32_t hostCauses = 0;
   // Values changed by the host's own calls, not yet announced.
   std::atomic<bool> valuesChanged{false};
+  // Per host index, whether this block's queues brought a point (audio
+  // thread; sized with hostParameters).
+  std::vector<uint8_t> queuedThisBlock;
   // The negotiated channel counts, read by process.
   std::atomic<int32_t> arrangedIn{2};
   std::atomic<int32_t> arrangedOut{2};

@@ -54,6 +54,17 @@ bool CAudioWrapperVST3Parameter::setNormalized(ParamValue v) {
   return true;
 }
 
+bool CAudioWrapperVST3Parameter::deferNormalized(ParamValue v) noexcept {
+  if (!std::isfinite(v))
+    return false;
+  v = std::clamp(v, 0.0, 1.0);
+  if (v == value.load(std::memory_order_acquire))
+    return false;
+  value.store(v, std::memory_order_release);
+  deferred.store(true, std::memory_order_release);
+  return true;
+}
+
 void CAudioWrapperVST3Parameter::storeNormalized(ParamValue v) noexcept {
   if (std::isfinite(v))
     value.store(std::clamp(v, 0.0, 1.0), std::memory_order_release);

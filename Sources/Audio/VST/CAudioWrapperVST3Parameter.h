@@ -22,7 +22,11 @@ namespace orv::vst {
 //   changed value goes on to the ext param through changed;
 // - storeNormalized (any thread): the value only, without changed, for
 //   host automation (the wrapper passes the event on itself) and for values
-//   the plug-in reports to the host (they must not travel back).
+//   the plug-in reports to the host (they must not travel back);
+// - deferNormalized (main thread, the host's edits while the instance
+//   processes): the value is stored and left for the next block, which
+//   takes it (takeDeferred) and applies it as automation, at its queue
+//   point when the host sent one, else at the block's start.
 class CAudioWrapperVST3Parameter : public Steinberg::Vst::Parameter {
 public:
   using ParamValue = Steinberg::Vst::ParamValue;
@@ -33,6 +37,12 @@ public:
 
   bool setNormalized(ParamValue v) override;
   ORV_REALTIME void storeNormalized(ParamValue v) noexcept;
+  // False for a value that is not finite or is the one stored already.
+  bool deferNormalized(ParamValue v) noexcept;
+  // True once for each value deferNormalized left; the caller applies it.
+  ORV_REALTIME bool takeDeferred() noexcept { return deferred.exchange(false, std::memory_order_acq_rel); }
+  // A value taken and not applied waits again.
+  void redefer() noexcept { deferred.store(true, std::memory_order_release); }
   ParamValue getValue() const noexcept { return value.load(std::memory_order_acquire); }
 
   void changed(Steinberg::int32 message = kChanged) override;
@@ -52,6 +62,7 @@ public:
 private:
   CAudioExtParam* const extParam;
   std::atomic<ParamValue> value{0.0};
+  std::atomic<bool> deferred{false};
 };
 
 } // namespace orv::vst

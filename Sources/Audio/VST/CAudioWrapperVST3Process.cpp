@@ -9,6 +9,7 @@
 #include "Audio/CAudioEvent.h"
 #include "Audio/CAudioEnv.h"
 #include "Audio/VST/CAudioWrapperVST3.h"
+#include "Audio/VST/CAudioWrapperVST3Parameter.h"
 #include "Core/CString.h"
 #include "Core/CStringArray.h"
 #include "Platform/CFloatModeScope.h"
@@ -156,6 +157,7 @@ tresult PLUGIN_API CAudioWrapperVST3::setupProcessing(ProcessSetup& setup) {
       (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64))
     return kResultFalse;
   suspend();
+  applyControllerValues();
   const bool taken = setSampleRate(rate);
   setOffline(setup.processMode == kOffline);
   if (taken)
@@ -166,10 +168,13 @@ tresult PLUGIN_API CAudioWrapperVST3::setupProcessing(ProcessSetup& setup) {
 
 tresult PLUGIN_API CAudioWrapperVST3::setProcessing(TBool state) {
   mainThreadTurn();
-  if (state)
+  if (state) {
     resume();
-  else
+  } else {
     suspend();
+    // What no block took is applied now, while the graph is at rest.
+    applyControllerValues();
+  }
   return kResultOk;
 }
 
@@ -208,6 +213,8 @@ void CAudioWrapperVST3::collectEvents(IParameterChanges* changes) noexcept {
     const int32 n = queue->getPointCount();
     if (n <= 0)
       continue;
+    if (size_t(id) < queuedThisBlock.size())
+      queuedThisBlock[size_t(id)] = 1;
     const int32 m = std::min(n, kEventsPerParam);
     CAudioEvent event;
     event.kind = CAudioEvent::kParam;
@@ -223,6 +230,23 @@ void CAudioWrapperVST3::collectEvents(IParameterChanges* changes) noexcept {
       event.value = value;
       addEvent(event);
     }
+  }
+}
+
+void CAudioWrapperVST3::collectControllerValues() noexcept {
+  const size_t count = std::min(hostParameters.size(), queuedThisBlock.size());
+  for (size_t i = 0; i < count; ++i) {
+    CAudioWrapperVST3Parameter* parameter = hostParameters[i];
+    // A value the queue brings as well is applied once, at its point.
+    if (parameter->takeDeferred() && queuedThisBlock[i] == 0) {
+      CAudioEvent event;
+      event.kind = CAudioEvent::kParam;
+      event.index = int32(i);
+      event.offset = 0;
+      event.value = parameter->getValue();
+      addEvent(event);
+    }
+    queuedThisBlock[i] = 0;
   }
 }
 
@@ -276,6 +300,7 @@ tresult PLUGIN_API CAudioWrapperVST3::process(ProcessData& data) {
       (data.processContext->state & ProcessContext::kTempoValid) != 0)
     setHostBPM(data.processContext->tempo);
   collectEvents(data.inputParameterChanges);
+  collectControllerValues();
   CAudioBlockData block;
   const bool hasBuses = data.numInputs > 0 && data.numOutputs > 0 && data.inputs != nullptr &&
                         data.outputs != nullptr;
