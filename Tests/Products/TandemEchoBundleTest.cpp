@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -307,15 +310,18 @@ TEST_F(TandemEchoBundleTest, LatencyIsZeroAndTheTailCoversTheEchoes) {
   EXPECT_EQ(plugin->processor->getLatencySamples(), 0u);
   // "plugin-tail" (8 s) covers the default preset.
   EXPECT_EQ(plugin->processor->getTailSamples(), 352800u);
-  // About 290 s worth at -1 dB feedback and a 3 s period (40 BPM on 4/4,
-  // 200 %): 3 s of delay and 96 loops of 3 s.
+  // About 330 s worth at -1 dB feedback and a 3 s period (40 BPM on 4/4,
+  // 200 %): 3 s of delay and the loops of 3 s, 1 dB each, that take a loop
+  // built up to 1 / (1 - 0.891) times its -6 dB echo (+13.3 dB) 96 dB below
+  // full scale.
   setText(*plugin, "BPM", "40");
   setText(*plugin, "1Delay", "200");
   setText(*plugin, "1RepPer", "200");
   setText(*plugin, "1Feedbk", "-1");
-  EXPECT_NEAR(double(plugin->processor->getTailSamples()) / 44100.0, 3.0 + 96.0 * 3.0, 0.01);
+  const double buildUp = 20.0 * std::log10(0.501187 / (1.0 - std::pow(10.0, -1.0 / 20.0)));
+  EXPECT_NEAR(double(plugin->processor->getTailSamples()) / 44100.0, 3.0 + (96.0 + buildUp) * 3.0, 0.01);
   ASSERT_EQ(plugin->setup(48000.0, 512, kSample32), kResultOk);
-  EXPECT_NEAR(double(plugin->processor->getTailSamples()) / 48000.0, 291.0, 0.01);
+  EXPECT_NEAR(double(plugin->processor->getTailSamples()) / 48000.0, 3.0 + (96.0 + buildUp) * 3.0, 0.01);
 }
 
 TEST_F(TandemEchoBundleTest, TheChannelContextIsTaken) {
@@ -325,6 +331,147 @@ TEST_F(TandemEchoBundleTest, TheChannelContextIsTaken) {
             kResultOk);
   EXPECT_EQ(listener->setChannelContextInfos(nullptr), kResultOk);
   listener->release();
+}
+
+// --- the tail
+
+class TandemEchoTailTest : public CBundleFixture {
+protected:
+  static constexpr double kRate = 44100.0;
+  static constexpr int32 kBlock = 512;
+
+  void startAt(orvload::CPluginInstance& p) {
+    ASSERT_EQ(p.setup(kRate, kBlock, kSample64), kResultOk);
+    ASSERT_EQ(p.start(), kResultOk);
+  }
+  // A factory preset chosen by the host, while no block has played (its
+  // values are then in force at once).
+  static void choose(orvload::CPluginInstance& p, const std::string& preset) {
+    ParameterInfo info{};
+    int32 steps = 0;
+    for (int32 i = 0; i < p.controller->getParameterCount(); ++i)
+      if (p.controller->getParameterInfo(i, info) == kResultOk && info.id == 999)
+        steps = info.stepCount;
+    for (int32 s = 0; s <= steps; ++s) {
+      const double v = steps > 0 ? double(s) / steps : 0.0;
+      String128 name{};
+      if (p.controller->getParamStringByValue(999, v, name) == kResultOk && ascii16(name) == preset) {
+        EXPECT_EQ(p.controller->setParamNormalized(999, v), kResultOk);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no preset " << preset;
+  }
+  static std::vector<std::string> presetNames(orvload::CPluginInstance& p) {
+    std::vector<std::string> names;
+    IUnitInfo* units = nullptr;
+    if (p.component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units)) != kResultOk || units == nullptr)
+      return names;
+    ProgramListInfo list{};
+    if (units->getProgramListInfo(0, list) == kResultOk)
+      for (int32 i = 0; i < list.programCount; ++i) {
+        String128 name{};
+        if (units->getProgramName(list.id, i, name) == kResultOk)
+          names.push_back(ascii16(name));
+      }
+    units->release();
+    return names;
+  }
+  // The input on both sides, then silence; the output's largest magnitude
+  // per sample (either side).
+  static std::vector<float> play(orvload::CPluginInstance& p, const std::vector<double>& input, double silence) {
+    const int64_t frames = int64_t(input.size()) + int64_t(silence * kRate);
+    std::vector<float> level;
+    level.reserve(size_t(frames + kBlock));
+    for (int64_t pos = 0; pos < frames; pos += kBlock) {
+      for (int c = 0; c < 2; ++c)
+        for (int32 i = 0; i < kBlock; ++i)
+          p.in64(0, c)[i] = pos + i < int64_t(input.size()) ? input[size_t(pos + i)] : 0.0;
+      EXPECT_EQ(p.process(kBlock), kResultOk);
+      for (int32 i = 0; i < kBlock; ++i)
+        level.push_back(float(std::max(std::fabs(p.out64(0, 0)[i]), std::fabs(p.out64(0, 1)[i]))));
+    }
+    return level;
+  }
+  // Seconds from the input's end until the level stays below -96 dBFS.
+  static double fallOf(const std::vector<float>& level, size_t inputFrames) {
+    const double floor = std::pow(10.0, -96.0 / 20.0);
+    size_t last = 0;
+    for (size_t i = 0; i < level.size(); ++i)
+      if (level[i] > floor)
+        last = i + 1;
+    EXPECT_LT(last + kBlock, level.size()) << "still sounding at the end of the render";
+    return (double(last) - double(inputFrames)) / kRate;
+  }
+  static double tailOf(orvload::CPluginInstance& p) { return double(p.processor->getTailSamples()) / kRate; }
+  static std::vector<double> burst() {
+    std::vector<double> x(size_t(kRate / 10));
+    uint32_t seed = 1;
+    for (double& v : x) {
+      seed = seed * 1664525u + 1013904223u;
+      v = double(seed >> 8) / double(1u << 24) - 0.5;
+    }
+    return x;
+  }
+};
+
+TEST_F(TandemEchoTailTest, ALoopThatCanSustainItselfReportsAnInfiniteTail) {
+  ASSERT_EQ(plugin->setup(kRate, kBlock, kSample64), kResultOk);
+  choose(*plugin, "Overdriven Delay");
+  EXPECT_EQ(plugin->processor->getTailSamples(), kInfiniteTail);
+  // It does sustain: 20 s after a 0.1 s burst it still sounds.
+  ASSERT_EQ(plugin->start(), kResultOk);
+  const std::vector<float> level = play(*plugin, burst(), 20.0);
+  EXPECT_GT(*std::max_element(level.end() - int64_t(kRate), level.end()), std::pow(10.0, -60.0 / 20.0));
+  plugin->stop();
+  choose(*plugin, "Default");
+  EXPECT_EQ(plugin->processor->getTailSamples(), 352800u);
+  // An undamped filter in the loop sustains at any feedback.
+  setText(*plugin, "1Feedbk", "-48");
+  setText(*plugin, "1FltEn", "On");
+  setText(*plugin, "1FltQ", "1");
+  EXPECT_EQ(plugin->processor->getTailSamples(), kInfiniteTail);
+}
+
+// The tail covers what is measured: an impulse, and a full-scale 1001 Hz
+// sine, whose cycles fit the 18,900-sample loop at 44.1 kHz 429 times, so
+// that every trip adds in phase and the loop's level builds up before the
+// input stops.
+TEST_F(TandemEchoTailTest, TheTailIsNeverShorterThanTheMeasuredFall) {
+  ASSERT_EQ(plugin->setup(kRate, kBlock, kSample64), kResultOk);
+  setText(*plugin, "1Feedbk", "-1");
+  setText(*plugin, "2Feedbk", "-1");
+  const double tail = tailOf(*plugin);
+  ASSERT_EQ(plugin->start(), kResultOk);
+  const double impulseFall = fallOf(play(*plugin, {1.0}, 60.0), 1);
+  std::vector<double> sine(size_t(10 * kRate));
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = std::sin(2.0 * std::numbers::pi * 1001.0 * double(i) / kRate);
+  plugin->stop();
+  ASSERT_EQ(plugin->start(), kResultOk);
+  const double sineFall = fallOf(play(*plugin, sine, 60.0), sine.size());
+  EXPECT_GT(impulseFall, 30.0);
+  EXPECT_GE(tail, impulseFall);
+  EXPECT_GE(tail, sineFall);
+  plugin->stop();
+
+  // Every factory preset with a finite tail, after a burst ("Low-Pass
+  // Delay" falls for 11 s: its filter's peak lifts the loop).
+  for (const std::string& name : presetNames(*plugin)) {
+    SCOPED_TRACE(name);
+    std::string error;
+    orvload::CPluginInstance* p = make(error);
+    ASSERT_NE(p, nullptr) << error;
+    ASSERT_EQ(p->setup(kRate, kBlock, kSample64), kResultOk);
+    choose(*p, name);
+    if (p->processor->getTailSamples() == kInfiniteTail)
+      continue;
+    const double presetTail = tailOf(*p);
+    ASSERT_EQ(p->start(), kResultOk);
+    const std::vector<double> input = burst();
+    EXPECT_GE(presetTail, fallOf(play(*p, input, presetTail + 5.0), input.size()));
+    p->stop();
+  }
 }
 
 } // namespace

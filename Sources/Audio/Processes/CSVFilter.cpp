@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <limits>
 #include <numbers>
 
 #include "Core/CAttrValue.h"
@@ -63,6 +65,72 @@ double CSVFilter::bandLimit(double D) noexcept {
 int32_t CSVFilter::modeOf(double type) noexcept {
   const int32_t m = CAttrValue::roundToInt(type);
   return m >= kHighPass && m <= kNotch ? m : kPeak;
+}
+
+double CSVFilter::peakGain(const CCoefficients& c, int32_t mode) noexcept {
+  using C = std::complex<double>;
+  const double F = c.F, Q = c.Q;
+  if (!std::isfinite(F) || !std::isfinite(Q))
+    return std::numeric_limits<double>::infinity();
+  // One pass for small signals, state (low, band): s' = A·s + B·x, and the
+  // mode's output y = K·s + J·x from the state before the pass.
+  const double a00 = 1.0, a01 = F, a10 = -F, a11 = 1.0 - F * Q - F * F;
+  const double b0 = 0.0, b1 = F;
+  double k0 = 0, k1 = 0, j = 0;
+  switch (modeOf(double(mode))) {
+  case kHighPass: k0 = -1.0, k1 = -(Q + F), j = 1.0; break;
+  case kBandPass: k0 = a10, k1 = a11, j = F; break;
+  case kLowPass: k0 = 1.0, k1 = F, j = 0.0; break;
+  case kNotch: k0 = 0.0, k1 = -Q, j = 1.0; break;
+  default: k0 = 2.0, k1 = Q + 2.0 * F, j = -1.0; break;
+  }
+  // The eigenvalues of A; the filter is undamped when one reaches the unit
+  // circle (twice per sample, so A² has them squared).
+  const double trace = a00 + a11, det = a00 * a11 - a01 * a10;
+  const C root = std::sqrt(C(trace * trace / 4.0 - det));
+  const C l1 = trace / 2.0 + root, l2 = trace / 2.0 - root;
+  if (std::max(std::abs(l1), std::abs(l2)) >= 1.0 - 1e-12)
+    return std::numeric_limits<double>::infinity();
+  // Two passes per sample, the second with input 0: s'' = A²·s + A·B·x,
+  // y = (K + K·A)·s + (J + K·B)·x.
+  const double m00 = a00 * a00 + a01 * a10, m01 = a00 * a01 + a01 * a11;
+  const double m10 = a10 * a00 + a11 * a10, m11 = a10 * a01 + a11 * a11;
+  const double u0 = a00 * b0 + a01 * b1, u1 = a10 * b0 + a11 * b1;
+  const double kt0 = k0 + k0 * a00 + k1 * a10, kt1 = k1 + k0 * a01 + k1 * a11;
+  const double jt = j + k0 * b0 + k1 * b1;
+  const auto gainAt = [&](double w) {
+    const C z = std::polar(1.0, w);
+    const C d00 = z - m00, d01 = -m01, d10 = -m10, d11 = z - m11;
+    const C det2 = d00 * d11 - d01 * d10;
+    const C v0 = (d11 * u0 - d01 * u1) / det2, v1 = (-d10 * u0 + d00 * u1) / det2;
+    return std::abs(kt0 * v0 + kt1 * v1 + jt);
+  };
+  // A grid over 0 .. π, then the best neighbourhood and the poles' angle
+  // (where a narrow resonance sits) refined.
+  constexpr int32_t kGrid = 2048;
+  const double step = std::numbers::pi / kGrid;
+  double best = 0.0, bestAt = 0.0;
+  for (int32_t i = 0; i <= kGrid; ++i) {
+    const double g = gainAt(i * step);
+    if (g > best)
+      best = g, bestAt = i * step;
+  }
+  const auto refine = [&](double lo, double hi) {
+    lo = std::max(lo, 0.0);
+    hi = std::min(hi, std::numbers::pi);
+    for (int32_t i = 0; i < 80 && hi - lo > 1e-12; ++i) {
+      const double m1 = lo + (hi - lo) * 0.381966, m2 = hi - (hi - lo) * 0.381966;
+      if (gainAt(m1) < gainAt(m2))
+        lo = m1;
+      else
+        hi = m2;
+    }
+    best = std::max(best, gainAt(0.5 * (lo + hi)));
+  };
+  refine(bestAt - step, bestAt + step);
+  const double poleAngle = std::abs(std::arg(l1 * l1));
+  refine(poleAngle - step, poleAngle + step);
+  return best;
 }
 
 void CSVFilter::setup(double sampleRate, double frequencyHz, double resonanceValue, double driveValue,

@@ -64,6 +64,10 @@ public:
   static double bandLimit(double D) noexcept;
   // The type parameter rounded half away from zero.
   static int32_t modeOf(double type) noexcept;
+  // The largest gain of the filter's response to small signals (where the
+  // drive term vanishes) from 0 Hz to half the sample rate, with the
+  // coefficients c in mode; infinity when the filter is undamped.
+  static double peakGain(const CCoefficients& c, int32_t mode) noexcept;
 
   int32_t getMode() const noexcept { return mode; }
   const CCoefficients& current() const noexcept { return coef; }

@@ -45,7 +45,8 @@ public:
 
   static constexpr int32 kProgramListId = 999;
   // The seconds, beyond "plugin-tail", that the instance's current settings
-  // take to fall silent (the product's estimate; 0 without it).
+  // take to fall silent (the product's estimate; 0 without it); infinity
+  // when they never do, reported as kInfiniteTail.
   using CTailHook = double (*)(CAudioWrapper& wrapper);
   static void setTailHook(CTailHook hook) noexcept;
 

@@ -193,7 +193,10 @@ uint32 PLUGIN_API CAudioWrapperVST3::getTailSamples() {
   double seconds = getTailSeconds();
   if (tailHook != nullptr)
     seconds = std::max(seconds, tailHook(*this));
-  return toSamples(seconds, getSampleRate());
+  if (seconds == std::numeric_limits<double>::infinity())
+    return kInfiniteTail;
+  // A finite tail never reads as the infinite one.
+  return std::min(toSamples(seconds, getSampleRate()), kInfiniteTail - 1);
 }
 
 // --- process

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <iterator>
 #include <numbers>
 #include <random>
@@ -385,6 +386,58 @@ TEST(CSVFilterTest, ProcessingAndChangesAllocateNothing) {
   f.process(x.data(), x.data(), 4096);
   f.reset();
   EXPECT_EQ(watch.largestBytes(), 0);
+}
+
+// The peak of the small-signal response, against the filter itself: the
+// steady amplitude of a quiet sine swept through the band never exceeds
+// it and comes within 1 % of it.
+TEST(CSVFilterTest, PeakGainIsTheLargestSteadyGainOfQuietSines) {
+  const struct {
+    int32_t mode;
+    double frequency, resonance;
+  } cases[] = {
+      {CSVFilter::kLowPass, 1751.26, 0.460153},
+      {CSVFilter::kBandPass, 1233.91, 0.7},
+      {CSVFilter::kHighPass, 3000.0, 0.5},
+      {CSVFilter::kPeak, 800.0, 0.3},
+      {CSVFilter::kNotch, 2000.0, 0.2},
+  };
+  const double fs = 44100.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.frequency << " Hz, resonance " << c.resonance);
+    CSVFilter::CCoefficients k;
+    k.F = CSVFilter::frequencyCoefficient(c.frequency, fs);
+    k.Q = CSVFilter::dampingCoefficient(c.resonance, k.F);
+    const double peak = CSVFilter::peakGain(k, c.mode);
+    ASSERT_TRUE(std::isfinite(peak));
+    double measured = 0.0;
+    // Log-spaced sines from 20 Hz to 20 kHz, and finely around the corner.
+    std::vector<double> tones;
+    for (int32_t i = 0; i <= 120; ++i)
+      tones.push_back(20.0 * std::pow(1000.0, i / 120.0));
+    for (int32_t i = -100; i <= 100; ++i)
+      tones.push_back(c.frequency * std::pow(2.0, i / 400.0));
+    for (double f : tones) {
+      CSVFilter filter;
+      filter.setup(fs, c.frequency, c.resonance, 0.0, c.mode);
+      const int32_t n = 16384;
+      std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i)
+        x[size_t(i)] = 1e-3 * std::sin(2.0 * std::numbers::pi * f * i / fs);
+      filter.process(x.data(), y.data(), n);
+      double amplitude = 0.0;
+      for (int32_t i = n / 2; i < n; ++i)
+        amplitude = std::max(amplitude, std::fabs(y[size_t(i)]));
+      measured = std::max(measured, amplitude / 1e-3);
+    }
+    EXPECT_LE(measured, peak * 1.0001);
+    EXPECT_GE(measured, peak * 0.99);
+  }
+  // Undamped (resonance 1): no finite peak.
+  CSVFilter::CCoefficients undamped;
+  undamped.F = CSVFilter::frequencyCoefficient(1000.0, fs);
+  undamped.Q = CSVFilter::dampingCoefficient(1.0, undamped.F);
+  EXPECT_EQ(CSVFilter::peakGain(undamped, CSVFilter::kBandPass), std::numeric_limits<double>::infinity());
 }
 
 } // namespace
