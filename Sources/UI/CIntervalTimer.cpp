@@ -7,7 +7,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
-#include "Core/CStartTime.h"
+#include "Platform/CClock.h"
 #include "UI/CView.h"
 
 namespace orv {
@@ -23,7 +23,7 @@ void CIntervalTimer::setClock(Clock clock) noexcept { gClock.store(clock); }
 
 uint64_t CIntervalTimer::now() noexcept {
   const Clock clock = gClock.load();
-  return clock != nullptr ? clock() : CStartTime::nanos();
+  return clock != nullptr ? clock() : plat::CClock::nowNanos();
 }
 
 CError* CIntervalTimer::initChilds() {

@@ -140,5 +140,17 @@ TEST_F(CIntervalTimerTest, WithoutAWindow) {
   EXPECT_TRUE(times->times.empty()) << "connected only at initChilds";
 }
 
+TEST_F(CIntervalTimerTest, TheRealClockAdvances) {
+  CIntervalTimer::setClock(nullptr);
+  const uint64_t first = CIntervalTimer::now();
+  uint64_t later = first;
+  for (int i = 0; i < 1000000 && later == first; ++i)
+    later = CIntervalTimer::now();
+  EXPECT_GT(later, first);
+  gNow = 5;
+  CIntervalTimer::setClock(&virtualClock);
+  EXPECT_EQ(CIntervalTimer::now(), 5u);
+}
+
 } // namespace
 } // namespace orv
