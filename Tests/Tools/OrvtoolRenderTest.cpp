@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <png.h>
+
+#include "Core/CByteArray.h"
+#include "Other/CFont.h"
 #include "OrvtoolTestSupport.h"
 
 namespace orv::test {
@@ -123,6 +128,55 @@ TEST_F(OrvtoolRenderTest, TrimmedLayersDrawAsTheWholeOnesAtBothScales) {
   }
   // The packed sets do differ: one holds the cropped layers.
   EXPECT_LT(contentOf(path("res/trim.is")).size(), contentOf(path("whole/trim.is")).size());
+}
+
+// The sum of squared steps between neighbouring pixels' green values in the
+// rows top to bottom of a PNG: how sharp its edges are.
+double edgeEnergy(const std::string& file, int32_t top, int32_t bottom) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str()))
+    return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+    return -1;
+  const int32_t w = int32_t(image.width);
+  auto g = [&](int32_t x, int32_t y) { return double(rgb[(size_t(y) * w + x) * 3 + 1]); };
+  double sum = 0;
+  for (int32_t y = top; y + 1 < bottom; ++y)
+    for (int32_t x = 0; x + 1 < w; ++x)
+      sum += std::pow(g(x + 1, y) - g(x, y), 2) + std::pow(g(x, y + 1) - g(x, y), 2);
+  return sum;
+}
+
+TEST_F(OrvtoolRenderTest, TextAtScale2IsDrawnFromItsOwnLayersAndIsSharper) {
+  // The same font with only its scale-1 layers: text enlarged as before.
+  CFont font;
+  CByteArray bytes;
+  const std::string baked = contentOf(path("res/base.fnt"));
+  bytes.assign(baked.data(), int32_t(baked.size()));
+  ASSERT_EQ(font.loadMemory(bytes), nullptr);
+  for (int32_t i = 0; i < font.images.imageCount(); ++i) {
+    CImage* glyph = font.images.image(i);
+    if (glyph->layerCount() == 2) {
+      EXPECT_EQ(glyph->layer(1)->data.scale, 2.0);
+      glyph->layers.removeAt(1);
+    }
+  }
+  CByteArray saved;
+  ASSERT_EQ(font.saveMemory(saved), nullptr);
+  ASSERT_EQ(std::system(("mkdir -p '" + path("one") + "' && cp '" + path("res/frame.is") + "' '" + path("one") + "'").c_str()), 0);
+  writeContent(path("one/base.fnt"), std::string(reinterpret_cast<const char*>(saved.data()), size_t(saved.length())));
+  ASSERT_EQ(render("panel.xml", "sharp.png", {"--scale", "2"}).status, 0);
+  ASSERT_EQ(render("panel.xml", "soft.png", {"--scale", "2"}, "one").status, 0);
+  // The caption "Delay" sits in the panel's top 15 units.
+  const double sharp = edgeEnergy(path("sharp.png"), 0, 30), soft = edgeEnergy(path("soft.png"), 0, 30);
+  ASSERT_GT(soft, 0);
+  EXPECT_GE(sharp, 1.2 * soft) << "edge energy " << sharp << " against " << soft << " enlarged";
+  // At scale 1 both fonts draw the same picture.
+  ASSERT_EQ(render("panel.xml", "one@1.png", {}, "one").status, 0);
+  EXPECT_TRUE(contentOf(path("one@1.png")) == contentOf(kGolden + "/panel.png"));
 }
 
 TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {
