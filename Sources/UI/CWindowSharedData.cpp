@@ -20,6 +20,18 @@ CUpdateTimerGroup* CWindowSharedData::findTimerGroup(int32_t intervalMs) const n
   return node != nullptr ? node->value : nullptr;
 }
 
+void CWindowSharedData::removeChild(CObject* child) {
+  for (auto* node = timerGroups.first(); node != nullptr; node = CMap<int32_t, CUpdateTimerGroup*>::next(node))
+    if (node->value == child) {
+      timerGroups.erase(node);
+      break;
+    }
+  const int32_t dead = deadGroups.indexOf(static_cast<CUpdateTimerGroup*>(child));
+  if (dead >= 0)
+    deadGroups.removeAt(dead);
+  CObject::removeChild(child);
+}
+
 CError* CWindowSharedData::addUpdateTimer(CUpdateTimer* timer) {
   const int32_t ms = timer->getInterval();
   CUpdateTimerGroup* group = findTimerGroup(ms);

@@ -25,6 +25,9 @@ public:
   CWindowSharedData() noexcept = default;
   ~CWindowSharedData() override;
 
+  // A group that leaves by any route is forgotten.
+  void removeChild(CObject* child) override;
+
   [[nodiscard]] CError* addUpdateTimer(CUpdateTimer* timer) override;
   void removeUpdateTimer(CUpdateTimer* timer) override;
 

@@ -192,6 +192,17 @@ TEST_F(CUpdateTimerTest, OneGroupAndSystemTimerPerInterval) {
   EXPECT_EQ(ticksAfter(17), std::vector<std::string>{"e"});
 }
 
+TEST_F(CUpdateTimerTest, AGroupDestroyedFromOutsideIsForgotten) {
+  CUpdateTimer* a = timer("a", {{"fps", "40"}});
+  ASSERT_NE(a, nullptr);
+  shared->findTimerGroup(25)->destroy();
+  EXPECT_EQ(shared->timerGroupCount(), 0);
+  EXPECT_EQ(loop.timerCount(), 0);
+  a->destroy();
+  ASSERT_NE(timer("b", {{"fps", "40"}}), nullptr);
+  EXPECT_EQ(ticksAfter(25), std::vector<std::string>{"b"});
+}
+
 TEST_F(CUpdateTimerTest, TicksInAscendingOrderThenByJoining) {
   ASSERT_TRUE(timer("k1000", {{"order-asc", "1000"}, {"fps", "40"}}));
   ASSERT_TRUE(timer("first0", {{"order-asc", "0"}, {"fps", "40"}}));
