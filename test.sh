@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
 #   ./test.sh         ASan + UBSan build in build/asan, all tests; then every
-#                     fuzz target built with clang's libFuzzer and run over its
-#                     seeds (build/libfuzzer; ORV_LIBFUZZER_SECONDS=3 fuzzes
-#                     each for 3 s); then the tests in a real host (Ardour
+#                     fuzz target built with clang's libFuzzer and fuzzed for
+#                     3 s (build/libfuzzer; ORV_LIBFUZZER_SECONDS=0: over its
+#                     seeds only); then the tests in a real host (Ardour
 #                     headless) in build/ardour
 #   ./test.sh tsan    ThreadSanitizer build in build/tsan, all tests
 # Further arguments go to ctest (for example: ./test.sh -R CString); with
@@ -49,11 +49,11 @@ status=0
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" || status=$?
 
 # The fuzz targets under clang's libFuzzer, so that they keep building with
-# clang: each over its seeds, or for ORV_LIBFUZZER_SECONDS of fuzzing
-# (Tools/fuzz-libfuzzer.sh for long runs).
+# clang: each fuzzed for ORV_LIBFUZZER_SECONDS (3; 0 = its seeds only;
+# Tools/fuzz-libfuzzer.sh for long runs).
 if [ "$libfuzzer" = 1 ]; then
   echo "Building the fuzz targets with clang's libFuzzer (build/libfuzzer) and running them."
-  ORV_JOBS=$jobs Tools/fuzz-libfuzzer.sh --quick "${ORV_LIBFUZZER_SECONDS:-0}" || status=$?
+  ORV_JOBS=$jobs Tools/fuzz-libfuzzer.sh --quick "${ORV_LIBFUZZER_SECONDS:-3}" || status=$?
 fi
 
 # Ardour cannot load an instrumented module, so its tests run in a plain
