@@ -55,6 +55,7 @@ function M.start(name, rate)
   if s:nominal_sample_rate() ~= rate then M.fail("the session runs at " .. s:nominal_sample_rate() .. " Hz") end
   local track = s:new_audio_track(1, 2, nil, 1, "Pulse", ARDOUR.PresentationInfo.max_order,
                                   ARDOUR.TrackMode.Normal, true):front()
+  print(tag .. ": session ready")
   return s, track
 end
 

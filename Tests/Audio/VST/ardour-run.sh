@@ -42,7 +42,17 @@ fi
 { echo "session_dir = \"$work/session\""; echo "ardour_session = \"$here/ArdourSession.lua\""; cat "$script"; } > "$work/run.lua"
 cd "$work"
 # Both the pass line and the exit code count.
-status=0
-timeout 300 ardour7-lua "$work/run.lua" > "$work/ardour.log" 2>&1 || status=$?
-cat "$work/ardour.log"
+run() {
+  status=0
+  rm -rf "$work/session"
+  timeout 300 ardour7-lua "$work/run.lua" > "$work/ardour.log" 2>&1 || status=$?
+  cat "$work/ardour.log"
+}
+run
+# Under load ardour7-lua has crashed once while it started its engine and
+# session, before any plug-in was made: that one case runs again.
+if [ "$status" -ge 128 ] && ! grep -qF ": session ready" "$work/ardour.log"; then
+  echo "ardour7-lua ended with status $status before its session was ready; running it again"
+  run
+fi
 grep -qxF "$pass" "$work/ardour.log" && [ "$status" -eq 0 ]
