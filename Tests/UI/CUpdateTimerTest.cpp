@@ -290,7 +290,7 @@ TEST_F(CUpdateTimerTest, ACycleOfEightTakesNothingFromTheHeap) {
   test::CAllocationWatch watch;
   for (int k = 0; k < 4; ++k)
     ASSERT_EQ(group->onSystemTimerTick(), nullptr);
-  EXPECT_EQ(watch.count(), 0);
+  EXPECT_EQ(watch.count(), test::CAllocationWatch::available() ? 0 : -1);
   EXPECT_EQ(recorder->ticks.size(), 40u);
 }
 
