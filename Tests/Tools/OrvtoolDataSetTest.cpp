@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -274,6 +275,200 @@ TEST_F(OrvtoolDataSetTest, CompilerRefusesWhatTheFormatCannotHold) {
   const ToolRun missing = orvtool({"dsc", "missing.xml", "out.bin"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_THAT(missing.err, testing::HasSubstr("missing.xml"));
+}
+
+// The texts of a compiled data set's string table.
+std::vector<std::string> stringsOf(const std::string& bytes) {
+  std::vector<std::string> texts;
+  for (uint32_t i = 0; bytes.size() >= 8 && i < u32At(bytes, 0); ++i)
+    texts.emplace_back(bytes.data() + 8 + u32At(bytes, 8 + 4 * i));
+  return texts;
+}
+
+// A chain of files n1.xml ... nN.xml, each including the next; the last
+// holds one object.
+std::vector<std::pair<std::string, std::string>> includeChain(int count) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 1; i < count; ++i)
+    files.emplace_back("n" + std::to_string(i) + ".xml",
+                       "<dataset>\n<include src=\"n" + std::to_string(i + 1) + ".xml\"/>\n</dataset>");
+  files.emplace_back("n" + std::to_string(count) + ".xml", "<dataset>\n<o name=\"deepest\"/>\n</dataset>");
+  return files;
+}
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// Each source compiles to the same bytes as the data set it spells out.
+TEST_F(OrvtoolDataSetTest, IncludesAndExpansionsCompileAsTheirSpelledOutSource) {
+  const std::string knob = "<define name=\"k\">\n  <ui:knob name=\"$(n)\" group-selector=\"$(g)\"/>\n</define>\n";
+  struct Case {
+    const char* title;
+    Files files;
+    std::string source;
+    std::string compiled;
+    std::vector<std::string> texts = {}; // among the compiled strings
+  };
+  const Case cases[] = {
+      {"an include puts the file's objects in its place",
+       {{"a.xml", "<dataset>\n  <o name=\"one\"/>\n  <o name=\"two\" v=\"2\"/>\n</dataset>"}},
+       "<dataset><p name=\"p\"><o name=\"before\"/><include src=\"a.xml\"/><o name=\"after\"/></p></dataset>",
+       "<dataset><p name=\"p\"><o name=\"before\"/><o name=\"one\"/><o name=\"two\" v=\"2\"/><o name=\"after\"/></p>"
+       "</dataset>"},
+      {"an expansion replaces its parameters",
+       {},
+       "<dataset>" + knob + "<expand define=\"k\" n=\"delay\" g=\"ui.groupsel\"/></dataset>",
+       "<dataset><ui:knob name=\"delay\" group-selector=\"ui.groupsel\"/></dataset>"},
+      {"\"$$\" is \"$\", and a given value is not read again",
+       {},
+       "<dataset><o name=\"a$$b\" v=\"$$$$\"/>" + knob + "<expand define=\"k\" n=\"$$(n)\" g=\"x$$\"/></dataset>",
+       "<dataset><o name=\"a$$b\" v=\"$$$$\"/><ui:knob name=\"$$(n)\" group-selector=\"x$$\"/></dataset>",
+       {"a$b", "$$", "$(n)", "x$"}},
+      {"a define may follow its use and stand in another file",
+       {{"defs.xml", "<dataset>\n" + knob + "</dataset>"}},
+       "<dataset><expand define=\"k\" n=\"a\" g=\"b\"/><include src=\"defs.xml\"/><expand define=\"k\" n=\"c\" "
+       "g=\"d\"/></dataset>",
+       "<dataset><ui:knob name=\"a\" group-selector=\"b\"/><ui:knob name=\"c\" group-selector=\"d\"/></dataset>"},
+      {"expansions nest and pass parameters on",
+       {},
+       "<dataset>" + knob +
+           "<define name=\"row\"><p name=\"$(row)\"><expand define=\"$(kind)\" n=\"$(row)-1\" g=\"$(g)\"/>"
+           "<expand define=\"k\" n=\"$(row)-2\" g=\"$(g)\"/></p></define>"
+           "<expand define=\"row\" row=\"echo\" kind=\"k\" g=\"ui.groupsel2\"/></dataset>",
+       "<dataset><p name=\"echo\"><ui:knob name=\"echo-1\" group-selector=\"ui.groupsel2\"/>"
+       "<ui:knob name=\"echo-2\" group-selector=\"ui.groupsel2\"/></p></dataset>"},
+      {"templates take expansions, names and types parameters",
+       {},
+       "<dataset><define name=\"t\"><template name=\"ui:$(n)\" type=\"$(t)\" a=\"$(n)\"><expand define=\"k\" "
+       "n=\"$(n)\" g=\"g\"/></template></define>" +
+           knob + "<expand define=\"t\" n=\"x\" t=\"ui:panel\"/></dataset>",
+       "<dataset><template name=\"ui:x\" type=\"ui:panel\" a=\"x\"><ui:knob name=\"x\" group-selector=\"g\"/>"
+       "</template></dataset>"},
+      {"includes are found beside the including file; a file may be included twice",
+       {{"sub/b.xml", "<dataset><include src=\"c.xml\"/></dataset>"}, {"sub/c.xml", "<dataset><o name=\"c\"/></dataset>"}},
+       "<dataset><include src=\"sub/b.xml\"/><include src=\"sub/c.xml\"/></dataset>",
+       "<dataset><o name=\"c\"/><o name=\"c\"/></dataset>"},
+      {"an included file's defines expand in another",
+       {{"a.xml", "<dataset><define name=\"d\"><include src=\"b.xml\"/><o name=\"$(n)\"/></define></dataset>"},
+        {"b.xml", "<dataset><o name=\"from-b\"/></dataset>"}},
+       "<dataset><include src=\"a.xml\"/><expand define=\"d\" n=\"x\"/></dataset>",
+       "<dataset><o name=\"from-b\"/><o name=\"x\"/></dataset>"},
+      {"16 nested includes", includeChain(16), "<dataset><include src=\"n1.xml\"/></dataset>",
+       "<dataset><o name=\"deepest\"/></dataset>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    mkdir((folder + "/sub").c_str(), 0755);
+    for (const auto& [name, content] : c.files)
+      writeContent(folder + "/" + name, content);
+    const std::string expected = compile(c.compiled);
+    ASSERT_NE(expected, "");
+    const std::string bytes = compile(c.source);
+    EXPECT_EQ(bytes, expected);
+    const std::vector<std::string> strings = stringsOf(bytes);
+    for (const std::string& text : c.texts)
+      EXPECT_NE(std::find(strings.begin(), strings.end(), text), strings.end()) << text;
+    const ToolRun printed = dump(bytes);
+    EXPECT_EQ(compile(printed.out), bytes) << printed.out;
+    for (const auto& file : c.files)
+      unlink((folder + "/" + file.first).c_str());
+  }
+}
+
+TEST_F(OrvtoolDataSetTest, MacroErrorsNameTheUseAndTheDefinition) {
+  const std::string knob = "<define name=\"k\">\n  <ui:knob name=\"$(n)\" v=\"$(x)\"/>\n</define>\n";
+  const std::string recursive = "<dataset>\n<define name=\"r\">\n<expand define=\"r\"/>\n</define>\n"
+                                "<expand define=\"r\"/>\n</dataset>";
+  struct Case {
+    const char* title;
+    Files files;
+    std::string source;
+    std::string error; // the whole line after "orvtool dsc: ", or its start when it ends in "..."
+  };
+  const Case cases[] = {
+      {"$(x) not given", {}, "<dataset>\n" + knob + "<expand define=\"k\" n=\"delay\"/>\n</dataset>",
+       "in.xml:5: unknown macro parameter 'x' (define at in.xml:2)"},
+      {"$(x) given to the outer expansion only",
+       {{"a.xml", "<dataset>\n" + knob + "</dataset>"}},
+       "<dataset>\n<include src=\"a.xml\"/>\n<define name=\"o\">\n<expand define=\"k\" n=\"$(n)\"/>\n</define>\n"
+       "<expand define=\"o\" n=\"1\" x=\"2\"/>\n</dataset>",
+       "in.xml:6: define 'o' has no parameter 'x' (define at in.xml:3)"},
+      {"$(x) in the inner expansion",
+       {{"a.xml", "<dataset>\n" + knob + "</dataset>"}},
+       "<dataset>\n<include src=\"a.xml\"/>\n<define name=\"o\">\n<expand define=\"k\" n=\"$(n)\"/>\n</define>\n"
+       "<expand define=\"o\" n=\"1\"/>\n</dataset>",
+       "in.xml:4: unknown macro parameter 'x' (define at a.xml:2)"},
+      {"a parameter the define does not use",
+       {}, "<dataset>\n" + knob + "<expand define=\"k\" n=\"a\" x=\"b\" gorup=\"c\"/>\n</dataset>",
+       "in.xml:5: define 'k' has no parameter 'gorup' (define at in.xml:2)"},
+      {"$(x) outside an expansion", {}, "<dataset>\n<o name=\"a\" v=\"$(x)\"/>\n</dataset>",
+       "in.xml:2: unknown macro parameter 'x' (not inside an expand)"},
+      {"a lone $", {}, "<dataset>\n<o name=\"a\" v=\"5$\"/>\n</dataset>",
+       "in.xml:2: '$' in \"5$\" starts neither \"$$\" nor \"$(name)\""},
+      {"$( without )", {}, "<dataset>\n<o name=\"a\" v=\"$(x\"/>\n</dataset>",
+       "in.xml:2: '$(' without ')' in \"$(x\""},
+      {"$() names nothing", {}, "<dataset>\n<o name=\"a\" v=\"$()\"/>\n</dataset>",
+       "in.xml:2: '$()' does not name a macro parameter"},
+      {"unknown define", {}, "<dataset>\n\n<expand define=\"k\"/>\n</dataset>", "in.xml:3: unknown define 'k'"},
+      {"expand without define", {}, "<dataset>\n<expand n=\"k\"/>\n</dataset>",
+       "in.xml:2: <expand> has no define attribute"},
+      {"expand with children", {}, "<dataset>\n" + knob + "<expand define=\"k\" n=\"a\" x=\"b\"><o name=\"o\"/></expand>\n</dataset>",
+       "in.xml:5: <expand define=\"k\"> holds no children"},
+      {"double define", {{"a.xml", "<dataset>\n" + knob + "</dataset>"}},
+       "<dataset>\n" + knob + "<include src=\"a.xml\"/>\n</dataset>",
+       "a.xml:2: define 'k' is defined twice (first define at in.xml:2)"},
+      {"define without name", {}, "<dataset>\n<define/>\n</dataset>", "in.xml:2: <define> has no name attribute"},
+      {"define with more than a name", {}, "<dataset>\n<define name=\"k\" n=\"1\"/>\n</dataset>",
+       "in.xml:2: <define name=\"k\"> takes only a name"},
+      {"define in a define", {}, "<dataset>\n<define name=\"k\">\n<define name=\"j\"/>\n</define>\n</dataset>",
+       "in.xml:3: <define name=\"j\"> inside a define; defines do not nest"},
+      {"a include b include a",
+       {{"a.xml", "<dataset>\n<include src=\"b.xml\"/>\n</dataset>"},
+        {"b.xml", "<dataset>\n<o name=\"o\"/>\n<include src=\"a.xml\"/>\n</dataset>"}},
+       "<dataset>\n<include src=\"a.xml\"/>\n</dataset>", "b.xml:3: include cycle: a.xml includes b.xml includes a.xml"},
+      {"a file that includes itself", {}, "<dataset>\n<include src=\"in.xml\"/>\n</dataset>",
+       "in.xml:2: include cycle: in.xml includes in.xml"},
+      {"17 nested includes", includeChain(17), "<dataset><include src=\"n1.xml\"/></dataset>",
+       "n16.xml:2: includes and expands nest more than 16 levels deep"},
+      {"a define that expands itself", {}, recursive,
+       "in.xml:3: includes and expands nest more than 16 levels deep (define at in.xml:2)"},
+      {"missing include", {}, "<dataset>\n<include src=\"none.xml\"/>\n</dataset>",
+       "in.xml:2: cannot read the include 'none.xml': ..."},
+      {"include without src", {}, "<dataset>\n<include/>\n</dataset>", "in.xml:2: <include> has no src attribute"},
+      {"include with more", {{"a.xml", "<dataset/>"}}, "<dataset>\n<include src=\"a.xml\" name=\"x\"/>\n</dataset>",
+       "in.xml:2: <include> takes only src, not 'name'"},
+      {"include with children", {{"a.xml", "<dataset/>"}},
+       "<dataset>\n<include src=\"a.xml\"><o name=\"o\"/></include>\n</dataset>",
+       "in.xml:2: <include src=\"a.xml\"> holds no children"},
+      {"included root with attributes", {{"a.xml", "<dataset v=\"1\"/>"}},
+       "<dataset>\n<include src=\"a.xml\"/>\n</dataset>",
+       "a.xml:1: an included <dataset> has attributes; they have no place in the including file"},
+      {"included file not a data set", {{"a.xml", "<data/>"}}, "<dataset>\n<include src=\"a.xml\"/>\n</dataset>",
+       "a.xml:1: the root element is <data>, not <dataset>"},
+      {"included file's bad XML", {{"a.xml", "<dataset>\n<o name=\"o\">\n</dataset>"}},
+       "<dataset>\n<include src=\"a.xml\"/>\n</dataset>", "a.xml:3: XML error: ..."},
+      {"included object without name", {{"a.xml", "<dataset>\n\n<o v=\"1\"/>\n</dataset>"}},
+       "<dataset>\n<include src=\"a.xml\"/>\n</dataset>", "a.xml:3: <o> has no name attribute"},
+      {"expanded object without name", {{"a.xml", "<dataset>\n<define name=\"k\">\n<o v=\"$(v)\"/>\n</define>\n</dataset>"}},
+       "<dataset>\n<include src=\"a.xml\"/>\n<expand define=\"k\" v=\"1\"/>\n</dataset>",
+       "a.xml:3: <o> has no name attribute"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (const auto& [name, content] : c.files)
+      writeContent(folder + "/" + name, content);
+    ToolRun run;
+    EXPECT_EQ(compile(c.source, &run), "");
+    EXPECT_EQ(run.status, 1);
+    const std::string line = "orvtool dsc: " + c.error;
+    if (line.ends_with("..."))
+      EXPECT_THAT(run.err, testing::StartsWith(line.substr(0, line.size() - 3)));
+    else
+      EXPECT_EQ(run.err, line + "\n");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(exists(folder + "/out.bin"));
+    for (const auto& file : c.files)
+      unlink((folder + "/" + file.first).c_str());
+  }
 }
 
 TEST_F(OrvtoolDataSetTest, DumpRefusesDamagedOrInexpressibleDataSets) {

@@ -37,7 +37,7 @@ bool isUTF8(const std::string& text) {
 }
 
 // Attribute value text: markup characters and the white space that XML would
-// fold into blanks as character references.
+// fold into blanks as character references, "$" doubled.
 std::string escaped(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
@@ -46,6 +46,7 @@ std::string escaped(const std::string& text) {
     case '<': out += "&lt;"; break;
     case '>': out += "&gt;"; break;
     case '"': out += "&quot;"; break;
+    case '$': out += "$$"; break; // the compiler reads "$$" as "$"
     default:
       if (c < 0x20)
         out += "&#" + std::to_string(c) + ";";
