@@ -111,7 +111,7 @@ bool addNineFrame(CArtSet& set, const std::string& range, const CFrameStyle& s) 
       cairo_restore(cr);
     }
   }
-  const int32_t px = int32_t(kPiece * CArtCanvas::kScale);
+  const int32_t px = int32_t(kPiece * CArtCanvas::scale());
   const int32_t first = set.imageCount();
   for (int i = 0; i < 9; ++i) {
     CArtCanvas piece(kPiece, kPiece);

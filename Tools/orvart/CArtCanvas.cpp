@@ -19,10 +19,10 @@ uint8_t straight(uint32_t c, uint32_t a) {
 } // namespace
 
 CArtCanvas::CArtCanvas(double widthUnits, double heightUnits)
-    : mWidth(int32_t(std::lround(widthUnits * kScale))), mHeight(int32_t(std::lround(heightUnits * kScale))) {
+    : mWidth(int32_t(std::lround(widthUnits * sScale))), mHeight(int32_t(std::lround(heightUnits * sScale))) {
   mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mWidth, mHeight);
   mCr = cairo_create(mSurface);
-  cairo_scale(mCr, kScale, kScale);
+  cairo_scale(mCr, sScale, sScale);
   cairo_set_antialias(mCr, CAIRO_ANTIALIAS_GRAY);
 }
 

@@ -8,14 +8,18 @@
 
 namespace orv::art {
 
-// One layer's picture: a cairo surface of width x height units at the master
-// scale (two pixels a unit), drawn through a context whose user space is
-// units. Grey art is drawn in grey levels (r = g = b) and stored as grey and
+// One layer's picture: a cairo surface of width x height units at the drawing
+// scale (the master's two pixels a unit, or one for a comparison drawing),
+// drawn through a context whose user space is units. Grey art is drawn in grey levels (r = g = b) and stored as grey and
 // alpha; colour art as B, G, R, A. Both are stored straight, not
 // premultiplied, as the image-set packer reads them.
 class CArtCanvas {
 public:
-  static constexpr double kScale = 2.0;
+  static constexpr double kMasterScale = 2.0;
+
+  // Pixels a unit of every canvas made after the call: 2 (the master) or 1.
+  static void setScale(double scale) noexcept { sScale = scale; }
+  static double scale() noexcept { return sScale; }
 
   CArtCanvas(double widthUnits, double heightUnits);
   ~CArtCanvas();
@@ -40,6 +44,8 @@ public:
   bool writePng(const std::string& path, bool colour, std::string& message);
 
 private:
+  static inline double sScale = kMasterScale;
+
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mCr = nullptr;
   int32_t mWidth = 0;

@@ -21,7 +21,7 @@ int32_t CArtSet::addImage(const std::vector<CLayer>& layers) {
     if (!layers[l].canvas->writePng(mFolder + file, layers[l].colour, mError))
       return -1;
     fields += " " + std::string(file) + " " + std::to_string(layers[l].slot) + " " +
-              std::to_string(layers[l].sample) + " 2.0";
+              std::to_string(layers[l].sample) + (CArtCanvas::scale() == 1.0 ? " 1.0" : " 2.0");
   }
   mImages.push_back(fields);
   return index;
@@ -38,7 +38,8 @@ void CArtSet::addRange(const std::string& name, int32_t first, int32_t last) {
 bool CArtSet::finish() {
   if (failed())
     return false;
-  std::string text = "# The image set \"" + mName + "\", drawn by orvart at scale 2.\n";
+  std::string text = "# The image set \"" + mName + "\", drawn by orvart at scale " +
+                     (CArtCanvas::scale() == 1.0 ? "1" : "2") + ".\n";
   for (const std::string& image : mImages)
     text += "image" + image + "\n";
   for (const std::string& range : mRanges)

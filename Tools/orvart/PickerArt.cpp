@@ -71,12 +71,12 @@ bool drawColorPicker(CArtSet& set) {
   ok = ok && single(set, "Spectrum", 32, 256, true, [](cairo_t* cr) {
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    const int rows = int(256 * CArtCanvas::kScale);
+    const int rows = int(256 * CArtCanvas::scale());
     for (int y = 0; y < rows; ++y) {
       double r, g, b;
       hueToRgb(1 - (y + 0.5) / rows, r, g, b);
       cairo_set_source_rgb(cr, r, g, b);
-      cairo_rectangle(cr, 0, y, 32 * CArtCanvas::kScale, 1);
+      cairo_rectangle(cr, 0, y, 32 * CArtCanvas::scale(), 1);
       cairo_fill(cr);
     }
     cairo_restore(cr);

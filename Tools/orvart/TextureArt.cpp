@@ -21,7 +21,7 @@ bool drawTexture(CArtSet& set) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   uint32_t state = 0x2545F491u;
-  const int side = int(64 * CArtCanvas::kScale);
+  const int side = int(64 * CArtCanvas::scale());
   for (int i = 0; i < side * side / 6; ++i) {
     state ^= state << 13;
     state ^= state >> 17;

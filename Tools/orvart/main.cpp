@@ -1,9 +1,12 @@
-// orvart SET OUTDIR | orvart --all OUTDIR | orvart --list
+// orvart [--scale 1|2] SET OUTDIR | orvart [--scale 1|2] --all OUTDIR | orvart --list
 //
 // Draws image sets at the master scale (two pixels a unit) with cairo into
 // OUTDIR/SET/: one PNG a layer (grey and alpha for tinted art, colour for the
 // few sets in their own colours) and set.txt for "orvtool is". A set whose
 // drawing fails has no set.txt; an unknown set name writes nothing.
+// --scale 1 draws the same geometry at one pixel a unit (layers of scale
+// 1.0), to compare the masters' scaled copies with; the product ships the
+// masters only.
 
 #include <sys/stat.h>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "ArtFamilies.h"
+#include "CArtCanvas.h"
 #include "CArtSet.h"
 
 namespace {
@@ -61,8 +65,9 @@ bool drawSet(const ArtEntry& entry, const std::string& outDir) {
 }
 
 void usage(std::FILE* to) {
-  std::fputs("usage: orvart SET OUTDIR | orvart --all OUTDIR | orvart --list\n"
-             "Draws image sets into OUTDIR/SET/ (PNG layers and set.txt for orvtool is).\n",
+  std::fputs("usage: orvart [--scale 1|2] SET OUTDIR | orvart [--scale 1|2] --all OUTDIR | orvart --list\n"
+             "Draws image sets into OUTDIR/SET/ (PNG layers and set.txt for orvtool is),\n"
+             "at two pixels a unit (the masters) or with --scale 1 at one.\n",
              to);
 }
 
@@ -78,6 +83,16 @@ int main(int argc, char** argv) {
     for (const ArtEntry& entry : sets)
       std::printf("%s\n", entry.name);
     return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--scale") == 0) {
+    const char* scale = argc >= 3 ? argv[2] : "";
+    if (std::strcmp(scale, "1") != 0 && std::strcmp(scale, "2") != 0) {
+      std::fprintf(stderr, "orvart: --scale must be 1 or 2, not '%s'\n", scale);
+      return 2;
+    }
+    orv::art::CArtCanvas::setScale(scale[0] == '1' ? 1.0 : orv::art::CArtCanvas::kMasterScale);
+    argc -= 2;
+    argv += 2;
   }
   if (argc != 3 || argv[2][0] == '\0') {
     usage(stderr);
