@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,74 @@ TEST_F(OrvtoolImageSetTest, TrimsLayersToTheirVisibleBoxUnlessToldNotTo) {
               std::string::npos)
         << dumped.out;
   }
+}
+
+// A stored set of one grey-and-alpha layer of 10 x 10 pixels at the
+// offsets given, in an extent of 10 + fullW x 10 + fullH, its visible 2 x 2
+// box at (5, 6) of the layer.
+std::string storedSet(int32_t ox, int32_t oy, int32_t fullW, int32_t fullH, bool encoded = false) {
+  CImageSet set;
+  CImageLayerData& d = set.addImage()->addLayer()->data;
+  d.width = d.height = 10;
+  d.format = 2;
+  d.xOffset = ox, d.yOffset = oy, d.fullWidth = fullW, d.fullHeight = fullH;
+  d.scale = 2.0, d.invScale = 0.5;
+  d.pixels.setLength(200);
+  std::fill(d.pixels.data(), d.pixels.data() + 200, uint8_t(0));
+  for (const int32_t i : {6 * 10 + 5, 6 * 10 + 6, 7 * 10 + 5, 7 * 10 + 6})
+    d.pixels[i * 2] = 200, d.pixels[i * 2 + 1] = 255;
+  if (encoded) {
+    EXPECT_EQ(d.encode(), nullptr);
+  }
+  set.names.set(CString("Dot"), 0, 0);
+  CByteArray bytes;
+  EXPECT_EQ(set.saveMemory(bytes), nullptr);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), size_t(bytes.length()));
+}
+
+TEST_F(OrvtoolImageSetTest, RepacksAStoredSetAndRefusesLayersOutsideTheirExtent) {
+  const struct {
+    const char* what;
+    std::string stored;
+    std::vector<std::string> extra;
+    const char* layer; // the re-packed layer's fields, or the error
+  } cases[] = {
+      {"trimmed within its extent", storedSet(3, 4, 10, 10), {}, "size=2x2 offset=8,10 full=18,18 "},
+      {"kept whole", storedSet(3, 4, 10, 10), {"--no-trim"}, "size=10x10 offset=3,4 full=10,10 "},
+      {"at the extent's far corner", storedSet(10, 10, 10, 10), {}, "size=2x2 offset=15,16 full=18,18 "},
+      {"left of its extent", storedSet(-1, 4, 10, 10), {}, "image 0 layer 0 lies outside its extent (offset -1,4"},
+      {"above its extent", storedSet(3, -2, 10, 10), {"--no-trim"}, "image 0 layer 0 lies outside its extent"},
+      {"past its extent's right", storedSet(3, 4, -1, 10), {}, "lies outside its extent (offset 3,4, size 10 x 10, full -1,10)"},
+      {"past its extent's bottom", storedSet(3, 4, 10, -5), {}, "lies outside its extent"},
+      {"offsets beyond the extent", storedSet(21, 4, 10, 10), {}, "lies outside its extent"},
+      {"run-length encoded", storedSet(0, 0, 0, 0, true), {}, "image 0 layer 0 is run-length encoded"},
+      {"not an image set", "set.txt\n", {}, "in.is: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeContent(path("in.is"), c.stored);
+    writeContent(path("out.is"), "");
+    std::vector<std::string> args{"is", path("in.is"), path("out.is")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ToolRun run = orvtool(args);
+    if (run.status != 0) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find(c.layer), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+      EXPECT_EQ(contentOf(path("out.is")), "") << "nothing written";
+      continue;
+    }
+    const ToolRun dumped = orvtool({"dump", path("out.is")});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    EXPECT_NE(dumped.out.find(std::string("layer slot=0 scale=2 ") + c.layer), std::string::npos) << dumped.out;
+    EXPECT_NE(dumped.out.find("range Dot 0 0\n"), std::string::npos) << dumped.out;
+  }
+  // A set packed from PNGs re-packs to the same bytes: its layers are
+  // trimmed already.
+  const ToolRun packed = orvtool({"is", kFixtures + "/fixture", path("a.is")});
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  ASSERT_EQ(orvtool({"is", path("a.is"), path("b.is")}).status, 0);
+  EXPECT_EQ(contentOf(path("a.is")), contentOf(path("b.is")));
 }
 
 TEST_F(OrvtoolImageSetTest, RefusesPngsOfMoreThan8192PixelsASide) {

@@ -1,4 +1,4 @@
-// orvtool is DIR OUT
+// orvtool is DIR OUT | orvtool is IN.is OUT
 //
 // Packs an image set from DIR/set.txt and the PNG files it names. set.txt
 // holds one record a line ('#' starts a comment):
@@ -11,8 +11,14 @@
 // Each layer is cropped to its visible pixels, its offsets and full sizes
 // keeping its place in the PNG's extent (--no-trim keeps it whole). Layers
 // are stored raw; the set is written in its QRAZ form.
+//
+// Given a stored image set instead of DIR, every layer of it is cropped the
+// same way (its offsets and full sizes read from the set) and the set
+// written again. A layer whose offsets put it outside its extent is
+// refused, as is a run-length layer.
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -208,20 +214,87 @@ private:
   std::vector<CPending> mRanges;
 };
 
+// "image I layer L" of a set, for messages.
+std::string layerName(int32_t image, int32_t layer) {
+  return "image " + std::to_string(image) + " layer " + std::to_string(layer);
+}
+
+std::string extentText(const CImageLayerData& d) {
+  return "offset " + std::to_string(d.xOffset) + "," + std::to_string(d.yOffset) + ", size " +
+         std::to_string(d.width) + " x " + std::to_string(d.height) + ", full " + std::to_string(d.fullWidth) +
+         "," + std::to_string(d.fullHeight);
+}
+
+// Crops every layer of a stored set; false with a message naming the
+// layer it refuses.
+bool repackLayers(CImageSet& set, bool trim, std::string& message) {
+  for (int32_t i = 0; i < set.imageCount(); ++i) {
+    CImage* image = set.image(i);
+    for (int32_t l = 0; l < image->layerCount(); ++l) {
+      CImageLayerData& d = image->layer(l)->data;
+      if (d.encoded != 0) {
+        message = layerName(i, l) + " is run-length encoded; only raw layers are re-packed";
+        return false;
+      }
+      if (!layerInsideExtent(d)) {
+        message = layerName(i, l) + " lies outside its extent (" + extentText(d) + ")";
+        return false;
+      }
+      if (trim)
+        trimLayer(d);
+    }
+  }
+  return true;
+}
+
+int writeSet(const CImageSet& set, const CString& out) {
+  CByteArray bytes;
+  if (CError* err = set.saveMemory(bytes))
+    return failWith(kWho, err);
+  if (CError* err = writeFileReplacing(out, bytes.data(), size_t(bytes.length())))
+    return failWithFile(kWho, out, err);
+  return 0;
+}
+
+// orvtool is IN.is OUT: a stored set re-packed.
+int repack(const std::string& in, const CString& out, bool trim) {
+  std::string text;
+  if (CError* err = readWholeFile(fromUTF8(in), text))
+    return failWithFile(kWho, fromUTF8(in), err);
+  CByteArray bytes;
+  bytes.assign(text.data(), int32_t(text.size()));
+  CImageSet set;
+  if (CError* err = set.loadMemory(bytes))
+    return failWithFile(kWho, fromUTF8(in), err);
+  std::string message;
+  if (!repackLayers(set, trim, message)) {
+    printError(kWho, fromUTF8(in + ": " + message));
+    return kFailureStatus;
+  }
+  return writeSet(set, out);
+}
+
 } // namespace
 
 int runIs(int argc, char** argv) {
   CArguments arguments;
   arguments.headerText = "packs an image set";
   arguments.description = "Writes OUT, the image set that DIR/set.txt describes with the PNG files "
-                          "it names (lines: range NAME FIRST LAST; image FILE SLOT SAMPLE SCALE ...). "
+                          "it names (lines: range NAME FIRST LAST; image FILE SLOT SAMPLE SCALE ...), "
+                          "or the stored image set IN.is given in place of DIR, re-packed. "
                           "Layers are cropped to their visible pixels unless --no-trim is given.";
-  arguments.addRequired("DIR", CArguments::kFolder, "<DIR>: the folder of set.txt and the PNG files.");
+  arguments.addRequired("DIR", CArguments::kFolder,
+                        "<DIR>: the folder of set.txt and the PNG files, or a stored image set.");
   arguments.addRequired("OUT", CArguments::kFileName, "<OUT>: the image set to write.");
   arguments.addOption('w', "no-trim", CArguments::kBool, "false", "-w, --no-trim: keep every layer whole.");
   if (const int status = checkCommandLine(arguments, kWho, argc, argv))
     return status;
   const std::string folder = toUTF8(arguments.getText("DIR"));
+  // The folder's name has gained a slash; a stored set is a file of that name.
+  const std::string given = folder.substr(0, folder.size() - 1);
+  struct stat info{};
+  if (!given.empty() && stat(given.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    return repack(given, arguments.getText("OUT"), !arguments.getBool("no-trim"));
   std::string text;
   if (CError* err = readWholeFile(fromUTF8(folder + "set.txt"), text))
     return failWith(kWho, err);
@@ -240,12 +313,7 @@ int runIs(int argc, char** argv) {
     printError(kWho, fromUTF8(folder + "set.txt:" + std::to_string(lineNumber) + ": " + message));
     return kFailureStatus;
   }
-  CByteArray bytes;
-  if (CError* err = builder.set.saveMemory(bytes))
-    return failWith(kWho, err);
-  if (CError* err = writeFileReplacing(arguments.getText("OUT"), bytes.data(), size_t(bytes.length())))
-    return failWithFile(kWho, arguments.getText("OUT"), err);
-  return 0;
+  return writeSet(builder.set, arguments.getText("OUT"));
 }
 
 } // namespace orv::tool
