@@ -164,6 +164,48 @@ TEST_F(OrvtoolImageSetTest, RepacksAStoredSetAndRefusesLayersOutsideTheirExtent)
   EXPECT_EQ(contentOf(path("a.is")), contentOf(path("b.is")));
 }
 
+// The sum of the "pixels=" fields of a dump.
+int64_t dumpedPixelBytes(const std::string& dump) {
+  int64_t sum = 0;
+  for (size_t at = dump.find(" pixels="); at != std::string::npos; at = dump.find(" pixels=", at + 1))
+    sum += std::stoll(dump.substr(at + 8));
+  return sum;
+}
+
+TEST_F(OrvtoolImageSetTest, LayerBytesSumsTheSetsAndNamesTheLargest) {
+  const std::string dir = path("trim") + "/";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && cp " + kRender + "/trim/bar.png '" + dir + "'").c_str()), 0);
+  writeContent(dir + "set.txt", "image bar.png 0 -1 2.0\n");
+  ASSERT_EQ(orvtool({"is", dir, path("trimmed.is")}).status, 0);
+  ASSERT_EQ(orvtool({"is", dir, path("whole.is"), "--no-trim"}).status, 0);
+  const int64_t trimmed = dumpedPixelBytes(orvtool({"dump", path("trimmed.is")}).out);
+  const int64_t whole = dumpedPixelBytes(orvtool({"dump", path("whole.is")}).out);
+  ASSERT_GT(whole, trimmed);
+  const ToolRun run = orvtool({"layerbytes", path("trimmed.is"), path("whole.is")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("raw layer bytes of 2 image sets: " + std::to_string(trimmed + whole) + " (", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("the largest whole.is: " + std::to_string(whole) + " ("), std::string::npos) << run.out;
+
+  writeContent(path("text.is"), "not a set");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"layerbytes"}, 2, "usage: orvtool layerbytes IN.is..."},
+      {{"layerbytes", path("trimmed.is"), "--all"}, 2, "unknown option '--all'"},
+      {{"layerbytes", path("trimmed.is"), path("none.is")}, 1, "none.is: "},
+      {{"layerbytes", path("text.is")}, 1, "text.is: "},
+  };
+  for (const auto& c : cases) {
+    const ToolRun bad = orvtool(c.args);
+    EXPECT_EQ(bad.status, c.status) << c.message;
+    EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "") << "no sum of part of the sets";
+  }
+}
+
 TEST_F(OrvtoolImageSetTest, RefusesPngsOfMoreThan8192PixelsASide) {
   const std::string dir = path("big") + "/";
   ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);

@@ -22,5 +22,6 @@ int runIs(int argc, char** argv);
 int runFnt(int argc, char** argv);
 int runRender(int argc, char** argv);
 int runSheet(int argc, char** argv);
+int runLayerBytes(int argc, char** argv);
 
 } // namespace orv::tool
