@@ -1,6 +1,7 @@
 // The product's image sets as the controls look them up: every range with
-// its image count and extent, the layers' scale, format and slots, and the
-// sharpness of the scale-1 copies made from the scale-2 masters.
+// its image count and extent, the layers' scale, format and slots, the
+// sharpness of the scale-1 copies made from the scale-2 masters, and the
+// contact sheets the build draws of them.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "Other/CImageSet.h"
 #include "Other/ImageResample.h"
 #include "Products/ProductApplication.h"
+#include "Support/TestFiles.h"
 #include "UI/Resources/CImageSetObject.h"
 
 namespace orv {
@@ -292,6 +294,32 @@ TEST_F(ProductArtTest, AllLayersTogetherStayUnder16MB) {
   }
   EXPECT_LT(bytes, 16 << 20);
   std::printf("raw layer bytes of the %zu sets: %lld\n", std::size(kSets), static_cast<long long>(bytes));
+}
+
+// A PNG's width and height from its header; 0 x 0 when it is none.
+void pngSize(const std::string& bytes, uint32_t& w, uint32_t& h) {
+  w = h = 0;
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return;
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+  };
+  w = be32(16);
+  h = be32(20);
+}
+
+TEST_F(ProductArtTest, EverySetHasContactSheetsAtScales1And2) {
+  for (const char* name : kSets) {
+    SCOPED_TRACE(name);
+    uint32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    pngSize(test::contentOf(std::string(ORV_SHEET_DIR "/") + name + "@1.png"), w1, h1);
+    pngSize(test::contentOf(std::string(ORV_SHEET_DIR "/") + name + "@2.png"), w2, h2);
+    EXPECT_GT(w1 * h1, 0u);
+    // At scale 2 the images take four times the pixels, the labels the
+    // same (the grid's shape may change).
+    EXPECT_GT(uint64_t(w2) * h2, uint64_t(w1) * h1);
+  }
 }
 
 } // namespace
