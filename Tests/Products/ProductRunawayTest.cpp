@@ -1,14 +1,16 @@
 // The echo's loops at the settings that used to grow without bound, and the
 // input that used to break it, through the offline graph: with the filter
-// at the top of its Q range every loop settles at a level of its own
-// instead of growing to Inf; the filter presets come through bursts at +24
-// and +40 dBFS with finite output and later input echoed at its normal
-// level; a NaN in one block of the host input leaves every later block
-// finite, the echo of later input sample for sample as before, and one line
-// for the main thread to log.
+// at the top of its Q range every loop settles at a level of its own,
+// within 4.0, instead of growing to Inf; the filter presets come through
+// bursts at +24 and +40 dBFS with finite output and later input echoed at
+// its normal level; a NaN in one block of the host input leaves every later
+// block finite, the echo of later input sample for sample as before, and
+// one line for the main thread to log.
 //
-// The loop table runs ORV_RUNAWAY_SECONDS seconds a case (3 unless set);
-// the full check, which also prints the level each loop settles at, is
+// The loop table runs ORV_RUNAWAY_SECONDS seconds a case (at least 4, the
+// default);
+// the full check, which also prints each loop's peak and the level it
+// settles at, is
 //   ORV_RUNAWAY_SECONDS=60 build/asan/Tests/Products_ProductRunawayTest --gtest_filter='*Settles'
 // after ./test.sh (or the same program in a Release tree with tests on).
 
@@ -103,31 +105,31 @@ protected:
   }
 };
 
-// Every filter type at Q 0.7, 0.8 and 1.0 (no damping), drive 0 % and
+// Every filter type at Q 0.7, 0.8, 0.9 and 1.0 (no damping), drive 0 % and
 // 0.1 %, both feedback extremes, after 0.1 s of noise or of a 0 dBFS 1 kHz
-// sine (the filter's frequency), all at full scale: every sample finite, the
-// level within its class's ceiling, and the last second no louder than the
-// one before (a growing loop gains at least 40 % a second). Without the
-// loop's soft limit and the filter's bound, the undamped ones reach Inf
-// within seconds even at the minimum feedback and the damped ones at -1 dB
-// pass +40 dBFS.
+// sine (the filter's frequency), all at full scale: every sample finite,
+// within 4.0 (+12 dBFS), and the last second at most 5 % louder than the
+// loudest one before it (a growing loop gains at least 40 % a second; a
+// bounded one wanders by a few percent, and at -1 dB takes up to 3 s to
+// settle). Without the loop's soft limit and the filter's bounds, the
+// undamped ones reach Inf within seconds even at the minimum feedback and
+// the damped ones at -1 dB pass +40 dBFS; with the loop's limit and the
+// drive term's bound alone, the peak filter without drive reaches 9 at
+// Q 0.8 and the minimum feedback, 24 at -1 dB, and 90 undamped.
 TEST_F(ProductRunawayTest, EveryLoopWithTheFilterAtTheTopOfItsQRangeSettles) {
   const char* env = std::getenv("ORV_RUNAWAY_SECONDS");
-  const double seconds = std::max(env != nullptr ? std::atof(env) : 3.0, 2.0);
+  const double seconds = std::max(env != nullptr ? std::atof(env) : 4.0, 4.0);
   const int64_t frames = int64_t(seconds * kRate);
   const int64_t second = int64_t(kRate);
   const char* typeNames[] = {"high-pass", "band-pass", "low-pass", "notch", "peak"};
   for (int32_t type = 0; type < 5; ++type)
-    for (double q : {0.7, 0.8, 1.0})
+    for (double q : {0.7, 0.8, 0.9, 1.0})
       for (double drive : {0.0, 0.001})
         for (double feedback : {kFeedbackMin, kFeedbackMax})
           for (bool sine : {false, true}) {
             SCOPED_TRACE(testing::Message() << typeNames[type] << ", Q " << q << ", drive " << drive * 100
                                             << " %, feedback " << 20 * std::log10(feedback) << " dB, "
                                             << (sine ? "sine" : "burst"));
-            // Drive holds the loop lowest; without it the filter's gain at
-            // its peak sets the level; without damping its bound does.
-            const double ceiling = drive > 0 ? 16.0 : q < 1.0 ? 32.0 : 128.0;
             std::unique_ptr<test::COfflineEcho> e = echo();
             for (int32_t g = 0; g < 2; ++g) {
               ASSERT_TRUE(e->set("modTandemEcho.flt-enable", 1.0, g));
@@ -151,11 +153,14 @@ TEST_F(ProductRunawayTest, EveryLoopWithTheFilterAtTheTopOfItsQRangeSettles) {
             });
             const size_t last = size_t(frames / second) - 1;
             EXPECT_EQ(nonFinite, 0);
-            EXPECT_LE(*std::max_element(peaks.begin(), peaks.end()), ceiling);
-            EXPECT_LE(peaks[last], 1.05 * peaks[last - 1]) << testing::PrintToString(peaks);
+            const double peak = *std::max_element(peaks.begin(), peaks.end());
+            EXPECT_LE(peak, 4.0);
+            EXPECT_LE(peaks[last], 1.05 * *std::max_element(peaks.begin(), peaks.begin() + last))
+                << testing::PrintToString(peaks);
             if (env != nullptr)
-              std::printf("%-9s Q %.1f drive %.1f %% feedback %5.1f dB %-5s: settles at %7.3f (%+5.1f dBFS)\n",
-                          typeNames[type], q, drive * 100, 20 * std::log10(feedback), sine ? "sine" : "burst",
+              std::printf("%-9s Q %.1f drive %.1f %% feedback %5.1f dB %-5s: peak %6.3f, settles at %6.3f"
+                          " (%+5.1f dBFS)\n",
+                          typeNames[type], q, drive * 100, 20 * std::log10(feedback), sine ? "sine" : "burst", peak,
                           peaks[last], 20 * std::log10(peaks[last]));
           }
 }

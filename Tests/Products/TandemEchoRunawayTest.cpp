@@ -146,16 +146,18 @@ TEST_F(TandemEchoRunawayTest, ANaNInOneHostBlockLeavesLaterBlocksFiniteAndTheirE
 
 // Filter on at the top of its Q range with both feedback extremes, after
 // 0.1 s of full-scale noise: 4 s later the loop still plays at a level it
-// had reached a second before, finite and bounded. Without the loop's soft
-// limit and the filter's bound, each of these grows past +40 dBFS (the
-// undamped ones to Inf).
+// had reached a second before, finite and within 4.0 (+12 dBFS). Without
+// the loop's soft limit and the filter's bounds, each of these grows past
+// +40 dBFS (the undamped ones to Inf); with the loop's limit alone, the
+// peak filters reach 24 and 92.
 TEST_F(TandemEchoRunawayTest, LoopsWithTheFilterAtTheTopOfItsQRangeSettle) {
   struct Case {
     std::string type, q, drive, feedback;
-    double ceiling;
   } cases[] = {
-      {"Lopass", "1.00", "0.0", "-48.0", 128.0}, {"Peak", "1.00", "0.0", "-1.0", 128.0},
-      {"Peak", "0.80", "0.0", "-1.0", 32.0},     {"Bandps", "0.70", "0.1", "-1.0", 16.0},
+      {"Lopass", "1.00", "0.0", "-48.0"},
+      {"Peak", "1.00", "0.0", "-1.0"},
+      {"Peak", "0.80", "0.0", "-1.0"},
+      {"Bandps", "0.70", "0.1", "-1.0"},
   };
   const int64_t frames = int64_t(4 * kRate), second = int64_t(kRate);
   for (const Case& c : cases) {
@@ -178,7 +180,7 @@ TEST_F(TandemEchoRunawayTest, LoopsWithTheFilterAtTheTopOfItsQRangeSettle) {
         ASSERT_TRUE(std::isfinite(x)) << t;
         peaks[size_t(t / second)] = std::max(peaks[size_t(t / second)], std::fabs(x));
       }
-    EXPECT_LE(*std::max_element(peaks.begin(), peaks.end()), c.ceiling);
+    EXPECT_LE(*std::max_element(peaks.begin(), peaks.end()), 4.0);
     EXPECT_LE(peaks[3], 1.05 * peaks[2]) << testing::PrintToString(peaks);
     plugin->stop();
   }

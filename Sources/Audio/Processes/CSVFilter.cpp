@@ -12,17 +12,33 @@ namespace orv {
 
 namespace {
 
-// The bound of the band state: beyond limit (bandLimit) the drive term would
-// diverge, and a state held at the limit would flip between ±limit on every
-// pass; such a state restarts at ±restart (1/√D), where the term gives 0.
+// The bounds of the band state: beyond limit (bandLimit) the drive term
+// would diverge, and a state held at the limit would flip between ±limit on
+// every pass; such a state restarts at ±restart (1/√D), where the term gives
+// 0. Beyond knee (bandKnee, never above the limit) a magnitude m bends to
+// ceiling − width² / (m − knee + width), ceiling = knee + width: continuous
+// with slope 1 at the knee, rising, never above the ceiling.
 struct CBandBound {
   double limit;
   double restart;
+  double knee;
+  double width;
+  double ceiling;
 };
 
-CBandBound boundOf(double D) noexcept {
+CBandBound boundOf(double D, double Q) noexcept {
   const double limit = CSVFilter::bandLimit(D);
-  return {limit, limit * std::numbers::sqrt2 / 2.0};
+  const double knee = std::min(CSVFilter::bandKnee(D, Q), limit);
+  const double width = CSVFilter::kBandCeilingRatio * knee - knee;
+  return {limit, limit * std::numbers::sqrt2 / 2.0, knee, width, knee + width};
+}
+
+// A band state beyond the knee, bounded.
+inline double bounded(double band, const CBandBound& b) noexcept {
+  double m = std::fabs(band);
+  m = m > b.limit ? b.restart : m;
+  m = m > b.knee ? b.ceiling - b.width * b.width / (m - b.knee + b.width) : m;
+  return std::copysign(m, band);
 }
 
 // One pass of the filter: updates low and band, returns the output of Mode.
@@ -30,7 +46,8 @@ CBandBound boundOf(double D) noexcept {
 template <int32_t Mode>
 inline double filterPass(double x, double F, double Q, double D, const CBandBound& bound, double& low,
                          double& band) noexcept {
-  band = std::fabs(band) > bound.limit ? std::copysign(bound.restart, band) : band;
+  if (std::fabs(band) > bound.knee) [[unlikely]]
+    band = bounded(band, bound);
   const double notch = x - Q * band;
   low = low + F * band;
   const double high = notch - low;
@@ -60,6 +77,10 @@ double CSVFilter::dampingCoefficient(double resonance, double F) noexcept {
 
 double CSVFilter::bandLimit(double D) noexcept {
   return std::sqrt(2.0 / std::max(D, kBoundDrive));
+}
+
+double CSVFilter::bandKnee(double D, double Q) noexcept {
+  return kKneeBase + kKneePerDamping * Q + kKneePerDrive * D;
 }
 
 int32_t CSVFilter::modeOf(double type) noexcept {
@@ -213,7 +234,7 @@ void CSVFilter::reset() noexcept {
 template <int32_t Mode>
 void CSVFilter::run(const double* input, double* output, int32_t count) noexcept {
   const double F = coef.F, Q = coef.Q, D = coef.D;
-  const CBandBound bound = boundOf(D);
+  const CBandBound bound = boundOf(D, Q);
   double l = low, b = band;
   for (int32_t i = 0; i < count; ++i) {
     const double y1 = filterPass<Mode>(input[i], F, Q, D, bound, l, b);
@@ -228,8 +249,9 @@ template <int32_t Mode>
 void CSVFilter::runFading(const double* input, double* output, int32_t count) noexcept {
   double l = low, b = band;
   double c = weight, cPrev = previousWeight;
-  // The drive moves between the two; the larger one's bound holds for both.
-  const CBandBound bound = boundOf(std::max(coef.D, nextCoef.D));
+  // Drive and damping move between the two: the bounds of the larger drive
+  // (the lower limit) and the larger damping hold for both.
+  const CBandBound bound = boundOf(std::max(coef.D, nextCoef.D), std::max(coef.Q, nextCoef.Q));
   for (int32_t i = 0; i < count; ++i) {
     const double wOld = 0.5 + c, wNew = 0.5 - c;
     const double F = wOld * coef.F + wNew * nextCoef.F;

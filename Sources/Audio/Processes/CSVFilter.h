@@ -20,9 +20,17 @@ namespace orv {
 // The drive term band − D·band³ grows |band| on every pass once D·band²
 // exceeds 2. A band state beyond ±√(2/D) restarts at ±1/√D, where the term
 // gives 0, so any finite input leaves the state finite and it decays once
-// the input stops; states within the bound (every signal near full scale)
-// pass unchanged. Below kBoundDrive the bound of kBoundDrive holds, which
-// keeps an undamped filter without drive finite too.
+// the input stops. Below kBoundDrive the limit of kBoundDrive holds.
+//
+// A resonant filter with little drive has no saturation of its own: its
+// state grows with its gain at the peak (to about 45 undamped). So the band
+// state also bends softly beyond a knee that rises with damping and drive
+// (bandKnee), towards 1.5 times the knee: continuous, slope 1 at the knee,
+// never above its ceiling. An undamped filter without drive then rings at
+// about the knee, and at its default wet gain the echo stays within 4 at
+// any feedback. States within both bounds pass unchanged: every signal the
+// factory presets' filters (drive 50 % or more) get at three times full
+// scale, and a damped filter's without drive at eight times.
 //
 // Every call may run on the audio thread; nothing here allocates.
 class CSVFilter {
@@ -62,6 +70,14 @@ public:
   // √(2/D), the largest band state the drive term keeps bounded, for D at
   // least kBoundDrive.
   static double bandLimit(double D) noexcept;
+  // kKneeBase + kKneePerDamping·Q + kKneePerDrive·D, where the band state
+  // starts to bend (the filter uses the smaller of this and bandLimit).
+  static double bandKnee(double D, double Q) noexcept;
+  static constexpr double kKneeBase = 0.5;
+  static constexpr double kKneePerDamping = 1.5;
+  static constexpr double kKneePerDrive = 5.0;
+  // The ceiling of the band state as a multiple of its knee.
+  static constexpr double kBandCeilingRatio = 1.5;
   // The type parameter rounded half away from zero.
   static int32_t modeOf(double type) noexcept;
   // The largest gain of the filter's response to small signals (where the

@@ -373,6 +373,80 @@ TEST(CSVFilterTest, ALoudBurstLeavesTheStateFiniteAndTheFilterFallsSilent) {
     }
 }
 
+// A 1 kHz sine at amplitude for the first 0.1 s of two seconds, or noise
+// at amplitude.
+std::vector<double> loudStart(double amplitude, bool sine) {
+  std::vector<double> in = noise(88200, 4);
+  for (size_t i = 0; i < in.size(); ++i) {
+    const double tone = std::sin(2 * std::numbers::pi * 1000.0 * double(i) / kRate);
+    in[i] = i < 4410 ? amplitude * (sine ? tone : in[i]) : 0.0;
+  }
+  return in;
+}
+
+// Resonant filters at 1 kHz without drive (or with 0.1 %), every mode,
+// given 0.1 s of a full-scale sine at their frequency or of noise at three
+// times full scale (full scale plus the loop's ceiling): the output stays
+// within 4.5 and 7.5 (the filter without the bound reaches 11 to 1,900);
+// undamped without drive, the filter rings on at about its knee.
+TEST(CSVFilterTest, AResonantFilterWithLittleDriveStaysWithinItsCeiling) {
+  for (int32_t mode = CSVFilter::kHighPass; mode <= CSVFilter::kPeak; ++mode)
+    for (double resonance : {0.8, 0.9, 1.0})
+      for (double drive : {0.0, 0.001})
+        for (bool sine : {true, false}) {
+          SCOPED_TRACE(testing::Message() << "mode " << mode << ", r " << resonance << ", drive " << drive << ", "
+                                          << (sine ? "sine" : "noise"));
+          const std::vector<double> in = loudStart(sine ? 1.0 : 3.0, sine);
+          CSVFilter f;
+          f.setup(kRate, 1000, resonance, drive, mode);
+          std::vector<double> out(in.size());
+          f.process(in.data(), out.data(), int32_t(in.size()));
+          double peak = 0, late = 0;
+          for (size_t i = 0; i < out.size(); ++i) {
+            peak = std::max(peak, std::fabs(out[i]));
+            if (i >= 80000)
+              late = std::max(late, std::fabs(out[i]));
+          }
+          EXPECT_LE(peak, sine ? 4.5 : 7.5);
+          if (resonance == 1.0 && drive == 0.0 && mode != CSVFilter::kNotch) {
+            EXPECT_GT(late, 0.5);
+          }
+        }
+}
+
+// A 1 kHz sine rising by 10 % a step from -60 dBFS to +10 dBFS through the
+// resonant filters without drive: the steady peak of the output rises with
+// the input and never faster (the bound bends the state, it never jumps),
+// and at -60 dBFS the output is that of the filter without the bound, to
+// the bit.
+TEST(CSVFilterTest, TheBoundBendsTheResonanceSmoothly) {
+  for (int32_t mode : {CSVFilter::kHighPass, CSVFilter::kBandPass, CSVFilter::kLowPass, CSVFilter::kPeak})
+    for (double resonance : {0.8, 0.9, 1.0}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", r " << resonance);
+      double previous = 0;
+      for (double amplitude = 0.001; amplitude < 3.2; amplitude *= 1.1) {
+        std::vector<double> in(8820);
+        for (size_t i = 0; i < in.size(); ++i)
+          in[i] = amplitude * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / kRate);
+        CSVFilter f;
+        f.setup(kRate, 1000, resonance, 0.0, mode);
+        std::vector<double> out(in.size());
+        f.process(in.data(), out.data(), int32_t(in.size()));
+        if (amplitude == 0.001) {
+          ASSERT_EQ(out, unbounded({1000, resonance, 0.0, double(mode)}, in));
+        }
+        double peak = 0;
+        for (size_t i = in.size() / 2; i < out.size(); ++i)
+          peak = std::max(peak, std::fabs(out[i]));
+        if (previous > 0) {
+          EXPECT_GE(peak, previous) << amplitude;
+          EXPECT_LE(peak, 1.1 * previous * (1 + 1e-9)) << amplitude;
+        }
+        previous = peak;
+      }
+    }
+}
+
 TEST(CSVFilterTest, ProcessingAndChangesAllocateNothing) {
   if (!test::CAllocationWatch::available())
     GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
@@ -442,3 +516,4 @@ TEST(CSVFilterTest, PeakGainIsTheLargestSteadyGainOfQuietSines) {
 
 } // namespace
 } // namespace orv
+
