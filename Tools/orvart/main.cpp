@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,9 +101,13 @@ int main(int argc, char** argv) {
   }
   const std::string name = argv[1], outDir = argv[2];
   if (name == "--all") {
+    const auto start = std::chrono::steady_clock::now();
     for (const ArtEntry& entry : sets)
       if (!drawSet(entry, outDir))
         return 1;
+    // The build shows the time the art takes to draw.
+    std::printf("orvart: drew %zu sets in %.2f s\n", sets.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
   }
   for (const ArtEntry& entry : sets)
