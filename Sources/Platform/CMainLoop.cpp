@@ -1,5 +1,8 @@
 #include "Platform/CMainLoop.h"
 
+#include <errno.h>
+#include <poll.h>
+
 namespace orv::plat {
 
 CMainLoop& CMainLoop::instance() noexcept {
@@ -17,12 +20,18 @@ void CMainLoop::setBackend(IBackend* backend) noexcept {
   }
   if (old == backend)
     return;
-  if (old != nullptr)
+  if (old != nullptr) {
     for (const CTimer& timer : mTimers)
       old->removeTimer(timer.id);
-  if (backend != nullptr)
+    for (const CWatch& watch : mWatches)
+      old->removeFdWatch(watch.id);
+  }
+  if (backend != nullptr) {
     for (const CTimer& timer : mTimers)
       backend->addTimer(timer.id, timer.interval);
+    for (const CWatch& watch : mWatches)
+      backend->addFdWatch(watch.id, watch.fd);
+  }
 }
 
 CMainLoop::IBackend* CMainLoop::backend() const noexcept {
@@ -182,6 +191,82 @@ int32_t CMainLoop::advance(uint64_t ms) {
   return calls;
 }
 
+int32_t CMainLoop::findWatch(int32_t id) const noexcept {
+  for (size_t i = 0; i < mWatches.size(); ++i)
+    if (mWatches[i].id == id)
+      return int32_t(i);
+  return -1;
+}
+
+int32_t CMainLoop::addFdWatch(int fd, Task task, void* context, int32_t* status) {
+  if (fd < 0) {
+    if (status != nullptr)
+      *status = -1;
+    return 0;
+  }
+  int32_t id = mNextWatchId;
+  while (findWatch(id) >= 0)
+    id = id == INT32_MAX ? 1 : id + 1;
+  mNextWatchId = id == INT32_MAX ? 1 : id + 1;
+
+  if (IBackend* host = backend()) {
+    const int32_t result = host->addFdWatch(id, fd);
+    if (result != 0) {
+      if (status != nullptr)
+        *status = result;
+      return 0;
+    }
+  }
+  mWatches.push_back(CWatch{id, fd, task, context});
+  if (status != nullptr)
+    *status = 0;
+  return id;
+}
+
+void CMainLoop::removeFdWatch(int32_t id) {
+  const int32_t index = findWatch(id);
+  if (index < 0)
+    return;
+  mWatches.erase(mWatches.begin() + index);
+  if (IBackend* host = backend())
+    host->removeFdWatch(id);
+}
+
+bool CMainLoop::fireFdWatch(int32_t id) {
+  const int32_t index = findWatch(id);
+  if (index < 0)
+    return false;
+  // The task may remove watches, this one included.
+  const CWatch call = mWatches[size_t(index)];
+  call.task(call.context, call.fd);
+  return true;
+}
+
+int32_t CMainLoop::pollWatches(int timeoutMs) {
+  if (mWatches.empty())
+    return 0;
+  const std::vector<CWatch> watches = mWatches;
+  std::vector<pollfd> fds(watches.size());
+  for (size_t i = 0; i < watches.size(); ++i)
+    fds[i] = pollfd{watches[i].fd, POLLIN, 0};
+  int ready;
+  do
+    ready = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs < 0 ? -1 : timeoutMs);
+  while (ready < 0 && errno == EINTR && timeoutMs < 0);
+  if (ready <= 0)
+    return 0;
+  int32_t calls = 0;
+  for (size_t i = 0; i < watches.size(); ++i) {
+    // A closed descriptor (POLLNVAL) is its owner's fault; its task is not
+    // run, so it cannot read from a reused number.
+    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+      continue;
+    if (fireFdWatch(watches[i].id))
+      ++calls;
+  }
+  return calls;
+}
+
 void CMainLoop::reset() {
   std::vector<CTimer> timers;
   IBackend* host;
@@ -193,9 +278,14 @@ void CMainLoop::reset() {
   mPendingRaised.store(false, std::memory_order_release);
   mTurnHandlers.clear();
   timers.swap(mTimers);
-  if (host != nullptr)
+  std::vector<CWatch> watches;
+  watches.swap(mWatches);
+  if (host != nullptr) {
     for (const CTimer& timer : timers)
       host->removeTimer(timer.id);
+    for (const CWatch& watch : watches)
+      host->removeFdWatch(watch.id);
+  }
 }
 
 } // namespace orv::plat

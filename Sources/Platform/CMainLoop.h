@@ -23,6 +23,10 @@ namespace orv::plat {
 // post raises it, and so may the audio thread with raisePending, which takes
 // no lock. A turn runs the queued tasks, then every turn handler (the
 // instances' checks of what their audio side flagged).
+//
+// Descriptor watches run a task whenever a descriptor is readable (the X
+// connection, a child's pipe). A host backend registers each with the host's
+// loop; headless, the owner of the main thread calls pollWatches.
 class CMainLoop {
 public:
   using Task = void (*)(void* context, int64_t arg);
@@ -42,6 +46,15 @@ public:
     }
     // Main thread: remove the host timer of id; it must not fire afterwards.
     virtual void removeTimer(int32_t id) noexcept { (void)id; }
+    // Main thread: have the host call fireFdWatch(id) whenever fd is
+    // readable; 0 or the host's failure status.
+    virtual int32_t addFdWatch(int32_t id, int fd) noexcept {
+      (void)id;
+      (void)fd;
+      return 0;
+    }
+    // Main thread: the watch of id must not fire afterwards.
+    virtual void removeFdWatch(int32_t id) noexcept { (void)id; }
   };
 
   // Longest timer interval: about 24.8 days (hosts keep milliseconds in int).
@@ -104,7 +117,26 @@ public:
   int32_t advance(uint64_t ms);
   uint64_t nowMs() const noexcept { return mNowMs; }
 
-  // Drops every task, timer and turn handler and lowers the flag (tests).
+  // Main thread: runs task(context, fd) whenever fd is readable or hung up,
+  // until removed. Returns the watch's id (> 0), or 0 for a negative fd or
+  // when the backend could not register it; status, when given, receives 0,
+  // -1 for the fd or the backend's failure status. The descriptor stays the
+  // caller's; remove the watch before closing it.
+  int32_t addFdWatch(int fd, Task task, void* context, int32_t* status = nullptr);
+  void removeFdWatch(int32_t id);
+  bool hasFdWatch(int32_t id) const noexcept { return findWatch(id) >= 0; }
+  int32_t fdWatchCount() const noexcept { return int32_t(mWatches.size()); }
+  // Main thread, from a backend's host handler: runs the watch's task; false
+  // when no such watch exists (any more).
+  bool fireFdWatch(int32_t id);
+  // Headless: waits up to timeoutMs (0: not at all, negative: without
+  // bound) for a watched descriptor to become readable, then runs the task
+  // of every ready watch once, in the order they were added. A task may add
+  // and remove watches; one removed before its turn is not run. Returns how
+  // many tasks ran (0 after the timeout or without watches).
+  int32_t pollWatches(int timeoutMs);
+
+  // Drops every task, timer, watch and turn handler and lowers the flag (tests).
   void reset();
 
 private:
@@ -127,8 +159,16 @@ private:
     void* context;
   };
 
+  struct CWatch {
+    int32_t id;
+    int fd;
+    Task task;
+    void* context;
+  };
+
   int32_t findTimer(int32_t id) const noexcept;
   int32_t findTurnHandler(Task task, void* context) const noexcept;
+  int32_t findWatch(int32_t id) const noexcept;
   void runTurnHandlers();
 
   mutable std::mutex mMutex;
@@ -136,6 +176,8 @@ private:
   IBackend* mBackend = nullptr;
   std::vector<CTimer> mTimers;
   int32_t mNextTimerId = 1;
+  std::vector<CWatch> mWatches;
+  int32_t mNextWatchId = 1;
   uint64_t mNowMs = 0;
   std::atomic<bool> mHasMainThread{false};
   std::atomic<bool> mPendingRaised{false};

@@ -99,6 +99,28 @@ private:
   bool mEnabled = true;
 };
 
+// One descriptor watch: calls the loop's watch while enabled and kept
+// alive during the call, so the task may remove its own watch.
+class CRunLoopBackend::CWatchHandler final : public CHandlerBase<IEventHandler> {
+public:
+  CWatchHandler(CMainLoop& loop, int32_t id, int fd) noexcept : mLoop(loop), mId(id), mFd(fd) {}
+
+  void PLUGIN_API onFDIsSet(FileDescriptor fd) override {
+    if (!mEnabled || fd != mFd)
+      return;
+    addRef();
+    mLoop.fireFdWatch(mId);
+    release();
+  }
+  void disable() noexcept { mEnabled = false; }
+
+private:
+  CMainLoop& mLoop;
+  const int32_t mId;
+  const int mFd;
+  bool mEnabled = true;
+};
+
 CRunLoopBackend::CRunLoopBackend(CMainLoop& loop) noexcept : mLoop(loop) {}
 
 CRunLoopBackend::~CRunLoopBackend() {
@@ -167,7 +189,7 @@ void CRunLoopBackend::bind(IRunLoop* runLoop) noexcept {
       CReport::line(line);
     }
   }
-  // Installs every timer of the loop through addTimer.
+  // Installs every timer and watch of the loop through addTimer and addFdWatch.
   mRebinding = true;
   mLoop.setBackend(this);
   mRebinding = false;
@@ -177,7 +199,8 @@ void CRunLoopBackend::bind(IRunLoop* runLoop) noexcept {
 }
 
 void CRunLoopBackend::unbind() noexcept {
-  // Removes every timer through removeTimer; no wake after this.
+  // Removes every timer and watch through removeTimer and removeFdWatch; no
+  // wake after this.
   if (mLoop.backend() == this)
     mLoop.setBackend(nullptr);
   for (const CHostTimer& timer : mTimers) {
@@ -187,6 +210,12 @@ void CRunLoopBackend::unbind() noexcept {
     timer.handler->release();
   }
   mTimers.clear();
+  for (const CHostWatch& watch : mWatches) {
+    watch.handler->disable();
+    mActive->unregisterEventHandler(watch.handler);
+    watch.handler->release();
+  }
+  mWatches.clear();
   if (mWakeRegistered)
     mActive->unregisterEventHandler(mWakeHandler);
   mWakeRegistered = false;
@@ -229,6 +258,40 @@ void CRunLoopBackend::removeTimer(int32_t id) noexcept {
       handler->disable();
       if (mActive != nullptr)
         mActive->unregisterTimer(handler);
+      handler->release();
+      return;
+    }
+  }
+}
+
+int32_t CRunLoopBackend::addFdWatch(int32_t id, int fd) noexcept {
+  if (mActive == nullptr)
+    return 0;
+  CWatchHandler* handler = new CWatchHandler(mLoop, id, fd);
+  const tresult result = mActive->registerEventHandler(handler, fd);
+  if (result != Steinberg::kResultOk) {
+    handler->disable();
+    handler->release();
+    // A new watch's caller gets the status; moved watches have none.
+    if (mRebinding) {
+      char line[96];
+      std::snprintf(line, sizeof line, "Run loop: registerEventHandler of a watch failed (%d).", int(result));
+      CReport::line(line);
+    }
+    return int32_t(result);
+  }
+  mWatches.push_back(CHostWatch{id, handler});
+  return 0;
+}
+
+void CRunLoopBackend::removeFdWatch(int32_t id) noexcept {
+  for (size_t i = 0; i < mWatches.size(); ++i) {
+    if (mWatches[i].id == id) {
+      CWatchHandler* handler = mWatches[i].handler;
+      mWatches.erase(mWatches.begin() + long(i));
+      handler->disable();
+      if (mActive != nullptr)
+        mActive->unregisterEventHandler(handler);
       handler->release();
       return;
     }

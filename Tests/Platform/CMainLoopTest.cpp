@@ -1,6 +1,7 @@
 #include "Platform/CMainLoop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -75,11 +76,20 @@ public:
     return 0;
   }
   void removeTimer(int32_t id) noexcept override { removed.push_back(id); }
+  int32_t addFdWatch(int32_t id, int fd) noexcept override {
+    if (refuse != 0)
+      return refuse;
+    watched.push_back(std::to_string(id) + "/fd" + std::to_string(fd));
+    return 0;
+  }
+  void removeFdWatch(int32_t id) noexcept override { unwatched.push_back(id); }
 
   int wakes = 0;
   int32_t refuse = 0;
   std::vector<std::string> added;
   std::vector<int32_t> removed;
+  std::vector<std::string> watched;
+  std::vector<int32_t> unwatched;
 };
 
 TEST_F(CMainLoopTest, ABackendGetsTheTimersAndTheWakes) {
@@ -210,6 +220,144 @@ TEST_F(CMainLoopTest, TurnsRunOnlyWhileTheFlagIsUp) {
   EXPECT_EQ(loop.runTurns(), 1);
   EXPECT_EQ(gTurnCalls, 1);
   EXPECT_EQ(loop.turnHandlerCount(), 1);
+}
+
+// A pipe whose ends close with the scope.
+struct CPipe {
+  CPipe() { EXPECT_EQ(::pipe(fds), 0); }
+  ~CPipe() {
+    closeRead();
+    closeWrite();
+  }
+  void put() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
+  void take() {
+    char c;
+    EXPECT_EQ(::read(fds[0], &c, 1), 1);
+  }
+  void closeRead() {
+    if (fds[0] >= 0)
+      ::close(fds[0]);
+    fds[0] = -1;
+  }
+  void closeWrite() {
+    if (fds[1] >= 0)
+      ::close(fds[1]);
+    fds[1] = -1;
+  }
+  int in() const { return fds[0]; }
+  int fds[2] = {-1, -1};
+};
+
+// Removes the watch whose id is gRemoveWatch: its own or another one.
+int32_t gRemoveWatch = 0;
+void noteAndRemoveWatch(void* context, int64_t fd) {
+  note(context, fd);
+  CMainLoop::instance().removeFdWatch(gRemoveWatch);
+}
+
+TEST_F(CMainLoopTest, WatchesRunWhileTheirDescriptorsAreReadable) {
+  CMainLoop& loop = CMainLoop::instance();
+  char a[] = "a", b[] = "b";
+  CPipe pa, pb;
+  const std::string fa = std::to_string(pa.in()), fb = std::to_string(pb.in());
+  const int32_t wa = loop.addFdWatch(pa.in(), &note, a);
+  const int32_t wb = loop.addFdWatch(pb.in(), &note, b);
+  ASSERT_GT(wa, 0);
+  ASSERT_GT(wb, 0);
+  EXPECT_NE(wa, wb);
+  EXPECT_EQ(loop.fdWatchCount(), 2);
+  EXPECT_EQ(loop.pollWatches(0), 0);
+  EXPECT_EQ(loop.pollWatches(10), 0);
+
+  // Every ready watch once per poll, in the order they were added, for as
+  // long as its descriptor stays readable.
+  pb.put();
+  EXPECT_EQ(loop.pollWatches(0), 1);
+  pa.put();
+  EXPECT_EQ(loop.pollWatches(-1), 2);
+  EXPECT_EQ(gRuns, (std::vector<std::string>{"b" + fb, "a" + fa, "b" + fb}));
+  pa.take();
+  pb.take();
+  EXPECT_EQ(loop.pollWatches(0), 0);
+
+  // A hung-up writer counts as readable: the reader learns of the end.
+  gRuns.clear();
+  pb.closeWrite();
+  EXPECT_EQ(loop.pollWatches(0), 1);
+  EXPECT_EQ(gRuns, std::vector<std::string>{"b" + fb});
+  loop.removeFdWatch(wb);
+  EXPECT_FALSE(loop.hasFdWatch(wb));
+  EXPECT_TRUE(loop.hasFdWatch(wa));
+  EXPECT_FALSE(loop.fireFdWatch(wb));
+  loop.removeFdWatch(wb);
+  EXPECT_EQ(loop.fdWatchCount(), 1);
+}
+
+TEST_F(CMainLoopTest, WatchesRemovedWhileThePollRuns) {
+  CMainLoop& loop = CMainLoop::instance();
+  char a[] = "a", b[] = "b";
+  CPipe pa, pb;
+  // The first task removes the second's watch before its turn: it is skipped.
+  const int32_t wa = loop.addFdWatch(pa.in(), &noteAndRemoveWatch, a);
+  const int32_t wb = loop.addFdWatch(pb.in(), &note, b);
+  gRemoveWatch = wb;
+  pa.put();
+  pb.put();
+  EXPECT_EQ(loop.pollWatches(0), 1);
+  EXPECT_EQ(gRuns, std::vector<std::string>{"a" + std::to_string(pa.in())});
+  // A task that removes its own watch.
+  gRemoveWatch = wa;
+  EXPECT_EQ(loop.pollWatches(0), 1);
+  EXPECT_EQ(loop.fdWatchCount(), 0);
+  EXPECT_EQ(loop.pollWatches(0), 0);
+}
+
+TEST_F(CMainLoopTest, WatchesOfBadDescriptors) {
+  CMainLoop& loop = CMainLoop::instance();
+  char a[] = "a";
+  int32_t status = 0;
+  EXPECT_EQ(loop.addFdWatch(-1, &note, a, &status), 0);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(loop.fdWatchCount(), 0);
+
+  // A descriptor closed under its watch: its task is not run, the other's is.
+  CPipe gone, live;
+  loop.addFdWatch(gone.in(), &note, a);
+  loop.addFdWatch(live.in(), &note, a);
+  gone.closeRead();
+  live.put();
+  EXPECT_EQ(loop.pollWatches(0), 1);
+  EXPECT_EQ(gRuns, std::vector<std::string>{"a" + std::to_string(live.in())});
+}
+
+TEST_F(CMainLoopTest, ABackendGetsTheWatches) {
+  CMainLoop& loop = CMainLoop::instance();
+  char a[] = "a";
+  CPipe p1, p2;
+  const int32_t w1 = loop.addFdWatch(p1.in(), &note, a);
+  CRecordingBackend backend;
+  loop.setBackend(&backend);
+  const int32_t w2 = loop.addFdWatch(p2.in(), &note, a);
+  const std::string f1 = std::to_string(p1.in()), f2 = std::to_string(p2.in());
+  EXPECT_EQ(backend.watched,
+            (std::vector<std::string>{std::to_string(w1) + "/fd" + f1, std::to_string(w2) + "/fd" + f2}));
+  EXPECT_TRUE(loop.fireFdWatch(w2));
+  EXPECT_EQ(gRuns, std::vector<std::string>{"a" + f2});
+
+  backend.refuse = 7;
+  int32_t status = 0;
+  EXPECT_EQ(loop.addFdWatch(p2.in(), &note, a, &status), 0);
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(loop.fdWatchCount(), 2);
+  backend.refuse = 0;
+
+  loop.removeFdWatch(w1);
+  EXPECT_EQ(backend.unwatched, std::vector<int32_t>{w1});
+  loop.setBackend(nullptr);
+  EXPECT_EQ(backend.unwatched, (std::vector<int32_t>{w1, w2}));
+  EXPECT_TRUE(loop.hasFdWatch(w2));
+  loop.reset();
+  EXPECT_EQ(loop.fdWatchCount(), 0);
 }
 
 } // namespace

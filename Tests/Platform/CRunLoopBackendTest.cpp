@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -255,6 +256,116 @@ TEST_F(CRunLoopBackendTest, HostRefusals) {
   ASSERT_NE(backend.attach(&host), nullptr);
   EXPECT_TRUE(capture.contains("registerTimer failed (1)")) << capture.text();
   EXPECT_EQ(loop.timerCount(), 1);
+  backend.detach(&host);
+  EXPECT_EQ(host.refs, 0);
+}
+
+// The watch whose id is gRemoveWatch goes: its own, or another one.
+int32_t gRemoveWatch = 0;
+void noteAndRemoveWatch(void* context, int64_t fd) {
+  note(context, fd);
+  CMainLoop::instance().removeFdWatch(gRemoveWatch);
+}
+
+struct CPipe {
+  CPipe() { EXPECT_EQ(::pipe(fds), 0); }
+  ~CPipe() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  void put() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
+  int in() const { return fds[0]; }
+  int fds[2] = {-1, -1};
+};
+
+bool hasEvent(const CFakeRunLoop& host, int fd) {
+  for (const CFakeRunLoop::CEventEntry& e : host.events)
+    if (e.fd == fd)
+      return true;
+  return false;
+}
+
+TEST_F(CRunLoopBackendTest, WatchesFollowTheAttachedRunLoop) {
+  CFakeRunLoop first, second;
+  CPipe early, late;
+  const std::string fe = std::to_string(early.in()), fl = std::to_string(late.in());
+  {
+    CRunLoopBackend backend;
+    // A watch made while headless is registered when the run loop comes.
+    const int32_t we = loop.addFdWatch(early.in(), &note, a);
+    ASSERT_NE(backend.attach(&first), nullptr);
+    ASSERT_NE(backend.attach(&second), nullptr);
+    EXPECT_EQ(first.events.size(), 2u);
+    EXPECT_TRUE(hasEvent(first, early.in()));
+    const int32_t wl = loop.addFdWatch(late.in(), &note, b);
+    ASSERT_GT(wl, 0);
+    EXPECT_TRUE(hasEvent(first, late.in()));
+    EXPECT_TRUE(second.events.empty());
+
+    // The host's dispatch runs the tasks of readable descriptors.
+    late.put();
+    EXPECT_EQ(first.dispatch(), 1);
+    EXPECT_EQ(gRuns, std::vector<std::string>{"b" + fl});
+
+    // The run loop in use goes: the watches move, each registered once.
+    backend.detach(&first);
+    EXPECT_TRUE(first.events.empty());
+    EXPECT_EQ(first.refs, 0);
+    ASSERT_EQ(second.events.size(), 3u);
+    early.put();
+    EXPECT_EQ(second.dispatch(), 2);
+    EXPECT_EQ(gRuns, (std::vector<std::string>{"b" + fl, "a" + fe, "b" + fl}));
+
+    loop.removeFdWatch(we);
+    EXPECT_FALSE(hasEvent(second, early.in()));
+    EXPECT_EQ(second.events.size(), 2u);
+    EXPECT_TRUE(loop.hasFdWatch(wl));
+  }
+  // The backend gone: the host keeps nothing, the loop keeps the watch.
+  EXPECT_TRUE(second.events.empty());
+  EXPECT_EQ(second.refs, 0);
+  EXPECT_EQ(loop.fdWatchCount(), 1);
+}
+
+TEST_F(CRunLoopBackendTest, WatchesRemovedInsideTheirCall) {
+  CFakeRunLoop host;
+  CRunLoopBackend backend;
+  ASSERT_NE(backend.attach(&host), nullptr);
+  CPipe p1, p2;
+  // The first task removes its own watch, the second's task removes the
+  // first's (gone by then); the fake holds no reference during the call.
+  const int32_t w1 = loop.addFdWatch(p1.in(), &noteAndRemoveWatch, a);
+  loop.addFdWatch(p2.in(), &noteAndRemoveWatch, b);
+  gRemoveWatch = w1;
+  p1.put();
+  p2.put();
+  EXPECT_EQ(host.dispatch(), 2);
+  EXPECT_EQ(gRuns.size(), 2u);
+  EXPECT_FALSE(loop.hasFdWatch(w1));
+  EXPECT_EQ(host.events.size(), 2u);
+  backend.detach(&host);
+  EXPECT_EQ(host.refs, 0);
+}
+
+TEST_F(CRunLoopBackendTest, WatchesTheHostRefuses) {
+  test::CLogCapture capture;
+  CFakeRunLoop host;
+  CPipe p1, p2;
+  host.eventStatus = Steinberg::kNotImplemented;
+  CRunLoopBackend backend;
+  ASSERT_NE(backend.attach(&host), nullptr);
+  int32_t status = 0;
+  EXPECT_EQ(loop.addFdWatch(p1.in(), &note, a, &status), 0);
+  EXPECT_EQ(status, int32_t(Steinberg::kNotImplemented));
+  EXPECT_EQ(loop.fdWatchCount(), 0);
+  backend.detach(&host);
+
+  // A watch that cannot move to a newly attached run loop stays in the loop
+  // and is logged.
+  loop.addFdWatch(p2.in(), &note, a);
+  ASSERT_NE(backend.attach(&host), nullptr);
+  EXPECT_TRUE(capture.contains("registerEventHandler of a watch failed (3)")) << capture.text();
+  EXPECT_EQ(loop.fdWatchCount(), 1);
   backend.detach(&host);
   EXPECT_EQ(host.refs, 0);
 }

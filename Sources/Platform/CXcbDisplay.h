@@ -1,0 +1,109 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/CDisplay.h"
+
+namespace orv::plat {
+
+class CMainLoop;
+
+// The display on the X server: the process's one xcb connection, opened on
+// first use from $DISPLAY and watched by the main loop's descriptor watch.
+// Events are drained after every watch call and every reply and handed to
+// the listeners. A connection that breaks is reported once (one line, one
+// error counted), its listeners are told and it is closed; the next use
+// opens a new one. A display that cannot be opened is reported once until
+// a connection succeeds. Main thread only.
+class CXcbDisplay final : public CDisplay {
+public:
+  // Told of what the connection brings. Every call runs on the main thread
+  // from inside the display; a listener may remove itself meanwhile.
+  class IListener {
+  public:
+    virtual ~IListener() = default;
+    // Every event and error the server sent, in order.
+    virtual void onXEvent(const xcb_generic_event_t& event) { (void)event; }
+    // The backing factor changed (Xft.dpi in the root's RESOURCE_MANAGER).
+    virtual void onBackingFactorChanged(double factor) { (void)factor; }
+    // The connection broke and was closed; windows made on it are gone.
+    virtual void onConnectionLost() {}
+  };
+
+  static CXcbDisplay& instance();
+
+  bool queryPointer(CPointerState& state) override;
+  // The factor read when the connection opened and whenever the root's
+  // RESOURCE_MANAGER changed since; 1 without a connection.
+  double backingFactor() override;
+  // RandR 1.5 monitors, else the root's geometry; the visible frame is the
+  // monitor within _NET_WORKAREA (else the monitor).
+  bool screens(std::vector<CScreen>& out) override;
+  // Sets an invisible cursor on every cursor window, or None again.
+  void hideCursor() override;
+  void showCursor() override;
+  bool isCursorHidden() const noexcept override { return mCursorHidden; }
+
+  // The connection, opened when there is none; null when the display
+  // cannot be opened.
+  xcb_connection_t* connection();
+  bool isConnected() const noexcept { return mConnection != nullptr; }
+  // The root window and screen of the open connection (0 and null without).
+  xcb_window_t root() const noexcept { return mRoot; }
+  const xcb_screen_t* screen() const noexcept { return mScreen; }
+  // Closes the connection (no report); the next use opens a new one.
+  void close();
+
+  // Call after every reply and every request whose failure matters: drains
+  // the events already read, and closes and reports a broken connection.
+  // False when the connection is gone.
+  bool afterReply();
+  // What the descriptor watch does: reads and drains the events.
+  void drain();
+
+  void addListener(IListener* listener);
+  void removeListener(IListener* listener);
+  // Windows that take the hidden cursor (the interface's windows).
+  void addCursorWindow(xcb_window_t window);
+  void removeCursorWindow(xcb_window_t window);
+
+  // Connections opened, errors reported (lost connections and failed
+  // opens), and the main loop's watch id of the open connection (0 without).
+  int32_t connectionCount() const noexcept { return mConnections; }
+  int32_t errorCount() const noexcept { return mErrors; }
+  int32_t watchId() const noexcept { return mWatchId; }
+
+private:
+  explicit CXcbDisplay(CMainLoop& loop);
+  ~CXcbDisplay() override;
+
+  bool open();
+  void lost();
+  void dispatch(bool readSocket);
+  // Tells the listeners of a change when report is set.
+  void readBackingFactor(bool report);
+  void applyCursor(xcb_window_t window);
+  xcb_atom_t atom(const char* name);
+  static void onReadable(void* context, int64_t fd);
+
+  CMainLoop& mLoop;
+  xcb_connection_t* mConnection = nullptr;
+  const xcb_screen_t* mScreen = nullptr;
+  xcb_window_t mRoot = 0;
+  xcb_cursor_t mBlankCursor = 0;
+  double mBackingFactor = 1.0;
+  std::vector<IListener*> mListeners;
+  std::vector<xcb_window_t> mCursorWindows;
+  int32_t mWatchId = 0;
+  int32_t mConnections = 0;
+  int32_t mErrors = 0;
+  bool mOpenFailed = false;
+  bool mDraining = false;
+  bool mResourcesChanged = false;
+  bool mCursorHidden = false;
+};
+
+} // namespace orv::plat

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern char** environ;
+
+namespace orv::test {
+
+// A private X server for one test program: Xvfb on a free display number
+// (found by the server itself, -displayfd), 1440 x 900 x 24, no TCP, no
+// window manager, no reset when the last client leaves. start() sets
+// DISPLAY for the program; stop() ends the server by its PID and restores
+// DISPLAY. The destructor stops a running server.
+class CXvfb {
+public:
+  CXvfb() = default;
+  ~CXvfb() { stop(); }
+  CXvfb(const CXvfb&) = delete;
+  CXvfb& operator=(const CXvfb&) = delete;
+
+  // False, with the reason in error, when the server does not start within
+  // the bound or exits first.
+  bool start(std::string& error, int timeoutMs = 20000) {
+    stop();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      error = std::string("Xvfb cannot start: pipe: ") + std::strerror(errno);
+      return false;
+    }
+    // The server writes its display number to descriptor 3.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"Xvfb",   "-displayfd", "3",         "-screen", "0",        "1440x900x24",
+                          "-nolisten", "tcp",     "-noreset", nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+      ::close(fds[0]);
+      error = std::string("Xvfb cannot start (is the xvfb package installed?): ") + std::strerror(spawned);
+      return false;
+    }
+    mPid = pid;
+    std::string number;
+    const bool ready = readLine(fds[0], timeoutMs, number);
+    ::close(fds[0]);
+    if (!ready || number.empty()) {
+      stop();
+      error = "Xvfb cannot start: no display number within " + std::to_string(timeoutMs) + " ms";
+      return false;
+    }
+    mDisplay = ":" + number;
+    const char* old = std::getenv("DISPLAY");
+    mHadDisplay = old != nullptr;
+    mOldDisplay = old != nullptr ? old : "";
+    ::setenv("DISPLAY", mDisplay.c_str(), 1);
+    return true;
+  }
+
+  // SIGTERM, then SIGKILL when it is still there after the bound; reaped.
+  void stop(int timeoutMs = 5000) {
+    if (mPid <= 0)
+      return;
+    ::kill(mPid, SIGTERM);
+    if (!reap(timeoutMs)) {
+      ::kill(mPid, SIGKILL);
+      reap(-1);
+    }
+    mPid = -1;
+    if (!mDisplay.empty()) {
+      if (mHadDisplay)
+        ::setenv("DISPLAY", mOldDisplay.c_str(), 1);
+      else
+        ::unsetenv("DISPLAY");
+    }
+    mDisplay.clear();
+  }
+
+  bool isRunning() const noexcept { return mPid > 0; }
+  pid_t pid() const noexcept { return mPid; }
+  // ":N" while running.
+  const std::string& display() const noexcept { return mDisplay; }
+
+private:
+  // The digits up to the first line feed; false at EOF or after the bound.
+  static bool readLine(int fd, int timeoutMs, std::string& line) {
+    const int64_t end = nowMs() + timeoutMs;
+    for (;;) {
+      const int64_t left = end - nowMs();
+      if (left <= 0)
+        return false;
+      pollfd p{fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, int(left));
+      if (ready < 0 && errno == EINTR)
+        continue;
+      if (ready <= 0)
+        return false;
+      char c;
+      const ssize_t n = ::read(fd, &c, 1);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      if (c == '\n')
+        return true;
+      if (c >= '0' && c <= '9' && line.size() < 8)
+        line += c;
+    }
+  }
+
+  // Waits for the server's exit, at most timeoutMs (-1: without bound).
+  bool reap(int timeoutMs) {
+    const int64_t end = nowMs() + timeoutMs;
+    for (;;) {
+      int status = 0;
+      const pid_t done = ::waitpid(mPid, &status, timeoutMs < 0 ? 0 : WNOHANG);
+      if (done == mPid || (done < 0 && errno != EINTR))
+        return true;
+      if (timeoutMs >= 0 && nowMs() >= end)
+        return false;
+      // The process has no descriptor to wait on: short naps until it ends.
+      const timespec nap{0, 2000000};
+      ::nanosleep(&nap, nullptr);
+    }
+  }
+
+  static int64_t nowMs() {
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+
+  pid_t mPid = -1;
+  std::string mDisplay;
+  std::string mOldDisplay;
+  bool mHadDisplay = false;
+};
+
+} // namespace orv::test
