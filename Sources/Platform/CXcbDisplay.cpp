@@ -56,7 +56,19 @@ CXcbDisplay::~CXcbDisplay() {
   close();
 }
 
+bool CXcbDisplay::onMainThread() {
+  if (!mLoop.hasMainThread() || mLoop.isMainThread())
+    return true;
+  if (!mOffThreadReported) {
+    mOffThreadReported = true;
+    CReport::line("X display: used off the main thread; refused.");
+  }
+  return false;
+}
+
 xcb_connection_t* CXcbDisplay::connection() {
+  if (!onMainThread())
+    return nullptr;
   if (mConnection == nullptr)
     open();
   return mConnection;
@@ -314,6 +326,8 @@ void CXcbDisplay::applyCursor(xcb_window_t window) {
 }
 
 void CXcbDisplay::hideCursor() {
+  if (!onMainThread())
+    return;
   mCursorHidden = true;
   if (mConnection == nullptr)
     return;
@@ -331,6 +345,8 @@ void CXcbDisplay::hideCursor() {
 }
 
 void CXcbDisplay::showCursor() {
+  if (!onMainThread())
+    return;
   mCursorHidden = false;
   if (mConnection == nullptr)
     return;

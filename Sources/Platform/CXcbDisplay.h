@@ -17,7 +17,9 @@ class CMainLoop;
 // the listeners. A connection that breaks is reported once (one line, one
 // error counted), its listeners are told and it is closed; the next use
 // opens a new one. A display that cannot be opened is reported once until
-// a connection succeeds. Main thread only.
+// a connection succeeds. Main thread only: once the loop knows the main
+// thread, a use from another thread is refused (reported once) and opens
+// nothing.
 class CXcbDisplay final : public CDisplay {
 public:
   // Told of what the connection brings. Every call runs on the main thread
@@ -80,6 +82,7 @@ private:
   explicit CXcbDisplay(CMainLoop& loop);
   ~CXcbDisplay() override;
 
+  bool onMainThread();
   bool open();
   void lost();
   void dispatch(bool readSocket);
@@ -101,6 +104,7 @@ private:
   int32_t mConnections = 0;
   int32_t mErrors = 0;
   bool mOpenFailed = false;
+  bool mOffThreadReported = false;
   bool mDraining = false;
   bool mResourcesChanged = false;
   bool mCursorHidden = false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/CMainLoop.h"
@@ -311,6 +312,36 @@ TEST_F(CXcbDisplayTest, CursorHiddenOnItsWindows) {
   CDisplay::CPointerState state;
   ASSERT_TRUE(display.queryPointer(state));
   EXPECT_EQ(listener.errors, 0);
+}
+
+TEST_F(CXcbDisplayTest, RefusedOffTheMainThread) {
+  test::CLogCapture capture;
+  CDisplay::CPointerState state;
+  ASSERT_TRUE(display.queryPointer(state));
+  loop.setMainThread(pthread_self());
+  bool answered = true;
+  std::thread([&] {
+    answered = display.queryPointer(state);
+    display.queryPointer(state);
+    display.hideCursor();
+  }).join();
+  EXPECT_FALSE(answered);
+  EXPECT_FALSE(display.isCursorHidden());
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"X display: used off the main thread; refused."});
+  EXPECT_TRUE(display.queryPointer(state));
+}
+
+// The X tests' own server: a clear failure without Xvfb.
+TEST(CXvfb, FailsClearlyWithoutTheServer) {
+  const char* path = std::getenv("PATH");
+  const std::string keep = path != nullptr ? path : "";
+  ::setenv("PATH", "/nonexistent", 1);
+  CXvfb xvfb;
+  std::string error;
+  EXPECT_FALSE(xvfb.start(error));
+  ::setenv("PATH", keep.c_str(), 1);
+  EXPECT_NE(error.find("Xvfb cannot start"), std::string::npos) << error;
+  EXPECT_FALSE(xvfb.isRunning());
 }
 
 } // namespace
