@@ -44,8 +44,7 @@ double* CAudioBufferPool::make(int32_t list, int64_t capacity) noexcept {
   return reinterpret_cast<double*>(static_cast<uint8_t*>(block) + kHeaderBytes);
 }
 
-double* CAudioBufferPool::get(int64_t bytes) noexcept {
-  const int32_t list = listOf(bytes);
+double* CAudioBufferPool::getOther(int32_t list, int64_t bytes) noexcept {
   double* head = lists[list];
   if (list < kLendingLists) {
     // Its own list first, else the smallest larger lending list that holds

@@ -52,7 +52,18 @@ public:
   }
 
   // A buffer of at least bytes bytes (> 0) with one reference.
-  ORV_REALTIME double* get(int64_t bytes) noexcept;
+  ORV_REALTIME double* get(int64_t bytes) noexcept {
+    // A block buffer from its own list, the common case, without a call.
+    const int32_t list = listOf(bytes);
+    if (list < kLendingLists && lists[list] != nullptr) {
+      double* taken = lists[list];
+      lists[list] = nextOf(taken);
+      if (lists[list] == nullptr)
+        lendingFull &= ~(1u << list);
+      return taken;
+    }
+    return getOther(list, bytes);
+  }
   ORV_REALTIME double* getSamples(int32_t samples) noexcept { return get(int64_t(samples) * 8); }
   // One more holder.
   ORV_REALTIME static void addRef(double* buffer) noexcept { headerOf(buffer)->refCount++; }
@@ -86,6 +97,8 @@ public:
 private:
   static constexpr int32_t kHeaderBytes = (int32_t(sizeof(CHeader)) + 15) & ~15;
 
+  // get for a request its own lending list cannot serve.
+  double* getOther(int32_t list, int64_t bytes) noexcept;
   // A new buffer of capacity bytes on no list.
   double* make(int32_t list, int64_t capacity) noexcept;
   void putBack(double* buffer, int32_t list) noexcept {

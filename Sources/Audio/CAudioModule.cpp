@@ -33,15 +33,4 @@ bool CAudioModule::hasValue(const CParamSlot& slot) noexcept {
   return s != nullptr && (s->getGroupCount() > 0 || s->getDefaultsCount() > 0);
 }
 
-const CAudioChannel* CAudioModule::inputChannel(int32_t j) const noexcept {
-  if (j < 0 || j >= inputChannelCount || inputRefs[j] == nullptr)
-    return nullptr;
-  return *inputRefs[j];
-}
-
-const double* CAudioModule::inputBuffer(int32_t j) const noexcept {
-  const CAudioChannel* c = inputChannel(j);
-  return c != nullptr ? c->buffer : nullptr;
-}
-
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Audio/CAudioChannel.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Core/CArray.h"
 #include "Core/COrvMemAllocator.h"
@@ -13,7 +14,6 @@ class CAudioBufferPool;
 class CAudioParamStorage;
 class CAudioProcessTerminalBase;
 class CPagedTable;
-struct CAudioChannel;
 
 // The DSP worker of a terminal process: serves one input channel, or every
 // channel of its process ("is-terminal-whole"), block by block. The terminal
@@ -80,8 +80,15 @@ public:
   // Whether the slot's parameter has any value or default to read.
   ORV_REALTIME static bool hasValue(const CParamSlot& slot) noexcept;
   // Input channel j's record and buffer (null when it carries none).
-  ORV_REALTIME const CAudioChannel* inputChannel(int32_t j) const noexcept;
-  ORV_REALTIME const double* inputBuffer(int32_t j) const noexcept;
+  ORV_REALTIME const CAudioChannel* inputChannel(int32_t j) const noexcept {
+    if (j < 0 || j >= inputChannelCount || inputRefs[j] == nullptr)
+      return nullptr;
+    return *inputRefs[j];
+  }
+  ORV_REALTIME const double* inputBuffer(int32_t j) const noexcept {
+    const CAudioChannel* c = inputChannel(j);
+    return c != nullptr ? c->buffer : nullptr;
+  }
 
   static const CAudioParamAllocDef::CSlot& unbound() noexcept;
 

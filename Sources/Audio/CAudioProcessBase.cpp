@@ -135,6 +135,7 @@ void CAudioProcessBase::connectInput(CAudioProcessBase* destination, int32_t des
     CAudioLinkSink* sink = destination->addOutputSink(destinationPort, sourcePort);
     linkSinks[links.count() - 1] = sink;
     updatePortLayout(sink, outputChannels, outputChannelCount, outputRate);
+    rebuildRoutes();
   } else if (children.isEmpty()) {
     forwardPort(0, destination, destinationPort);
   } else {
@@ -159,6 +160,7 @@ void CAudioProcessBase::disconnectInput(CAudioProcessBase* destination, int32_t 
     for (int32_t i = at; i + 1 < kMaxLinks; ++i)
       linkSinks[i] = linkSinks[i + 1];
     linkSinks[kMaxLinks - 1] = nullptr;
+    rebuildRoutes();
     if (CAudioPort* port = destination->findPort(destinationPort))
       destination->removeSink(port, sink);
   } else if (children.isEmpty()) {
@@ -369,6 +371,10 @@ bool CAudioProcessBase::resolveInputs() {
   if (forwarded)
     rebuildForwardList();
   updateLatencyDelays(rateChanged);
+  inputChannels.clear();
+  for (CAudioLinkSink* sink : inputSinks)
+    for (int32_t i = 0; i < sink->channelCount; ++i)
+      inputChannels.add(&sink->channels[i]);
   return rateChanged || changed || latencyChanged;
 }
 
@@ -485,8 +491,7 @@ void CAudioProcessBase::combine(const CMix& mix) noexcept {
 
 // --- per block
 
-void CAudioProcessBase::gatherInputs() {
-  blockFrames = inputSinks.isEmpty() ? 0 : inputSinks[0]->frames;
+void CAudioProcessBase::gatherChanges() {
   if (inputChangeCount > 0 && resolveInputs()) {
     layoutChanged = true;
     fullUpdate = true;
@@ -518,6 +523,15 @@ void CAudioProcessBase::endBlock() noexcept {
       CAudioBufferPool::release(mix.target->buffer);
     mix.target->buffer = nullptr;
   }
+  if (inputChangeCount == 0) {
+    for (CAudioChannel* channel : inputChannels)
+      if (channel->buffer != nullptr) {
+        CAudioBufferPool::release(channel->buffer);
+        channel->buffer = nullptr;
+      }
+    return;
+  }
+  // The sinks changed since the last resolution.
   for (CAudioLinkSink* sink : inputSinks) {
     for (int32_t i = 0; i < sink->channelCount; ++i) {
       if (sink->channels[i].buffer != nullptr)
@@ -537,25 +551,23 @@ void CAudioProcessBase::setOutputLayout(const CAudioChannelDesc* descs, int32_t 
   for (int32_t j = 0; j < links.count(); ++j)
     if (linkSinks[j] != nullptr)
       updatePortLayout(linkSinks[j], outputChannels, outputChannelCount, outputRate);
+  rebuildRoutes();
 }
 
-void CAudioProcessBase::publish(int32_t i, double* buffer) noexcept {
-  if (buffer == nullptr)
-    return;
-  int32_t taken = 0;
-  const int32_t code = i >= 0 && i < outputChannelCount ? outputChannels[i].code : -1;
-  for (int32_t j = 0; j < links.count() && code >= 0 && code < CAudioLinkSink::kMaxChannels; ++j) {
-    CAudioLinkSink* sink = linkSinks[j];
-    CAudioChannel* to = sink != nullptr ? sink->channelByCode[code] : nullptr;
-    if (to == nullptr)
+void CAudioProcessBase::rebuildRoutes() noexcept {
+  routes.clear();
+  for (int32_t i = 0; i < outputChannelCount; ++i) {
+    routeFirst[i] = int16_t(routes.count());
+    const int32_t code = outputChannels[i].code;
+    if (code < 0 || code >= CAudioLinkSink::kMaxChannels)
       continue;
-    if (taken++ > 0)
-      CAudioBufferPool::addRef(buffer);
-    handOver(to, buffer);
-    sink->frames = blockFrames;
+    for (int32_t j = 0; j < links.count() && j < kMaxLinks; ++j) {
+      CAudioLinkSink* sink = linkSinks[j];
+      if (CAudioChannel* to = sink != nullptr ? sink->channelByCode[code] : nullptr)
+        routes.add(CRoute{to, sink});
+    }
   }
-  if (taken == 0)
-    CAudioBufferPool::release(buffer);
+  routeFirst[outputChannelCount] = int16_t(routes.count());
 }
 
 void CAudioProcessBase::publishInput(int32_t i, const CAudioChannel* ref) noexcept {

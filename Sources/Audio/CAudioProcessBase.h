@@ -104,7 +104,13 @@ public:
   ORV_REALTIME CAudioChannel* findInputChannel(int32_t port, int32_t channel, int32_t groupId) const noexcept;
 
   // --- per block (the derived class's process)
-  ORV_REALTIME void gatherInputs();
+  // A process whose inputs, layout and parameters stand still and that
+  // combines, delays and forwards nothing only takes the block's length.
+  ORV_REALTIME void gatherInputs() {
+    blockFrames = inputSinks.isEmpty() ? 0 : inputSinks[0]->frames;
+    if ((inputChangeCount | prepareNeeded | latencyDelays.count() | mixList.count() | forwardList.count()) != 0)
+      gatherChanges();
+  }
   // Releases this block's input references.
   ORV_REALTIME void endBlock() noexcept;
 
@@ -114,7 +120,23 @@ public:
   ORV_REALTIME void setOutputLayout(const CAudioChannelDesc* descs, int32_t count, double rate) noexcept;
   // Hands buffer (one reference, taken over) to every outgoing sink as output
   // channel i, adding a reference per further link; without links releases it.
-  ORV_REALTIME void publish(int32_t i, double* buffer) noexcept;
+  ORV_REALTIME void publish(int32_t i, double* buffer) noexcept {
+    if (buffer == nullptr)
+      return;
+    if (i < 0 || i >= outputChannelCount || routeFirst[i] == routeFirst[i + 1]) {
+      CAudioBufferPool::release(buffer);
+      return;
+    }
+    const CRoute* route = routes.items() + routeFirst[i];
+    const CRoute* end = routes.items() + routeFirst[i + 1];
+    // One reference per sink channel: the one handed in and one more for
+    // each further link.
+    CAudioBufferPool::headerOf(buffer)->refCount += int32_t(end - route) - 1;
+    for (; route < end; ++route) {
+      handOver(route->to, buffer);
+      route->sink->frames = blockFrames;
+    }
+  }
   // Hands input channel ref on as output channel i (one more reference).
   ORV_REALTIME void publishInput(int32_t i, const CAudioChannel* ref) noexcept;
 
@@ -174,6 +196,11 @@ protected:
     CTimer* next = nullptr;
   };
 
+  // The prepare pass, latency alignment, combining and forwards of a block.
+  void gatherChanges();
+  // The sink channels of each output channel (routes from routeFirst[i] to
+  // routeFirst[i + 1]); remade when the layout or the links change.
+  void rebuildRoutes() noexcept;
   // Input resolution; true when the process must prepare as after a layout
   // change.
   bool resolveInputs();
@@ -225,12 +252,21 @@ protected:
   CArray<CAudioProcessBase*, 4> children;
   CAudioLinkSink* linkSinks[kMaxLinks] = {};
   CArray<CLink, 4> links;
+  struct CRoute {
+    CAudioChannel* to = nullptr;
+    CAudioLinkSink* sink = nullptr;
+  };
+  CArray<CRoute, 4> routes;
+  int16_t routeFirst[kMaxOutputs + 1] = {};
   int32_t extraRefs = 0;
   double outputRate = 44100.0;
   CAudioChannelDesc outputChannels[kMaxOutputs];
   int32_t outputChannelCount = 0;
   int32_t inputChangeCount = 1;
   CArray<CAudioLinkSink*, 8> inputSinks;
+  // Every channel of the input sinks as the last resolution found them:
+  // what endBlock releases while inputChangeCount stays 0.
+  CArray<CAudioChannel*, 8> inputChannels;
   CArray<CAudioChannel*, 8> mixSources;
   CArray<CMix, 4> mixList;
   CArray<CForwardEntry, 4> forwardList;
