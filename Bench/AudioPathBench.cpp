@@ -31,7 +31,8 @@
 //     by this program on itself; goal 4,000).
 //
 // Release build: cmake -DORV_BUILD_BENCH=ON; run build/<dir>/Bench/AudioPathBench
-// [init|alloc|dense|auto|glide|tail|memory|threads|rtf|fixed|instructions].
+// [init|alloc|dense|auto|glide|tail|memory|threads|rtf|fixed|instructions|empty]
+// ("empty": the empty process call alone, part of "fixed").
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -891,6 +892,19 @@ double sideBySide(const std::function<double()>& a, const std::function<double()
   return bestA / std::max(bestB, 1e-12);
 }
 
+// The empty call: events and the exchange only.
+void emptyCallRow(CVstCase& vst) {
+  constexpr int64_t kCalls = 200000;
+  double best = 1e9;
+  for (int r = 0; r < kRounds; ++r) {
+    const double start = threadSeconds();
+    for (int64_t k = 0; k < kCalls; ++k)
+      vst.plugin.process(0, true);
+    best = std::min(best, (threadSeconds() - start) / double(kCalls));
+  }
+  row("empty process call (0 frames)", format("%.0f ns", best * 1e9), "", "<= 40 ns", best <= 40e-9);
+}
+
 void fixedCostRows() {
   orvload::CHostModule module;
   std::string error;
@@ -971,21 +985,28 @@ void fixedCostRows() {
       ratioRow("1 point/block on a delay time", sideBySide([&] { return vst.run(blocks, onePoint); },
                                                            [&] { return vst.run(blocks); }),
                "the render without it", 1.5);
-      // The empty call: events and the exchange only.
-      constexpr int64_t kCalls = 200000;
-      double best = 1e9;
-      for (int r = 0; r < kRounds; ++r) {
-        const double start = threadSeconds();
-        for (int64_t k = 0; k < kCalls; ++k)
-          vst.plugin.process(0, true);
-        best = std::min(best, (threadSeconds() - start) / double(kCalls));
-      }
-      row("empty process call (0 frames)", format("%.0f ns", best * 1e9), "", "<= 40 ns", best <= 40e-9);
+      emptyCallRow(vst);
     }
   }
 }
+
+// The empty call alone ("empty": also for a profiler).
+void emptyCallRows() {
+  orvload::CHostModule module;
+  std::string error;
+  if (!module.load(ORV_TANDEMECHO_BUNDLE, error)) {
+    row("empty process call", "no bundle", error, "", 0);
+    return;
+  }
+  orvload::CHostApplication host;
+  orvload::CComponentHandler handler;
+  CVstCase vst(module.factory(), host, handler);
+  if (vst.open(48000.0, 512, "Default"))
+    emptyCallRow(vst);
+}
 #else
 void fixedCostRows() { row("fixed costs", "no bundle", "", "", -1); }
+void emptyCallRows() { row("empty process call", "no bundle", "", "", -1); }
 #endif
 
 } // namespace
@@ -1027,6 +1048,8 @@ int main(int argc, char** argv) {
       s.run();
   if (only.empty() || only == "fixed")
     fixedCostRows();
+  if (only == "empty")
+    emptyCallRows();
   if (only.empty() || only == "instructions")
     instructionRows(argv[0]);
   orv::test::stopProductApplication();

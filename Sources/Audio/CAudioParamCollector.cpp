@@ -31,6 +31,7 @@ CAudioParamCollector::~CAudioParamCollector() {
   registryMap.clear();
   params.clear();
   pending.reset();
+  hasPending.store(false, std::memory_order_relaxed);
   retire();
 }
 
@@ -229,6 +230,7 @@ void CAudioParamCollector::notifyParamChange(CAudioParam* param, const CAudioPar
         continue;
       }
       pending = std::move(fresh);
+      hasPending.store(true, std::memory_order_release);
     }
     if ((env == nullptr || !env->isActive()) && pending->tryMerge(param, change)) {
       unlockEnv();
@@ -255,13 +257,18 @@ void CAudioParamCollector::queueChanges(CAudioParamChangeList& list) {
   } else {
     pending = std::move(fresh);
     pending->splice(list);
+    hasPending.store(true, std::memory_order_release);
   }
   unlockEnv();
 }
 
 CAudioParamChangeList* CAudioParamCollector::takePending() noexcept {
+  // Nothing waits: no lock.
+  if (!hasPending.load(std::memory_order_acquire))
+    return nullptr;
   lockEnv();
   CAudioParamChangeList* taken = pending.release();
+  hasPending.store(false, std::memory_order_relaxed);
   unlockEnv();
   return taken;
 }

@@ -210,6 +210,9 @@ private:
   bool bound = false;
   CAudioEnv* env = nullptr;
   COwnedPtr<CAudioParamChangeList> pending;
+  // Whether pending holds a list: set under the environment lock, read
+  // first without it.
+  std::atomic<bool> hasPending{false};
   plat::CRecursiveMutex mutex;
   CMap<CString, CAudioParam> params;
   CMap<int32_t, CArray<CAudioParamBinder*, 4>> registryMap;

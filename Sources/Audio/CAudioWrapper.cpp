@@ -166,7 +166,7 @@ CError* CAudioWrapper::init() {
     inChannelCount = 1;
     outChannelCount = 1;
     sidechainChannelCount = 0;
-    isConfigChanged = true;
+    isConfigChanged.store(true, std::memory_order_release);
   }
   updateOversampling(false);
   const uint64_t now = plat::CClock::nowNanos();

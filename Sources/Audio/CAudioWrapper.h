@@ -421,7 +421,9 @@ private:
   int32_t inChannelCount = 0;
   int32_t outChannelCount = 0;
   int32_t sidechainChannelCount = 0;
-  bool isConfigChanged = false;
+  // Set under the lock; read first without it, so that a block that finds
+  // nothing changed takes no lock for it.
+  std::atomic<bool> isConfigChanged{false};
 
   // --- routing (under routingMutex)
   plat::CRecursiveMutex routingMutex;

@@ -274,7 +274,7 @@ bool CAudioWrapper::setSampleRate(double rate) {
     if (rate == env->sampleRate)
       return true;
     env->sampleRate = rate;
-    isConfigChanged = true;
+    isConfigChanged.store(true, std::memory_order_release);
   }
   if (interfaceBase != nullptr)
     interfaceBase->sendSampleRate(CParamInterfaceBaseConnector::kAllChannels);

@@ -92,18 +92,18 @@ void CAudioWrapper::setChannelCounts(int32_t in, int32_t sidechain, int32_t out)
   inChannelCount = total;
   sidechainChannelCount = side;
   outChannelCount = outputs;
-  isConfigChanged = true;
+  isConfigChanged.store(true, std::memory_order_release);
 }
 
 void CAudioWrapper::applyChannelConfig() noexcept {
-  if (env == nullptr || mainInputSink == nullptr)
+  if (env == nullptr || mainInputSink == nullptr || !isConfigChanged.load(std::memory_order_acquire))
     return;
   int32_t inputs = 0;
   {
     plat::CSpinLockGuard guard(env->getSpinLock());
-    if (!isConfigChanged)
+    if (!isConfigChanged.load(std::memory_order_relaxed))
       return;
-    isConfigChanged = false;
+    isConfigChanged.store(false, std::memory_order_relaxed);
     inputs = inChannelCount;
   }
   postNotice(kNoticeChannelCounts);

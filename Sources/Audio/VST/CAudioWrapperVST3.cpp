@@ -166,6 +166,7 @@ void CAudioWrapperVST3::addParameters() {
   hostParameters.reserve(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
     auto* parameter = new CAudioWrapperVST3Parameter(list->getEntry(i), ParamID(i));
+    parameter->setWaitingFlag(&controllerValuesWaiting);
     parameters.addParameter(parameter);
     hostParameters.push_back(parameter);
   }

@@ -195,6 +195,11 @@ private:
   // Per host index, whether this block's queues brought a point (audio
   // thread; sized with hostParameters).
   std::vector<uint8_t> queuedThisBlock;
+  // Whether any entry of queuedThisBlock is set (audio thread).
+  bool queuedAny = false;
+  // Set when a controller value waits in a parameter (see
+  // CAudioWrapperVST3Parameter::setWaitingFlag).
+  std::atomic<bool> controllerValuesWaiting{false};
   // The negotiated channel counts, read by process.
   std::atomic<int32_t> arrangedIn{2};
   std::atomic<int32_t> arrangedOut{2};

@@ -61,8 +61,14 @@ bool CAudioWrapperVST3Parameter::deferNormalized(ParamValue v) noexcept {
   if (v == value.load(std::memory_order_acquire))
     return false;
   value.store(v, std::memory_order_release);
-  deferred.store(true, std::memory_order_release);
+  redefer();
   return true;
+}
+
+void CAudioWrapperVST3Parameter::redefer() noexcept {
+  deferred.store(true, std::memory_order_release);
+  if (waitingFlag != nullptr)
+    waitingFlag->store(true, std::memory_order_release);
 }
 
 void CAudioWrapperVST3Parameter::storeNormalized(ParamValue v) noexcept {

@@ -40,9 +40,14 @@ public:
   // False for a value that is not finite or is the one stored already.
   bool deferNormalized(ParamValue v) noexcept;
   // True once for each value deferNormalized left; the caller applies it.
-  ORV_REALTIME bool takeDeferred() noexcept { return deferred.exchange(false, std::memory_order_acq_rel); }
+  ORV_REALTIME bool takeDeferred() noexcept {
+    return deferred.load(std::memory_order_relaxed) && deferred.exchange(false, std::memory_order_acq_rel);
+  }
   // A value taken and not applied waits again.
-  void redefer() noexcept { deferred.store(true, std::memory_order_release); }
+  void redefer() noexcept;
+  // Set (release) after each value deferNormalized or redefer leaves, so
+  // that the audio thread looks at the parameters only when one waits.
+  void setWaitingFlag(std::atomic<bool>* flag) noexcept { waitingFlag = flag; }
   ParamValue getValue() const noexcept { return value.load(std::memory_order_acquire); }
 
   void changed(Steinberg::int32 message = kChanged) override;
@@ -63,6 +68,7 @@ private:
   CAudioExtParam* const extParam;
   std::atomic<ParamValue> value{0.0};
   std::atomic<bool> deferred{false};
+  std::atomic<bool>* waitingFlag = nullptr;
 };
 
 } // namespace orv::vst

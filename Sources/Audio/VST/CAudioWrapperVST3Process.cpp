@@ -216,8 +216,10 @@ void CAudioWrapperVST3::collectEvents(IParameterChanges* changes) noexcept {
     const int32 n = queue->getPointCount();
     if (n <= 0)
       continue;
-    if (size_t(id) < queuedThisBlock.size())
+    if (size_t(id) < queuedThisBlock.size()) {
       queuedThisBlock[size_t(id)] = 1;
+      queuedAny = true;
+    }
     const int32 m = std::min(n, kEventsPerParam);
     CAudioEvent event;
     event.kind = CAudioEvent::kParam;
@@ -237,6 +239,12 @@ void CAudioWrapperVST3::collectEvents(IParameterChanges* changes) noexcept {
 }
 
 void CAudioWrapperVST3::collectControllerValues() noexcept {
+  // Without a waiting value or a queue this block there is nothing to do.
+  const bool waiting = controllerValuesWaiting.load(std::memory_order_relaxed) &&
+                       controllerValuesWaiting.exchange(false, std::memory_order_acq_rel);
+  if (!waiting && !queuedAny)
+    return;
+  queuedAny = false;
   const size_t count = std::min(hostParameters.size(), queuedThisBlock.size());
   for (size_t i = 0; i < count; ++i) {
     CAudioWrapperVST3Parameter* parameter = hostParameters[i];
