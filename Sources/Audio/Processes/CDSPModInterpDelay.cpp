@@ -47,6 +47,9 @@ void CDSPModInterpDelay::setDelay(int32_t samples) noexcept {
     resize(samples + 2);
     return;
   }
+  // Already read at that delay: nothing glides.
+  if (glideRemaining == 0 && samples == targetDelay)
+    return;
   int32_t from = glideMaxDelay;
   if (glideRemaining == 0) {
     from = targetDelay;

@@ -31,7 +31,8 @@ public:
   ORV_REALTIME void setup(CAudioBufferPool* pool, int32_t pageLength, int32_t glideLength, bool primeWithFirstSample,
                           int32_t minimumCapacity) noexcept;
   // samples >= 1: at once while fresh (or with a glide length below 1), else
-  // a glide of the full length from the smoother's current state.
+  // a glide of the full length from the smoother's current state; the delay
+  // the line already reads at, with no glide running, changes nothing.
   ORV_REALTIME void setDelay(int32_t samples) noexcept;
   ORV_REALTIME void process(const double* in, double* out, int32_t count) noexcept;
   // Drops every page and ends a glide; the target stays; fresh again.

@@ -119,6 +119,21 @@ TEST_F(InterpDelayTest, ARetargetRestartsAFullGlideFromTheCurrentState) {
   EXPECT_EQ(delay.getTargetDelay(), 300);
 }
 
+TEST_F(InterpDelayTest, TheDelayItAlreadyReadsAtStartsNoGlideButRestartsARunningOne) {
+  delay.setDelay(100);
+  (void)run(2000);
+  // Automation that repeats the held time: the reads stay integer.
+  delay.setDelay(100);
+  EXPECT_FALSE(delay.isGliding());
+  std::vector<double> out = run(500);
+  for (int32_t i = 0; i < 500; ++i)
+    ASSERT_EQ(out[size_t(i)], double(t - 500 + i - 100)) << i;
+  delay.setDelay(200);
+  (void)run(10);
+  delay.setDelay(200);
+  EXPECT_EQ(delay.getGlideRemaining(), kGlide);
+}
+
 TEST_F(InterpDelayTest, TheRingGrowsForAGlideAndNeverShrinks) {
   delay.setDelay(100);
   (void)run(1000);
