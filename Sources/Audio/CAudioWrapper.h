@@ -156,6 +156,9 @@ public:
   // One host block; the stored events are applied at their offsets and then
   // dropped.
   ORV_REALTIME void processBlock(const CAudioBlockData& block) noexcept;
+  // The same for a caller that holds the audio-thread, float-mode and
+  // getCallFront scopes already (a plug-in format's process call).
+  ORV_REALTIME void processBlockInScope(const CAudioBlockData& block) noexcept;
   // One pass of one sample on silent input, without host buffers.
   ORV_REALTIME void flushProcess() noexcept;
   // Processing starts (warm-up, one flush pass) or stops (one flush pass,

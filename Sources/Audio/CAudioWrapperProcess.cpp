@@ -287,6 +287,10 @@ void CAudioWrapper::processBlock(const CAudioBlockData& block) noexcept {
   plat::CAudioThreadScope audioThread;
   plat::CFloatModeScope floatModes;
   COrvMemAllocator::CFrontScope front(&allocatorFront);
+  processBlockInScope(block);
+}
+
+void CAudioWrapper::processBlockInScope(const CAudioBlockData& block) noexcept {
   const int32_t frames = std::max(block.frames, 0);
   if (mainProcess == nullptr || outputModule == nullptr || env == nullptr) {
     const int32_t hostCount = std::clamp(block.output.channelCount, 0, kMaxHostChannels);

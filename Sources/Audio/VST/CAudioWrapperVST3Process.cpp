@@ -320,7 +320,7 @@ tresult PLUGIN_API CAudioWrapperVST3::process(ProcessData& data) {
     block.frames = std::max(data.numSamples, 0);
   }
   // Without buses or samples the events still apply (a block of 0 frames).
-  processBlock(block);
+  processBlockInScope(block);
   if (hasMainThreadWork())
     plat::CMainLoop::instance().raisePending();
   return kResultOk;
