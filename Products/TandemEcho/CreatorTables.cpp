@@ -56,6 +56,7 @@
 #include "UI/CIntervalTimer.h"
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
+#include "UI/CURLOpener.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/Controls/CCaption.h"

@@ -43,7 +43,6 @@ namespace orv {
   X(CMultiChangeDisplay) \
   X(CPluginInfoList) \
   X(CSelectorScale) \
-  X(CURLOpener) \
   X(CWinErrorMessage) \
   X(CDynListValueList) \
   X(CKnob) \
