@@ -46,19 +46,8 @@ double* CAudioBufferPool::make(int32_t list, int64_t capacity) noexcept {
 
 double* CAudioBufferPool::getOther(int32_t list, int64_t bytes) noexcept {
   double* head = lists[list];
-  if (list < kLendingLists) {
-    // Its own list first, else the smallest larger lending list that holds
-    // a buffer; a lent buffer goes back to its own list when released.
-    const uint32_t from = lendingFull >> list;
-    if (from == 0)
-      return make(list, int64_t(list + 1) * kClassBytes);
-    const int32_t found = list + std::countr_zero(from);
-    double* taken = lists[found];
-    lists[found] = nextOf(taken);
-    if (lists[found] == nullptr)
-      lendingFull &= ~(1u << found);
-    return taken;
-  }
+  // A lending list's request here finds every lending list from its own
+  // up empty.
   if (list < kLargeList) {
     if (head != nullptr) {
       lists[list] = nextOf(head);

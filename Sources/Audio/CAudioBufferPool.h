@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "Core/CCheckedObject.h"
@@ -53,13 +54,17 @@ public:
 
   // A buffer of at least bytes bytes (> 0) with one reference.
   ORV_REALTIME double* get(int64_t bytes) noexcept {
-    // A block buffer from its own list, the common case, without a call.
+    // A block buffer, the common case, without a call: from its own list,
+    // else lent by the smallest larger lending list that holds one (it goes
+    // back to its own list when released).
     const int32_t list = listOf(bytes);
-    if (list < kLendingLists && lists[list] != nullptr) {
-      double* taken = lists[list];
-      lists[list] = nextOf(taken);
-      if (lists[list] == nullptr)
-        lendingFull &= ~(1u << list);
+    const uint32_t from = list < kLendingLists ? lendingFull >> list : 0;
+    if (from != 0) {
+      const int32_t found = list + std::countr_zero(from);
+      double* taken = lists[found];
+      lists[found] = nextOf(taken);
+      if (lists[found] == nullptr)
+        lendingFull &= ~(1u << found);
       return taken;
     }
     return getOther(list, bytes);
@@ -97,7 +102,7 @@ public:
 private:
   static constexpr int32_t kHeaderBytes = (int32_t(sizeof(CHeader)) + 15) & ~15;
 
-  // get for a request its own lending list cannot serve.
+  // get for a request no lending list serves.
   double* getOther(int32_t list, int64_t bytes) noexcept;
   // A new buffer of capacity bytes on no list.
   double* make(int32_t list, int64_t capacity) noexcept;
