@@ -246,6 +246,10 @@ void CAudioWrapper::readInputs(const CAudioBusData& bus, int32_t length, int32_t
       inputNoise.addToFloat(static_cast<const float*>(p) + position, buffer, length);
     } else if (planar64) {
       std::memcpy(buffer, static_cast<const double*>(p) + position, size_t(length) * sizeof(double));
+    } else if (planar32) {
+      const float* from = static_cast<const float*>(p) + position;
+      for (int32_t i = 0; i < length; ++i)
+        buffer[i] = double(from[i]);
     } else {
       for (int32_t i = 0; i < length; ++i)
         buffer[i] = readSample(bus, c, int64_t(position) + i);
