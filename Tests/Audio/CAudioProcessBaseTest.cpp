@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Audio/ProcessTestSupport.h"
@@ -188,6 +190,66 @@ TEST_F(ProcessBaseTest, PortsComeAndGoWithTheirLinks) {
   // Port 0 stays, without links.
   ASSERT_NE(to->findPort(0), nullptr);
   EXPECT_TRUE(to->getPort0()->sinks.isEmpty());
+}
+
+// The producer's table of where each output channel goes follows every
+// change of its links and layout: each consumer reads what it should, and
+// every buffer comes back to the pool (the free list neither shrinks, as
+// with a buffer left in a sink, nor grows, as with one released twice).
+TEST_F(ProcessBaseTest, OutputsFollowChangesOfLinksAndLayout) {
+  struct Step {
+    const char* change;
+    std::vector<double> first;
+    std::vector<double> second;
+  };
+  // The source's channel c carries c + 1.
+  const Step steps[] = {
+      {"", {1.0}, {}},
+      {"link the second sink", {1.0}, {1.0}},
+      {"widen to channels 0 1", {1.0, 2.0}, {1.0, 2.0}},
+      {"unlink the first sink", {}, {1.0, 2.0}},
+      {"narrow to channel 1", {}, {1.0}},
+      {"link the first sink again", {1.0}, {1.0}},
+      {"no channels", {}, {}},
+      {"channel 0 on output port 1", {}, {}},
+  };
+  CTestSink* a = sink();
+  CTestSink* b = sink();
+  CTestSource* from = source({{0, 0, 0}});
+  from->value = [](int32_t channel, int64_t) { return double(channel + 1); };
+  from->connectInput(a, 0, 0);
+  const int32_t list = CAudioBufferPool::listOf(512 * 8);
+  int32_t freeBefore = -1;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    const std::string change = step.change;
+    if (change == "link the second sink")
+      from->connectInput(b, 0, 0);
+    else if (change == "widen to channels 0 1")
+      from->setLayout({{0, 0, 0}, {1, 0, 0}});
+    else if (change == "unlink the first sink")
+      from->disconnectInput(a, 0, 0);
+    else if (change == "narrow to channel 1")
+      from->setLayout({{1, 0, 0}});
+    else if (change == "link the first sink again")
+      from->connectInput(a, 0, 0);
+    else if (change == "no channels")
+      from->setLayout({});
+    else if (change == "channel 0 on output port 1")
+      from->setLayout({{16, 0, 0}});
+    for (int round = 0; round < 3; ++round) {
+      block();
+      for (const auto& [to, expected] : {std::pair{a, step.first}, std::pair{b, step.second}}) {
+        ASSERT_EQ(to->seen.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+          EXPECT_EQ(to->seen[i].front(), expected[i]) << i;
+      }
+      if (round == 1)
+        freeBefore = pool->freeCount(list);
+      if (round == 2)
+        EXPECT_EQ(pool->freeCount(list), freeBefore);
+    }
+  }
 }
 
 TEST_F(ProcessBaseTest, AHeldPortStaysWithoutLinks) {
