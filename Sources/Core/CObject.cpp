@@ -28,6 +28,7 @@ CObject::CObject() noexcept
       useParentBridge(true) {}
 
 CObject::~CObject() {
+  sDestroyed.fetch_add(1, std::memory_order_relaxed);
   if (mParent == nullptr && mEventHost != nullptr)
     deleteEventHost(mEventHost);
   mEventHost = nullptr;

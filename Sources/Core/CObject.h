@@ -393,9 +393,13 @@ public:
   // Never the same for two objects of the process: tells an object made at
   // the address of a destroyed one from its predecessor.
   uint64_t getSerial() const noexcept { return mSerial; }
+  // Counts the objects of the process that went away: pointers taken while
+  // it stays the same all still point at live objects.
+  static uint64_t getDestroyedCount() noexcept { return sDestroyed.load(std::memory_order_relaxed); }
 
 private:
   inline static std::atomic<uint64_t> sNextSerial{1};
+  inline static std::atomic<uint64_t> sDestroyed{0};
   const uint64_t mSerial = sNextSerial.fetch_add(1, std::memory_order_relaxed);
 };
 
