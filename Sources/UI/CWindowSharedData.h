@@ -7,10 +7,15 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Core/CStringArray.h"
+#include "Core/CTarget.h"
+#include "UI/CHIDInfo.h"
 #include "UI/IUpdateTimerHost.h"
+#include "UI/IWindowCloser.h"
+#include "UI/IWindowOpener.h"
 
 namespace orv {
 
+class CAttrMap;
 class CClassInfo;
 class CError;
 class CUpdateTimer;
@@ -30,6 +35,13 @@ class CView;
 // modal window and the windows under its root view are unblocked, every
 // other window blocked.
 //
+// It keeps the key focus (and hands its window to the process's CKeyFocus),
+// the hint shown in a window's status object, the chain of views the mouse
+// is over (innermost first, each followed by its parent views) with their
+// enter and exit events, the balance of cursor hides, the input state and
+// the interface clock that every view reads once per render step. Windows
+// close and open through its children "window-closer" and "window-opener".
+//
 // The update-timer groups: one child "group-timer" per interval, made from
 // the run-time template "ui:update-timer-group" for the first timer of that
 // interval and destroyed when its last timer leaves. A group that empties
@@ -40,6 +52,8 @@ public:
   CWindowSharedData() noexcept = default;
   ~CWindowSharedData() override;
 
+  // The closer and opener links; the clock.
+  [[nodiscard]] CError* initChilds() override;
   // A group that leaves by any route is forgotten.
   void removeChild(CObject* child) override;
 
@@ -78,6 +92,63 @@ public:
   void setPressWindow(CObject* window);
   CObject* getPressWindow() const;
 
+  // The first registered window whose root view's "unique-name" is text;
+  // names that find no window are skipped.
+  CObject* findWindowByUniqueName(const CString& text) const;
+  // Asks the window and every window under its root view to close through
+  // the closer, modal windows first, the newest first within each kind.
+  [[nodiscard]] CError* closeWindow(CObject* window);
+  // The opener's waitOpen with the same arguments.
+  [[nodiscard]] CError* openWindow(const CString& owner, const CString& templateName, const CString& childName,
+                                   const CAttrMap& params, const CString& waitFor, bool showErrors);
+
+  // --- key focus, hint, mouse-over
+  // The view takes the key focus ("focus" with "is-tab"), the one that had
+  // it gets "blur" when it is enabled and its window registered. A view that
+  // is not focusable or not enabled (or null) clears the focus. The names
+  // change before the events run.
+  [[nodiscard]] CError* setKeyFocus(CView* view, bool isTab);
+  CView* getKeyFocusView() const;
+  const CString& getKeyFocusWindowName() const noexcept { return keyFocusWindow; }
+  // The view whose hint shows (null: none) in the window's status object
+  // (null: the view's window, else the window last used).
+  [[nodiscard]] CError* setHintSource(CView* view, CObject* window);
+  // Sets the status object's "title" (the object at the root view's
+  // "window-status-path", the root view itself without one) to the hint of
+  // the hint view or its nearest parent view with one.
+  [[nodiscard]] CError* setHintView();
+  // The innermost view under the mouse (null: none). Views that join the
+  // chain get "mouse-enter" when enabled, those that leave "mouse-exit",
+  // the outer ones "mouse-top-exit", the old and new innermost views
+  // "mouse-exit-top" and "mouse-enter-top". A call made by one of these
+  // handlers is carried out when the running update ends, the latest only.
+  [[nodiscard]] CError* updateMouseOver(CView* view);
+  const CStringArray& getMouseOverChain() const noexcept { return mouseOverChain; }
+
+  // The view under the input state's mouse position: in the current popup
+  // when the mouse is within its frame, else in the window unless that is
+  // null or blocked; null outside the window's inner borders (strictly
+  // inside only) or when the window offers no hit area. The flags go to
+  // the sector map's viewAt.
+  CView* viewAtMouse(CObject* window, bool forHint, bool skipClickThrough) const;
+
+  // --- cursor
+  // Nested hides (false) and shows (true): the display hides the cursor at
+  // the first hide and shows it when every hide is matched. A show without
+  // a hide is logged and returns false.
+  bool showCursor(bool show);
+  // Shows a hidden cursor whatever the count (a window closing), logged.
+  void showCursorForced();
+
+  // --- input state and clock
+  CHIDInfo& getHIDInfo() noexcept { return hidInfo; }
+  const CHIDInfo& getHIDInfo() const noexcept { return hidInfo; }
+  // The interface clock: seconds since the library started, as of the last
+  // updateTime (or initChilds).
+  double getTime() const noexcept { return time; }
+  void updateTime() noexcept;
+  static double now() noexcept;
+
   // A window renderer's root view: its parent, when that is a view.
   static CView* rootViewOf(const CObject* window) noexcept;
   static bool isWindow(const CObject* object) noexcept;
@@ -93,6 +164,18 @@ private:
   CObject* resolveWindow(const CString& name) const;
   // The window renderer, or the object model's find or cast error.
   [[nodiscard]] CError* findWindowChecked(CObject*& out, const CString& name) const;
+  CView* resolveView(const CString& name) const;
+  // The window renderer the view's root view names in "window".
+  CObject* windowOf(const CView* view) const;
+  // The object, or the one the name finds when any object of the process
+  // went away since the destroyed count was stamp.
+  CObject* liveObject(CObject* object, const CString& name, uint64_t stamp) const;
+  // Sends the mouse-over events; the first error ends it.
+  // left: the old chain's views that leave, null where one stays or is
+  // gone; entered: indices into the new chain.
+  [[nodiscard]] CError* sendMouseOverEvents(CView* view, CObject* oldTop, const CStringArray& previous,
+                                            const CArray<CObject*>& left, const CArray<int32_t>& entered);
+  void logWithName(const char* text) const;
 
   CString pressedView;
   CString keyFocusView;
@@ -101,7 +184,11 @@ private:
   CArray<CUpdateTimerGroup*> deadGroups;
   CString hintView;
   CString hintWindow;
+  CHIDInfo hidInfo;
   CStringArray mouseOverChain;
+  // The chain's views, live while CObject's destroyed count is the stamp.
+  CArray<CObject*> mouseOverViews;
+  uint64_t mouseOverStamp = 0;
   CString captureView;
   uint8_t inMouseOverUpdate = 0;
   uint8_t mouseOverPending = 0;
@@ -112,6 +199,9 @@ private:
   CString popupWindow;
   CString pendingMouseOverView;
   CString pressedWindow;
+  double time = 0.0;
+  CTarget<IWindowCloser*> closer;
+  CTarget<IWindowOpener*> opener;
   CStringArray windows;
 };
 
