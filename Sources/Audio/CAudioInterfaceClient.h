@@ -89,6 +89,11 @@ public:
   int32_t getSampleRateSerial() const noexcept { return sampleRateSerial; }
   const CAudioParamInfo* getGroupNamesInfo() const noexcept { return groupNamesInfo.get(); }
   const CAudioParamStorage& getGroupNamesValues() const noexcept { return groupNamesValues; }
+  // The text of the group-names parameter for the group, else the group
+  // number plus 1.
+  CString getGroupName(int32_t group) const {
+    return CAudioParamInfo::getElementText(groupNamesInfo.get(), groupNamesValues, group);
+  }
 
 private:
   // Raises the event of that name on this client for its listeners.

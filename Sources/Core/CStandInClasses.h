@@ -14,7 +14,6 @@ namespace orv {
   X(CLastCheckDate) \
   X(CReadOut) \
   X(CSpotlightBase) \
-  X(CUIParam) \
   X(CWindowOpener) \
   X(CLevelMeter) \
   X(CParamGroupController) \
@@ -24,12 +23,9 @@ namespace orv {
   X(CControlArray) \
   X(CGradientBase) \
   X(CLevelMeterListener) \
-  X(CParamGroupSelector) \
   X(CRulerArea) \
   X(CStateSwitch) \
-  X(CUIParamConverter) \
   X(CHistory) \
-  X(CMinMax) \
   X(CScrollerBar) \
   X(CStatusLineController) \
   X(CButtonAB) \
@@ -52,7 +48,6 @@ namespace orv {
   X(CColorFill) \
   X(CDynListWhatsNew) \
   X(CKnobLabels) \
-  X(CParamBridge) \
   X(CQuickPresetSelector) \
   X(CSimpleSlider) \
   X(CWinDrag)
