@@ -9,6 +9,7 @@
 #include "Core/CLog.h"
 #include "Core/CStringArray.h"
 #include "UI/CPaletteRecord.h"
+#include "UI/CUIParam.h"
 #include "UI/CValueList.h"
 #include "UI/IPaletteParam.h"
 
@@ -142,6 +143,20 @@ CError* CDynamicPalette::onPaletteParamChanged() {
   if (CError* err = sendEvent(CString("palette-updated-from-param"), false))
     return ORV_ERROR(err, getFullName());
   return nullptr;
+}
+
+void CDynamicPalette::uiParamRegistered(CUIParam* param) {
+  if (param->getShortName() != CString(kParamName))
+    return;
+  paramBinding.bind(param);
+  setPaletteParam(&paramBinding);
+}
+
+CError* CDynamicPalette::uiParamValuesChanged(CUIParam* param, int32_t, int32_t) {
+  // Nothing to apply before the record's information arrives.
+  if (param != paramBinding.getUIParam() || !param->isActive())
+    return nullptr;
+  return onPaletteParamChanged();
 }
 
 CError* CDynamicPalette::writeToParam() {

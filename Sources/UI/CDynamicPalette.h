@@ -6,6 +6,8 @@
 #include "Core/CObject.h"
 #include "Other/CColor.h"
 #include "UI/CDynamicColor.h"
+#include "UI/CUIParamPalette.h"
+#include "UI/CUIParamUpdateHandler.h"
 
 namespace orv {
 
@@ -23,9 +25,13 @@ class IPaletteParam;
 // The last record applied is kept in the local store's "ui-palette-cache"
 // (read at init, saved after each change), so a new editor opens in the
 // user's colours at once.
-class CDynamicPalette : public CObject, public CDynamicColor::IOwner {
+//
+// Its child interface parameter "ui-param-palette" (on the palette record's
+// bridge) becomes its palette parameter when it registers.
+class CDynamicPalette : public CObject, public CDynamicColor::IOwner, public CUIParamUpdateHandler {
 public:
   static constexpr const char* kCacheName = "ui-palette-cache";
+  static constexpr const char* kParamName = "ui-param-palette";
 
   [[nodiscard]] CError* init() override;
   // Applies the cached record, then fills the colour list.
@@ -64,6 +70,10 @@ public:
   // "core:object" child with a "title".
   [[nodiscard]] CError* fillColorList();
 
+  // The child "ui-param-palette" binds; its value changes apply.
+  void uiParamRegistered(CUIParam* param) override;
+  [[nodiscard]] CError* uiParamValuesChanged(CUIParam* param, int32_t elementOffset, int32_t elementCount) override;
+
   void onColorChanged(CDynamicColor& color) noexcept override;
   bool isDeferringColors() const noexcept override { return isDeferring; }
 
@@ -81,6 +91,7 @@ private:
   bool isDeferring = false;
   bool isWritingParam = false;
   IPaletteParam* paletteParam = nullptr;
+  CUIParamPalette paramBinding;
   CByteArray cacheAtInit;
   CByteArray lastCached;
 };

@@ -16,6 +16,8 @@
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeBuffer.h"
+#include "Audio/CAudioParamData.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CParamInterfaceClientConnector.h"
 #include "Audio/CParamInterfaceMessage.h"
@@ -26,6 +28,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
+#include "Core/CMemoryReader.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventHost.h"
 #include "Support/MakeChild.h"
@@ -63,7 +66,28 @@ public:
 
   bool sendToBase(const CByteArray& block) override {
     lines.push_back(decode(block));
+    if (echo && CParamInterfaceMessage::hasName(block, CParamInterfaceMessage::kChangeParam))
+      queueEcho(block);
     return true;
+  }
+  // With echo, each "change-param" comes back as "update-param" at the next
+  // poll, as the audio side answers.
+  void queueEcho(const CByteArray& block) {
+    CMemoryReader reader(block.data(), block.length());
+    CString name;
+    int32_t listener = 0, undo = 0;
+    CAudioParamChangeBuffer buffer;
+    CAudioParamChange change;
+    if (reader.readString(name) != nullptr || reader.read(&listener, 4) != nullptr ||
+        reader.read(&undo, 4) != nullptr || change.load(reader, buffer, nullptr) != nullptr) {
+      ADD_FAILURE() << "unreadable change-param";
+      return;
+    }
+    CParamInterfaceMessage m(CParamInterfaceMessage::kUpdateParam);
+    m.addInt(listener).addRecord(change);
+    CByteArray answer;
+    m.take(answer);
+    appendPending(answer);
   }
   CError* poll() override {
     ++polls;
@@ -97,6 +121,7 @@ public:
 
   std::vector<std::string> lines;
   int polls = 0;
+  bool echo = false;
 };
 
 // A control without a view: its handler calls, one line each.
@@ -151,6 +176,12 @@ public:
     }
     return nullptr;
   }
+  // A control checks its slots once its children exist.
+  CError* initChilds() override {
+    if (CError* error = CView::initChilds())
+      return ORV_ERROR(error);
+    return checkUIParamActivity();
+  }
   CError* uiParamSlotChanged(const CSlotChange& c) override {
     calls.push_back("slot " + std::to_string(c.slot));
     return nullptr;
@@ -162,6 +193,39 @@ public:
   std::vector<std::string> calls;
 };
 
+// Hears "group-change" (as "group-change N"), "min-max-update",
+// "min-max-ready" and "value-changed" of the objects it is told to follow.
+class CEventRecorder : public CObject {
+public:
+  static CObject* create() { return new CEventRecorder(); }
+  static void registerEvents(CClassInfo* info) {
+    CObject::registerEvents(info);
+    ORV_BIND_EVENT_DATA(info, "group-change", CEventRecorder, onGroupChange);
+    ORV_BIND_EVENT(info, "min-max-update", CEventRecorder, onMinMaxUpdate);
+    ORV_BIND_EVENT(info, "value-changed", CEventRecorder, onValueChanged);
+  }
+  void follow(CObject* sender, const char* event) {
+    listenObject(sender->getFullName(), CString(event), CString(event));
+  }
+  CError* onGroupChange(CAttrMap& data) {
+    CAttrValue* index = data.findValue("index");
+    int32_t n = -99;
+    if (index != nullptr)
+      index->getInt(n);
+    events.push_back("group-change " + std::to_string(n));
+    return nullptr;
+  }
+  CError* onMinMaxUpdate() {
+    events.push_back("min-max-update");
+    return nullptr;
+  }
+  CError* onValueChanged() {
+    events.push_back("value-changed");
+    return nullptr;
+  }
+  std::vector<std::string> events;
+};
+
 // What a test parameter looks like on the audio side.
 struct CParamSpec {
   std::string visualName = "Delay";
@@ -171,6 +235,8 @@ struct CParamSpec {
   std::string converter = "cvt.real";
   // The defaults row, then each group's elements (element size 1).
   std::vector<double> defaults{1.0};
+  // Raw: every value is an empty raw item.
+  bool raw = false;
   std::vector<std::vector<double>> groups{{1.0}, {1.0}};
 };
 
@@ -190,6 +256,7 @@ protected:
     tag("ui:ui-param-converter", &CUIParamConverter::create, &CUIParamConverter::registerEvents);
     tag("ui:min-max", &CMinMax::create, &CMinMax::registerEvents);
     tag("ui:ui-event-bridge", &CStdEventBridge::create, &CStdEventBridge::registerEvents);
+    tag("test:recorder", &CEventRecorder::create, &CEventRecorder::registerEvents);
     tag("ui:value-list-manual", &CValueList::create, &CValueList::registerEvents);
     root = CObject::create();
     root->initRoot(new CObjectEventHost());
@@ -202,6 +269,7 @@ protected:
         make(ui, "test:recording-connector", "interface-client-connector", {}));
     client = static_cast<CAudioInterfaceClient*>(
         make(ui, "audio:interface-client", "interface-client", {{"client-connector", "^interface-client-connector"}}));
+    recorder = static_cast<CEventRecorder*>(make(ui, "test:recorder", "recorder", {}));
     connector->lines.clear();
   }
   void TearDown() override {
@@ -239,6 +307,7 @@ protected:
     info.visualName = CString(spec.visualName.c_str());
     info.fullName = CString("plugin.test");
     info.isSingleGroup = spec.singleGroup;
+    info.dataType = spec.raw ? CAudioParamFormat::kRaw : CAudioParamFormat::kFloat;
     info.converterNames.add(CString(spec.converter.c_str()));
     info.minValues.add(spec.min);
     info.maxValues.add(spec.max);
@@ -250,10 +319,18 @@ protected:
     whole.truncate = true;
     whole.setFormat(format);
     whole.values = spec.defaults.data();
+    CAudioParamData items;
+    std::vector<double> ids;
+    if (spec.raw) {
+      for (size_t k = 0; k < spec.defaults.size(); ++k)
+        ids.push_back(items.addEmptyRaw());
+      whole.values = ids.data();
+      whole.items = &items;
+    }
     CParamInterfaceMessage m(CParamInterfaceMessage::kUpdateParamInfo);
     m.addInt(b->getListenerId()).addFlag(true).addRecord(info).addFlag(true).addRecord(whole);
     deliver(m);
-    for (size_t g = 0; g < spec.groups.size(); ++g)
+    for (size_t g = 0; !spec.raw && g < spec.groups.size(); ++g)
       update(b, int32_t(g), 0, spec.groups[g], true);
   }
   // "update-param" for group g from element start.
@@ -301,6 +378,7 @@ protected:
   CObject* ui = nullptr;
   CRecordingClientConnector* connector = nullptr;
   CAudioInterfaceClient* client = nullptr;
+  CEventRecorder* recorder = nullptr;
 };
 
 } // namespace orv::test
