@@ -7,6 +7,7 @@
 #include "Core/CString.h"
 #include "Core/CTarget.h"
 #include "UI/CUIParamUpdateHandler.h"
+#include "UI/IParamGroupSource.h"
 
 namespace orv {
 
@@ -23,7 +24,7 @@ class CValueList;
 // ending in ";" and the group number counted from 1) narrows the choice.
 // Every change of the current group goes out as "group-change" ("index").
 // Main thread only.
-class CParamGroupSelector : public CObject, public CUIParamUpdateHandler {
+class CParamGroupSelector : public CObject, public CUIParamUpdateHandler, public IParamGroupSource {
 public:
   CParamGroupSelector() noexcept = default;
   ~CParamGroupSelector() override;
@@ -39,7 +40,7 @@ public:
   [[nodiscard]] CError* uiParamSlotChanged(const CSlotChange& change) override;
 
   // The current zero-based group.
-  int32_t getActiveGroup();
+  int32_t getActiveGroup() override;
   // The distinct groups of the active-groups list, in list order; empty
   // without a list.
   void getActiveGroups(CArray<int32_t>& out);

@@ -12,8 +12,8 @@
 #include "Core/CSharedAttribute.h"
 #include "Platform/CThreadRole.h"
 #include "UI/CParamBridge.h"
-#include "UI/CParamGroupSelector.h"
-#include "UI/CUIParamUpdateHandler.h"
+#include "UI/IParamGroupSource.h"
+#include "UI/IUIParamOwner.h"
 
 namespace orv {
 
@@ -61,7 +61,7 @@ CError* CUIParam::init() {
   isSimpleAttr = getAttrBool("is-simple-attr");
   simpleMin = isSimpleAttr ? getAttrDouble("simple-min-value") : 0.0;
   simpleMax = isSimpleAttr ? getAttrDouble("simple-max-value") : 1.0;
-  handler = dynamic_cast<CUIParamUpdateHandler*>(getParent());
+  handler = dynamic_cast<IUIParamOwner*>(getParent());
   if (handler == nullptr)
     return ORV_ERROR(nullptr, emptyString,
                      "@orvstr_CUIParam_init_InvalidParent Parent object does not support ui-param.");
@@ -84,13 +84,13 @@ CError* CUIParam::init() {
     if (isNumber) {
       group = fixed;
     } else {
-      CParamGroupSelector* found = nullptr;
+      IParamGroupSource* found = nullptr;
       if (CError* error = findObjectByAttr(found, "group-selector", false))
         return ORV_ERROR(error, getFullName());
       groupSelector = found;
       group = found != nullptr ? found->getActiveGroup() : 0;
-      if (found != nullptr)
-        listenObject(found->getFullName(), CString(kGroupChange), CString(kGroupChange));
+      if (auto* sender = dynamic_cast<CObject*>(found))
+        listenObject(sender->getFullName(), CString(kGroupChange), CString(kGroupChange));
     }
   }
   if (CError* error = handler->registerUIParam(this))

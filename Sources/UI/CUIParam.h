@@ -15,13 +15,13 @@ class CByteArray;
 class CClassInfo;
 class CError;
 class CParamBridge;
-class CParamGroupSelector;
+class IParamGroupSource;
 class CSharedAttribute;
-class CUIParamUpdateHandler;
+class IUIParamOwner;
 
 // "ui:ui-param": the handle through which a control reads and edits one
-// value. Its parent must be a CUIParamUpdateHandler, which hears of every
-// change. It binds to an audio parameter through a bridge ("bridge",
+// value. Its parent must be a CUIParamUpdateHandler (an IUIParamOwner),
+// which hears of every change. It binds to an audio parameter through a bridge ("bridge",
 // "element", and a group: a number or the current group of "group-selector"),
 // to a shared attribute ("shared-attribute"), or to a local value of its own
 // ("is-simple-attr", optionally mapped onto "simple-min-value" to
@@ -99,8 +99,8 @@ public:
 
   // --- state
   CParamBridge* getBridge() const noexcept { return bridge; }
-  CParamGroupSelector* getGroupSelector() const noexcept { return groupSelector; }
-  CUIParamUpdateHandler* getHandler() const noexcept { return handler; }
+  IParamGroupSource* getGroupSelector() const noexcept { return groupSelector; }
+  IUIParamOwner* getHandler() const noexcept { return handler; }
   int32_t getElementBase() const noexcept { return elementBase; }
   int32_t getGroup() const noexcept { return group; }
   bool isActive() const noexcept { return active; }
@@ -125,7 +125,7 @@ private:
   CParamBridge* bridge = nullptr;
   int32_t elementBase = 0;
   int32_t group = 0;
-  CParamGroupSelector* groupSelector = nullptr;
+  IParamGroupSource* groupSelector = nullptr;
   bool active = false;
   bool editOpen = false;
   bool isSimpleAttr = false;
@@ -135,7 +135,7 @@ private:
   bool pendingWithoutUndo = false;
   int32_t pendingValue = -1;
   CArray<int32_t> pendingGroups;
-  CUIParamUpdateHandler* handler = nullptr;
+  IUIParamOwner* handler = nullptr;
   CSharedAttribute* sharedAttribute = nullptr;
   CString localValue;
   double simpleMin = 0.0;

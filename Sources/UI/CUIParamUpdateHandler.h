@@ -4,6 +4,7 @@
 
 #include "Core/CMap.h"
 #include "Core/CString.h"
+#include "UI/IUIParamOwner.h"
 
 namespace orv {
 
@@ -21,7 +22,7 @@ class CUIParam;
 // name; the required slots decide whether the handler is active and whether
 // the control's view is disabled, and value changes are reported per slot.
 // Main thread only.
-class CUIParamUpdateHandler {
+class CUIParamUpdateHandler : public IUIParamOwner {
 public:
   struct CSlotChange {
     int32_t elementOffset = 0;
@@ -31,7 +32,7 @@ public:
   };
 
   CUIParamUpdateHandler() noexcept = default;
-  virtual ~CUIParamUpdateHandler();
+  ~CUIParamUpdateHandler() override;
   CUIParamUpdateHandler(const CUIParamUpdateHandler&) = delete;
   CUIParamUpdateHandler& operator=(const CUIParamUpdateHandler&) = delete;
 
@@ -46,11 +47,10 @@ public:
 
   // Declares the next slot; returns its number.
   int32_t addUIParamSlot(const CString& path, bool required);
-  [[nodiscard]] CError* registerUIParam(CUIParam* param);
-  [[nodiscard]] CError* activateUIParam(CUIParam* param);
-  [[nodiscard]] CError* deactivateUIParam(CUIParam* param);
-  // elementCount 0: any element may have changed.
-  [[nodiscard]] CError* handleUIParam(CUIParam* param, int32_t elementOffset, int32_t elementCount);
+  [[nodiscard]] CError* registerUIParam(CUIParam* param) override;
+  [[nodiscard]] CError* activateUIParam(CUIParam* param) override;
+  [[nodiscard]] CError* deactivateUIParam(CUIParam* param) override;
+  [[nodiscard]] CError* handleUIParam(CUIParam* param, int32_t elementOffset, int32_t elementCount) override;
   // Recomputes the active flag and the view's disabled flag from the
   // required slots.
   [[nodiscard]] CError* checkUIParamActivity();
