@@ -1,0 +1,5 @@
+# The interface parameters on the product's instance made in-process with the
+# test host's application and component handler classes.
+if(TARGET Products_TandemEchoEditorParamTest)
+  target_link_libraries(Products_TandemEchoEditorParamTest PRIVATE orvhost)
+endif()
