@@ -400,7 +400,6 @@ void CTextWrapper::buildLines(int32_t index) {
 void CTextWrapper::positionPass(double s) {
   positionsDirty = false;
   layoutScale = s;
-  lineIndex.clear();
   textWidth = 0.0;
   double y = 0.0;
   CLine* previous = nullptr;
@@ -431,12 +430,22 @@ void CTextWrapper::positionPass(double s) {
   textHeight = previous != nullptr ? y : ascent + descent;
   const double offset =
       verticalAlignment == kVAlignCenter && !paragraphs.isEmpty() ? (availableHeight - textHeight) * 0.5 : 0.0;
+  // The index keeps its nodes: slot tops grow in line order, so the tree's
+  // order stays right when its keys are rewritten in that order.
+  const int32_t lines = slotTops.count();
+  while (lineIndex.count() > lines)
+    lineIndex.erase(lineIndex.last());
+  while (lineIndex.count() < lines)
+    lineIndex[lineIndex.isEmpty() ? 0.0 : lineIndex.last()->key + 1.0] = nullptr;
+  auto* node = lineIndex.first();
   int32_t n = 0;
   for (CParagraph* p : paragraphs) {
     p->startY += offset;
     for (CLine* line : p->lines) {
       line->top += offset;
-      lineIndex[slotTops[n++] + offset] = line;
+      node->key = slotTops[n++] + offset;
+      node->value = line;
+      node = CMap<double, CLine*>::next(node);
     }
   }
 }
@@ -449,11 +458,13 @@ void CTextWrapper::getTextSize(double& width, double& height) {
 
 const CLine* CTextWrapper::getLineAtY(double y, bool allowSeparator) {
   updateLayout();
-  const CLine* found = nullptr;
+  // Lines are found by their slots, which tile the text without gaps (a
+  // line is drawn up to half a pixel lower in its slot).
+  const CMap<double, CLine*>::CNode* found = nullptr;
   if (lineIndex.count() == 1) {
-    const CLine* line = lineIndex.first()->value;
-    if (y < line->top + line->height)
-      found = line;
+    const CMap<double, CLine*>::CNode* only = lineIndex.first();
+    if (y < only->key + only->value->height)
+      found = only;
   } else if (y >= 0.0 && lineIndex.count() > 0) {
     // The entry with the greatest key not above y, else the first.
     const CMap<double, CLine*>::CNode* best = nullptr;
@@ -468,14 +479,14 @@ const CLine* CTextWrapper::getLineAtY(double y, bool allowSeparator) {
     }
     if (best == nullptr)
       best = lineIndex.first();
-    const CLine* line = best->value;
-    if (line->top <= y && y < line->top + line->height)
-      found = line;
+    if (best->key <= y && y < best->key + best->value->height)
+      found = best;
   }
-  if (found != nullptr && !allowSeparator && found->paragraphIndex >= 0 && found->paragraphIndex < paragraphs.count() &&
-      isSeparatorText(paragraphs[found->paragraphIndex]->displayText))
-    found = nullptr;
-  return found;
+  const CLine* line = found != nullptr ? found->value : nullptr;
+  if (line != nullptr && !allowSeparator && line->paragraphIndex >= 0 && line->paragraphIndex < paragraphs.count() &&
+      isSeparatorText(paragraphs[line->paragraphIndex]->displayText))
+    line = nullptr;
+  return line;
 }
 
 void CTextWrapper::dumpLayout(CStringArray& out) {

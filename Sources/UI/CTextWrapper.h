@@ -6,9 +6,11 @@
 #include "Core/CMap.h"
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
+#include "UI/CCaretPos.h"
 #include "UI/CCharItem.h"
 #include "UI/CLine.h"
 #include "UI/CParagraph.h"
+#include "UI/CUndoState.h"
 
 namespace orv {
 
@@ -20,7 +22,9 @@ class CView;
 
 // The text engine of a text view: an ordered list of paragraphs written in
 // a small mark-up, each wrapped into lines of positioned glyphs and images,
-// and the geometry the view asks of them. All lengths are pixels of the
+// and the geometry the view asks of them. As a list its paragraphs are rows
+// (hovered, selected, active); as an editor it keeps a caret, a selection
+// across paragraphs and an undo history, and turns key codes into edits. All lengths are pixels of the
 // window's bitmap: font metrics and spacings are multiplied by the owner's
 // display scale.
 //
@@ -32,6 +36,8 @@ public:
   using CParagraph = orv::CParagraph;
   using CLine = orv::CLine;
   using CCharItem = orv::CCharItem;
+  using CCaretPos = orv::CCaretPos;
+  using CUndoState = orv::CUndoState;
 
   enum EAlign : int32_t { kAlignCenter = 0, kAlignLeft = 1, kAlignRight = 2, kAlignJustify = 3 };
   enum EVerticalAlign : int32_t { kVAlignCenter = 0, kVAlignTop = 1 };
@@ -99,6 +105,105 @@ public:
   bool allowNoParagraphs = false;
   bool password = false;
 
+  // --- selection, caret and editing
+  enum EKey : int32_t {
+    kKeyEscape = 0xE001,
+    kKeyDelete = 0xE003,
+    kKeyBackspace = 0xE004,
+    kKeyTab = 0xE005,
+    kKeyReturn = 0xE006,
+    kKeyHome = 0xE007,
+    kKeyEnd = 0xE008,
+    kKeyPageUp = 0xE009,
+    kKeyPageDown = 0xE00A,
+    kKeyLeft = 0xE00B,
+    kKeyRight = 0xE00C,
+    kKeyUp = 0xE00D,
+    kKeyDown = 0xE00E,
+    kKeySelectAll = 0xE014,
+    kKeyCut = 0xE015,
+    kKeyCopy = 0xE016,
+    kKeyPaste = 0xE017,
+    kKeyUndo = 0xE018,
+    kKeyRedo = 0xE019,
+  };
+  struct CRect {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+  };
+
+  // Moves (paragraph, index) inside the text; the paragraphs' ends are one
+  // step apart.
+  void normalizePosition(int32_t& paragraph, int32_t& index);
+  void orderRange(int32_t& p1, int32_t& i1, int32_t& p2, int32_t& i2);
+  // The position nearest x on the line; no line: line top -1000.
+  void setCaretFromX(double x, const CLine* line, CCaretPos& position, bool redraw, bool setPreferred);
+  // The position of a text index; snapBack places an index inside a tag
+  // before the item in front of it, else after the tag.
+  void setCaretFromIndex(int32_t paragraph, int32_t index, CCaretPos& position, bool redraw, bool setPreferred,
+                         bool snapBack);
+  static const CLine* moveByLines(const CLine* line, int32_t n) noexcept;
+  // The step to the next word boundary in direction +1 or -1.
+  int32_t findWordBoundary(const CCaretPos& position, int32_t direction);
+
+  // Rows of a list: false when nothing changed.
+  bool setSelectedParagraph(int32_t index);
+  void invalidateRow(int32_t index);
+  void trackPointer(double x, double y, bool isDragging);
+  void pressAt(double x, double y, bool selectAll);
+  void releaseAt(double x, double y);
+  bool isUnavailableAt(double y);
+
+  void beginEdit(bool selectAll, bool keepOnFirstClick);
+  void resetCaret();
+  void blinkCaret();
+  void collapseSelection(bool redraw);
+  void extendSelection(const CCaretPos& position);
+  void selectAll(bool placeCaret);
+  void refreshCaret();
+  void updateSelectionRects();
+  void invalidateSelection();
+
+  void insertChar(uint32_t code, bool advanceCaret);
+  void insertText(const CString& text, bool advanceCaret);
+  void deleteRange(int32_t p1, int32_t i1, int32_t p2, int32_t i2, int32_t& paragraph, int32_t& index);
+  void deleteSelection(bool saveUndoState);
+  void deleteAtCaret(const CCaretPos& position, int32_t n);
+  void splitParagraph();
+  // The key codes of the view's key presses; finished is set by Escape.
+  void processKey(uint32_t code, bool isControl, bool isShift, bool& finished);
+
+  void pushUndoState();
+  void undo();
+  // The state newer than the one the last undo restored; the first undo of
+  // a series keeps the text it replaced for this. Any edit drops them.
+  void redo();
+  // Only these characters (1 to 0xDFFF) may be typed or pasted; empty: all.
+  void setAcceptChars(const CString& text);
+  void paste();
+  void copy();
+
+  const CCaretPos& getCaret() const noexcept { return caret; }
+  const CCaretPos& getSelectionAnchor() const noexcept { return selectionAnchor; }
+  const CCaretPos& getSelectionEnd() const noexcept { return selectionEnd; }
+  const CRect& getSelectionRect(int32_t k) const noexcept { return selectionRects[k < 0 ? 0 : k > 2 ? 2 : k]; }
+  // The caret's line (separator excluded), or null.
+  const CLine* getCaretLine() { return getLineAtY(caret.lineTop, false); }
+  int32_t getSelectedRow() const noexcept { return selectedRow; }
+  int32_t getHoverRow() const noexcept { return hoverRow; }
+  void setHoverRow(int32_t row) noexcept { hoverRow = row; }
+  int32_t getUndoPosition() const noexcept { return undoPosition; }
+  int32_t getUndoCount() const noexcept { return undoHistory.count(); }
+  bool isCaretVisible() const noexcept { return caretVisible; }
+  bool isCancelled() const noexcept { return cancelled; }
+  bool isSelectAllOnFirstClick() const noexcept { return selectAllOnFirstClick; }
+
+  bool hoverable = false;
+  bool selectable = false;
+  bool readOnly = false;
+
 private:
   void storeText(CParagraph& p, int32_t index, const CString& text);
   void renumberLines(int32_t from) noexcept;
@@ -129,6 +234,36 @@ private:
   double textWidth = 0.0;
   CArray<int32_t, 16> dirtyParagraphs;
   double availableWidth = 0.0;
+
+  void redrawRect(const CRect& r);
+  CRect caretRect(const CCaretPos& position);
+  CRect rowRect(int32_t index);
+  void redrawSelection();
+  // The paragraph of a position's line; -1 without one.
+  int32_t paragraphOf(const CCaretPos& position);
+  const CLine* firstLine();
+  const CLine* lastLine();
+  void moveLines(const CLine* line, int32_t n);
+  void extendOrCollapse(bool isShift);
+  void restoreState(const CUndoState& state);
+  void fillState(CUndoState& state);
+  // An edit makes the states above the undo position unreachable.
+  void dropRedo();
+  bool accepts(uint32_t code) const;
+
+  CCaretPos caret;
+  bool caretVisible = false;
+  bool skipNextBlink = false;
+  CPtrArray<CUndoState> undoHistory;
+  int32_t undoPosition = -1;
+  int32_t hoverRow = -1;
+  bool cancelled = false;
+  CMap<int32_t, bool> acceptedChars;
+  bool selectAllOnFirstClick = false;
+  CRect selectionRects[3];
+  int32_t selectedRow = -1;
+  CCaretPos selectionAnchor;
+  CCaretPos selectionEnd;
 };
 
 } // namespace orv

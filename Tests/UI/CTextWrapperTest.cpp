@@ -364,6 +364,12 @@ TEST_F(CTextWrapperTest, VerticalCentringAndTheLineLookup) {
   EXPECT_EQ(f.wrapper.getLineAtY(-0.5, false), nullptr);
   EXPECT_EQ(f.wrapper.getLineAtY(0.5, false), f.wrapper.getParagraph(0).lines[0]);
   EXPECT_EQ(f.wrapper.getLineAtY(25, false), f.wrapper.getParagraph(2).lines[0]);
+  // Slots tile the text: a line drawn a little lower in its slot is found
+  // from the slot's top on.
+  const CLine* second = f.wrapper.getParagraph(1).lines[0];
+  ASSERT_GT(second->top, 10);
+  EXPECT_EQ(f.wrapper.getLineAtY(0, false), f.wrapper.getParagraph(0).lines[0]);
+  EXPECT_EQ(f.wrapper.getLineAtY(10, false), second);
   EXPECT_EQ(f.wrapper.getLineAtY(31, false), nullptr);
 
   auto offsetLine = [&] {
