@@ -37,10 +37,21 @@ void CColorTable::setRawColorSlot(int32_t index, CColor* ramp) {
 }
 
 void CColorTable::setState(const CString& s) {
+  if (variants.isEmpty())
+    variants.add(CString());
   if (s == state)
     return;
   state = s;
-  changed = true;
+  int32_t v = variants.indexOf(s);
+  if (v < 0) {
+    variants.add(s);
+    v = variants.count() - 1;
+    changed = true;
+  } else {
+    // Other colours from now on, though none was resolved again.
+    stamp += 1.0;
+  }
+  variant = v;
 }
 
 const CString& CColorTable::slotName(int32_t index) const noexcept {
@@ -57,18 +68,18 @@ CString CColorTable::colorName(int32_t index) const {
   return mainName + name;
 }
 
-CColor* CColorTable::resolveSlot(int32_t index, CString& fromName) {
+CColor* CColorTable::resolveSlot(int32_t index, const CString& variantState, CString& fromName) {
   if (slotName(index) == "RAW") {
     fromName = CString("RAW");
     return index < raw.count() ? raw[index] : nullptr;
   }
   const CString base = colorName(index);
-  if (!state.isEmpty()) {
-    CString variant(base);
-    variant.append("_");
-    variant.append(state);
-    if (CDynamicColor* c = palette->lookup(variant)) {
-      fromName = variant;
+  if (!variantState.isEmpty()) {
+    CString named(base);
+    named.append("_");
+    named.append(variantState);
+    if (CDynamicColor* c = palette->lookup(named)) {
+      fromName = named;
       return &c->ramp;
     }
   }
@@ -85,9 +96,12 @@ CColor* CColorTable::resolveDisabled(const char* fallback) {
 }
 
 void CColorTable::resolve(CDynamicPalette* p) {
+  if (variants.isEmpty())
+    variants.add(CString());
+  const int32_t total = names.count() * variants.count();
   if (p == nullptr) {
     palette = nullptr;
-    colors.setCount(names.count());
+    colors.setCount(total);
     for (CColor*& c : colors)
       c = nullptr;
     disabledImage = disabledText = nullptr;
@@ -98,13 +112,14 @@ void CColorTable::resolve(CDynamicPalette* p) {
     return;
   palette = p;
   paletteStamp = p->getChangeStamp();
-  colors.setCount(names.count());
+  colors.setCount(total);
   fromNames.clear();
-  for (int32_t i = 0; i < names.count(); ++i) {
-    CString from;
-    colors[i] = resolveSlot(i, from);
-    fromNames.add(from);
-  }
+  for (int32_t v = 0; v < variants.count(); ++v)
+    for (int32_t i = 0; i < names.count(); ++i) {
+      CString from;
+      colors[v * names.count() + i] = resolveSlot(i, *variants[v], from);
+      fromNames.add(from);
+    }
   disabledImage = resolveDisabled("Disabled");
   disabledText = resolveDisabled("DisabledText");
   changed = false;
@@ -112,12 +127,17 @@ void CColorTable::resolve(CDynamicPalette* p) {
 }
 
 const CString& CColorTable::resolvedName(int32_t index) const noexcept {
-  return index >= 0 && index < fromNames.count() ? *fromNames[index] : emptyString;
+  const int32_t i = index + variant * names.count();
+  return index >= 0 && index < names.count() && i < fromNames.count() ? *fromNames[i] : emptyString;
 }
 
 CColor* CColorTable::get(int32_t index) {
-  if (index >= 0 && index < colors.count())
-    return colors[index];
+  if (palette != nullptr && (changed || palette->getChangeStamp() != paletteStamp))
+    resolve(palette);
+  // An index outside the names never reaches another variant's set.
+  const int32_t i = index + variant * names.count();
+  if (index >= 0 && index < names.count() && i < colors.count())
+    return colors[i];
   char line[48];
   std::snprintf(line, sizeof line, "WRONG COLOR INDEX %i", int(index));
   log(line);

@@ -82,27 +82,28 @@ TEST_F(CCaptionTest, CompactSizesAreMeasuredAtTheWindowScale) {
       {{"placement", "left"}, {"width", "compact"}, {"height", "compact"}, {"font-name", "ui.font"}, {"title", "AA"}});
   ASSERT_NE(caption, nullptr);
   EXPECT_TRUE(tree.window->updateLayout() == nullptr);
-  EXPECT_NEAR(caption->getRun().measuredWidth, 13.2, 1e-9);
+  // Advances floored but for the last glyph's, rounded: 6 + 7.
+  EXPECT_NEAR(caption->getRun().measuredWidth, 13, 1e-9);
   EXPECT_NEAR(caption->getRun().measuredHeight, 13.2, 1e-9);
-  EXPECT_NEAR(caption->getAttrDouble("compact-width"), 6.6, 1e-9);
+  EXPECT_NEAR(caption->getAttrDouble("compact-width"), 6.5, 1e-9);
   EXPECT_DOUBLE_EQ(caption->getAttrDouble("compact-height"), 7.0);
-  EXPECT_NEAR(caption->getArea().getRect().width, 13.2, 1e-9);
+  EXPECT_NEAR(caption->getArea().getRect().width, 13, 1e-9);
   EXPECT_DOUBLE_EQ(caption->getArea().getRect().height, 14);
   EXPECT_FALSE(tree.window->getAreaGraph()->hasPendingUpdate());
 
   // A new title: the compact size follows before "title-changed" is sent,
   // and the next update lays the caption out again.
   ASSERT_EQ(errorLines(caption->setAttrString(CString("title"), CString("AAAA"), true)), std::vector<std::string>{});
-  EXPECT_NEAR(caption->getAttrDouble("compact-width"), 13.2, 1e-9);
+  EXPECT_NEAR(caption->getAttrDouble("compact-width"), 12.5, 1e-9);
   EXPECT_TRUE(tree.window->updateLayout() == nullptr);
-  EXPECT_NEAR(caption->getArea().getRect().width, 26.4, 1e-9);
+  EXPECT_NEAR(caption->getArea().getRect().width, 25, 1e-9);
 
   // Another window scale measures again.
   tree.window->getArea().setScale(1.0, 1.0);
   tree.window->getAreaGraph()->queueChanged(&tree.window->getArea());
   EXPECT_TRUE(tree.window->updateLayout() == nullptr);
-  EXPECT_NEAR(caption->getRun().measuredWidth, 13.2, 1e-9);
-  EXPECT_NEAR(caption->getArea().getRect().width, 13.2, 1e-9);
+  EXPECT_NEAR(caption->getRun().measuredWidth, 12, 1e-9);
+  EXPECT_NEAR(caption->getArea().getRect().width, 12, 1e-9);
 }
 
 TEST_F(CCaptionTest, TitleChangesAreAnnouncedOnce) {
@@ -188,7 +189,7 @@ TEST_F(CCaptionTest, PreparesAStampPerGlyphOnlyWithAFont) {
   for (int y = 0; y < 30; ++y)
     if (bitmap.pixel(10, y)[2] != 0)
       rows.push_back(y);
-  EXPECT_EQ(columns, (std::vector<int>{10, 11, 13})) << "the second glyph at 13.3, cut at 14";
+  EXPECT_EQ(columns, (std::vector<int>{10, 11, 13})) << "the second glyph at 13 (3.3 floored), cut at 14";
   EXPECT_EQ(rows, (std::vector<int>{12, 13, 14}));
 }
 

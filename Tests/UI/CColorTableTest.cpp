@@ -150,5 +150,33 @@ TEST_F(CColorTableTest, ResolvesAgainOnlyWhenSomethingChanged) {
   EXPECT_EQ(table.get(0)->entry(255)[0], 255);
 }
 
+TEST_F(CColorTableTest, EveryStateSeenIsAVariantResolvedTogether) {
+  CColorTable table;
+  table.setMainName(CString("ScrollerBar"));
+  table.setSlotName(0, CString());
+  table.setSlotName(1, CString("Edge"));
+  table.resolve(palette);
+  table.setState(CString("Hilite"));
+  EXPECT_EQ(table.getVariant(), 1);
+  EXPECT_EQ(table.get(1), ramp("ScrollerBarEdge_Hilite")) << "resolved on the way";
+  const double resolved = table.getStamp();
+  table.setState(CString());
+  EXPECT_EQ(table.getVariant(), 0);
+  EXPECT_EQ(table.get(1), ramp("ScrollerBarEdge"));
+  table.setState(CString("Hilite"));
+  EXPECT_EQ(table.get(1), ramp("ScrollerBarEdge_Hilite"));
+  EXPECT_FALSE(table.isChanged()) << "a variant seen before resolves nothing";
+  EXPECT_GT(table.getStamp(), resolved) << "but its colours are others";
+  EXPECT_EQ(table.variantCount(), 2);
+  // In variant 1, index -1 and the name count stay outside the table.
+  test::CLogCapture capture;
+  EXPECT_EQ(table.get(-1), palette->getPlaceholder());
+  EXPECT_EQ(table.get(2), palette->getPlaceholder());
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"WRONG COLOR INDEX -1", "WRONG COLOR INDEX 2"}));
+  // A name changed after resolving is picked up by get itself.
+  table.setSlotName(0, CString("Edge"));
+  EXPECT_EQ(table.get(0), ramp("ScrollerBarEdge_Hilite"));
+}
+
 } // namespace
 } // namespace orv
