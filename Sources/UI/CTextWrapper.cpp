@@ -222,11 +222,86 @@ void CTextWrapper::updateLayout() {
       buildLines(i);
   } else {
     for (int32_t i : dirtyParagraphs)
-      buildLines(i);
+      buildLines(i, !positionsDirty && !scaleChanged);
   }
   dirtyParagraphs.clear();
+  if (!positionsDirty && !scaleChanged && !rewrapped.isEmpty() && !placeRewrapped(s))
+    positionsDirty = true;
+  rewrapped.clear();
   if (positionsDirty || scaleChanged)
     positionPass(s);
+}
+
+bool CTextWrapper::placeRewrapped(double s) {
+  // Only with the index of a top-aligned pass: its keys are the slot tops.
+  if (verticalAlignment == kVAlignCenter || !sameDouble(s, layoutScale))
+    return false;
+  const double modifier = 2.0 * std::round(lineHeightModifier * 0.5 * s);
+  for (const CRewrapped& r : rewrapped) {
+    if (r.index < 0 || r.index >= paragraphs.count())
+      return false;
+    CParagraph& p = *paragraphs[r.index];
+    if (p.lines.count() != r.lines)
+      return false;
+    double height = 0.0, width = 0.0;
+    for (const CLine* line : p.lines) {
+      height += std::ceil(modifier + line->naturalHeight);
+      width = std::fmax(width, line->width);
+    }
+    // Another height moves every later line; a narrower widest line may
+    // narrow the text.
+    if (height != p.height || (width < textWidth && r.width >= textWidth))
+      return false;
+    if (p.lines.isEmpty())
+      continue;
+    CLine* before = nullptr;
+    for (int32_t i = r.index - 1; i >= 0 && before == nullptr; --i)
+      if (!paragraphs[i]->lines.isEmpty())
+        before = paragraphs[i]->lines.last();
+    CLine* after = nullptr;
+    for (int32_t i = r.index + 1; i < paragraphs.count() && after == nullptr; ++i)
+      if (!paragraphs[i]->lines.isEmpty())
+        after = paragraphs[i]->lines[0];
+    double y = p.startY + (r.index > 0 ? paragraphSpacing * s : 0.0);
+    auto* node = findSlot(y);
+    if (node == nullptr || node->key != y)
+      return false;
+    CLine* previous = before;
+    for (CLine* line : p.lines) {
+      if (node == nullptr)
+        return false;
+      line->previous = previous;
+      if (previous != nullptr)
+        previous->next = line;
+      const double g = modifier + line->naturalHeight;
+      line->height = std::ceil(g);
+      line->top = y + (std::ceil(g) - g) * 0.5;
+      node->key = y;
+      node->value = line;
+      node = CMap<double, CLine*>::next(node);
+      y += line->height;
+      previous = line;
+    }
+    previous->next = after;
+    if (after != nullptr)
+      after->previous = previous;
+    textWidth = std::fmax(textWidth, width);
+  }
+  return true;
+}
+
+CMap<double, CLine*>::CNode* CTextWrapper::findSlot(double y) const noexcept {
+  CMap<double, CLine*>::CNode* best = nullptr;
+  auto* node = lineIndex.root();
+  while (node != nullptr) {
+    if (node->key <= y) {
+      best = node;
+      node = static_cast<CMap<double, CLine*>::CNode*>(node->right);
+    } else {
+      node = static_cast<CMap<double, CLine*>::CNode*>(node->left);
+    }
+  }
+  return best;
 }
 
 double CTextWrapper::alignedX(double width, double s) const noexcept {
@@ -241,13 +316,20 @@ double CTextWrapper::alignedX(double width, double s) const noexcept {
   }
 }
 
-void CTextWrapper::buildLines(int32_t index) {
+void CTextWrapper::buildLines(int32_t index, bool placeAlone) {
   if (index < 0 || index >= paragraphs.count())
     return;
   CParagraph& p = *paragraphs[index];
+  if (placeAlone) {
+    double width = 0.0;
+    for (const CLine* line : p.lines)
+      width = std::fmax(width, line->width);
+    rewrapped.add(CRewrapped{index, p.lines.count(), width});
+  } else {
+    positionsDirty = true;
+  }
   p.imageColorNames.clear();
   p.lines.clear();
-  positionsDirty = true;
   const double s = getScale();
   const double breakWidth = availableWidth - marginLeft - marginRight;
   if (textWrapped && breakWidth < 1.0)
@@ -467,16 +549,7 @@ const CLine* CTextWrapper::getLineAtY(double y, bool allowSeparator) {
       found = only;
   } else if (y >= 0.0 && lineIndex.count() > 0) {
     // The entry with the greatest key not above y, else the first.
-    const CMap<double, CLine*>::CNode* best = nullptr;
-    auto* node = static_cast<const CMap<double, CLine*>::CNode*>(lineIndex.root());
-    while (node != nullptr) {
-      if (node->key <= y) {
-        best = node;
-        node = static_cast<const CMap<double, CLine*>::CNode*>(node->right);
-      } else {
-        node = static_cast<const CMap<double, CLine*>::CNode*>(node->left);
-      }
-    }
+    const CMap<double, CLine*>::CNode* best = findSlot(y);
     if (best == nullptr)
       best = lineIndex.first();
     if (best->key <= y && y < best->key + best->value->height)

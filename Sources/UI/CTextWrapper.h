@@ -207,7 +207,14 @@ public:
 private:
   void storeText(CParagraph& p, int32_t index, const CString& text);
   void renumberLines(int32_t from) noexcept;
-  void buildLines(int32_t index);
+  // placeAlone: the lines may be placed without a position pass when they
+  // keep their count and height.
+  void buildLines(int32_t index, bool placeAlone = false);
+  // Places re-wrapped paragraphs in the slots of their old lines; false
+  // when a position pass is needed.
+  bool placeRewrapped(double s);
+  // The index entry with the greatest key not above y, or null.
+  CMap<double, CLine*>::CNode* findSlot(double y) const noexcept;
   void positionPass(double s);
   double alignedX(double width, double s) const noexcept;
   void addDirty(int32_t index);
@@ -233,6 +240,14 @@ private:
   double textHeight = 0.0;
   double textWidth = 0.0;
   CArray<int32_t, 16> dirtyParagraphs;
+  // Paragraphs re-wrapped since the last pass: their line count and widest
+  // line before.
+  struct CRewrapped {
+    int32_t index;
+    int32_t lines;
+    double width;
+  };
+  CArray<CRewrapped, 4> rewrapped;
   double availableWidth = 0.0;
 
   void redrawRect(const CRect& r);

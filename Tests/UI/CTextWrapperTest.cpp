@@ -464,5 +464,79 @@ TEST_F(CTextWrapperTest, EditsRewrapOnlyWhatTheyChange) {
   EXPECT_EQ(f.wrapper.getParagraph(5).lines.count(), 0);
 }
 
+TEST_F(CTextWrapperTest, IncrementalLayoutMatchesAFreshOne) {
+  // After each change the layout, the links and the lookup equal those of a
+  // wrapper given the same texts at once.
+  struct Step {
+    int32_t paragraph;
+    const char* text;  // null: remove the paragraph
+  } steps[] = {
+      {1, "two!"},                 // same lines, same height
+      {2, "three [B]bold[/B]"},    // wider than all
+      {2, "3"},                    // the widest line narrower
+      {0, "one one one one one"},  // wraps into more lines
+      {0, "1"},                    // and back
+      {3, "[IMG=is.button#big]"},  // taller
+      {1, nullptr},
+  };
+  auto dump = [](CTextWrapper& w) {
+    CStringArray lines;
+    w.dumpLayout(lines);
+    std::vector<std::string> out;
+    for (CString* line : lines)
+      out.push_back(str(*line));
+    double width = 0, height = 0;
+    w.getTextSize(width, height);
+    for (double y = -5; y < height + 5; y += 1.5) {
+      const CLine* line = w.getLineAtY(y, true);
+      out.push_back(line != nullptr ? std::to_string(line->paragraphIndex) + " " + std::to_string(line->startIndex)
+                                    : "-");
+    }
+    int32_t count = 0;
+    const CLine* last = nullptr;
+    for (int32_t i = 0; i < w.getParagraphCount(); ++i)
+      for (const CLine* line : w.getParagraph(i).lines) {
+        EXPECT_EQ(line->previous, last);
+        if (last != nullptr) {
+          EXPECT_EQ(last->next, line);
+        }
+        last = line;
+        ++count;
+      }
+    if (last != nullptr) {
+      EXPECT_EQ(last->next, nullptr);
+    }
+    out.push_back(std::to_string(count) + " lines");
+    return out;
+  };
+  test::CViewTestTree tree;
+  test::CTextFixture f(tree);
+  f.wrapper.setTextWrapped(true);
+  f.wrapper.setAvailableWidth(60);
+  f.wrapper.setParagraphSpacing(1.5);
+  std::vector<std::string> texts = {"one", "two", "three", "four", "five"};
+  for (const std::string& t : texts)
+    f.wrapper.addParagraph(CString(t.c_str()));
+  dump(f.wrapper);
+  for (const Step& step : steps) {
+    if (step.text != nullptr) {
+      f.wrapper.setParagraphText(step.paragraph, CString(step.text));
+      texts[size_t(step.paragraph)] = step.text;
+    } else {
+      f.wrapper.removeParagraph(step.paragraph);
+      texts.erase(texts.begin() + step.paragraph);
+    }
+    CTextWrapper fresh(tree.window);
+    ASSERT_EQ(fresh.setFontObject(f.font), nullptr);
+    fresh.setTextAlignment(CTextWrapper::kAlignLeft);
+    fresh.setTextWrapped(true);
+    fresh.setAvailableWidth(60);
+    fresh.setParagraphSpacing(1.5);
+    for (const std::string& t : texts)
+      fresh.addParagraph(CString(t.c_str()));
+    EXPECT_EQ(dump(f.wrapper), dump(fresh)) << "after setting " << step.paragraph;
+  }
+}
+
 } // namespace
 } // namespace orv
