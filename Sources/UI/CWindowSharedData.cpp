@@ -137,6 +137,10 @@ CError* CWindowSharedData::findWindowChecked(CObject*& out, const CString& name)
 }
 
 CError* CWindowSharedData::registerWindow(CObject* window) {
+  if (!isWindow(window))
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CWindowSharedData_registerWindow_NoWindow Only a window renderer can register as a "
+                     "window.");
   windows.add(window->getFullName());
   if (CError* err = updateWindowBlocking())
     return ORV_ERROR(err, getFullName());
@@ -144,6 +148,8 @@ CError* CWindowSharedData::registerWindow(CObject* window) {
 }
 
 CError* CWindowSharedData::unregisterWindow(CObject* window) {
+  if (window == nullptr)
+    return nullptr;
   const CString name(window->getFullName());
   const int32_t at = windows.indexOf(name);
   if (at >= 0)

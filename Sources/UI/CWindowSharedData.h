@@ -68,11 +68,11 @@ public:
 
   // --- windows
   // Appends the window's name, then updateWindowBlocking; the name stays
-  // when that fails.
+  // when that fails. Anything but a window renderer is refused.
   [[nodiscard]] CError* registerWindow(CObject* window);
   // Forgets the first entry of the window's name (none: nothing), then
   // updateWindowBlocking. The main window that leaves clears the main
-  // window's name.
+  // window's name. Null does nothing.
   [[nodiscard]] CError* unregisterWindow(CObject* window);
   // "is-blocked" on the root view of every registered window, in order;
   // the first error stops it (the windows before keep their new value).

@@ -241,12 +241,12 @@ TEST_F(CWindowSharedDataTest, OfTwoModalWindowsOnlyTheLaterOneIsUnblocked) {
 TEST_F(CWindowSharedDataTest, ARegisteredNameThatIsNoWindowFailsTheBlockingUpdate) {
   struct Case {
     const char* name;
-    bool destroyed;
+    bool replaced; // by a view of the same name, else just gone
     const char* error;
   };
   const Case cases[] = {
-      {"gone", true, "Unable to find object 'ui.gone.window-renderer' ('ui.gone.window-renderer') at ui.window-shared-data."},
-      {"other", false, "Incompatible type of object 'ui.other' ('ui.other') at ui.window-shared-data."},
+      {"gone", false, "Unable to find object 'ui.gone.window-renderer' ('ui.gone.window-renderer') at ui.window-shared-data."},
+      {"other", true, "Incompatible type of object 'ui.other.window-renderer' ('ui.other.window-renderer') at ui.window-shared-data."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,19 +254,27 @@ TEST_F(CWindowSharedDataTest, ARegisteredNameThatIsNoWindowFailsTheBlockingUpdat
     CObject* bad = window(tree->ui, c.name);
     CObject* next = window(tree->ui, "next", {{"is-modal-window", "true"}});
     ASSERT_TRUE(bad && next);
-    if (c.destroyed) {
-      ASSERT_EQ(enroll(bad), std::vector<std::string>{});
-      CWindowSharedData::rootViewOf(bad)->destroy();
-    } else {
-      // A root view is no window renderer.
-      EXPECT_FALSE(enroll(CWindowSharedData::rootViewOf(bad)).empty());
-    }
+    ASSERT_EQ(enroll(bad), std::vector<std::string>{});
+    CView* root = CWindowSharedData::rootViewOf(bad);
+    bad->destroy();
+    if (c.replaced)
+      ASSERT_NE(tree->add(root, "ui:view", "window-renderer"), nullptr);
     const std::vector<std::string> lines = enroll(next);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], c.error);
     EXPECT_EQ(names().back(), "ui.next.window-renderer") << "the name stays registered";
     EXPECT_EQ(CWindowSharedData::rootViewOf(next)->getAttrInt("is-blocked"), 0) << "nothing was set";
   }
+}
+
+TEST_F(CWindowSharedDataTest, OnlyAWindowRendererRegisters) {
+  for (CObject* notWindow : {static_cast<CObject*>(tree->window), static_cast<CObject*>(nullptr)}) {
+    const std::vector<std::string> lines = enroll(notWindow);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Only a window renderer can register as a window.");
+  }
+  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(leave(nullptr), std::vector<std::string>{});
 }
 
 TEST_F(CWindowSharedDataTest, MainPopupAndPressWindowsAreHeldByName) {
