@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Core/CAttrMap.h"
 #include "Core/CAttrValue.h"
@@ -458,8 +459,9 @@ void CUIParam::resetToDefault(int32_t element, bool doCreateUndo, bool useFirstE
 void CUIParam::copyGroups(int32_t from, int32_t to) {
   if (from == to || bridge == nullptr || sharedAttribute != nullptr || !updateActive())
     return;
-  // A group beyond the parameter's groups has nothing to copy.
-  if (from < 0 || from >= bridge->getGroupCount() || to < 0)
+  // A group beyond the instance's groups has nothing to copy.
+  CAudioInterfaceClient* client = bridge->getClient();
+  if (from < 0 || to < 0 || client == nullptr || from >= client->getGroupCount())
     return;
   const int32_t n = bridge->getElementCount(from);
   CArray<CElementRecord, 8> records;

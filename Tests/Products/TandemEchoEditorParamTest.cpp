@@ -25,6 +25,7 @@
 #include "PluginTestSupport.h"
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
+#include "UI/CUIParamUndoGroup.h"
 #include "UI/UIParamTestSupport.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -195,6 +196,40 @@ TEST_F(TandemEchoEditorParamTest, ADragOnLineTwoMovesTheSecondLine) {
   const std::vector<std::string> heard = impulse(1);
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard[0].substr(0, 8), "20412 1 ");
+}
+
+// A linked drag with the active groups: line 1's controller holds an undo
+// group with the delay of group 0, line 2's joins the delay of group 1 while
+// the first entry is open. One entry is submitted once, and the host hears
+// one gesture per element.
+TEST_F(TandemEchoEditorParamTest, ALinkedDragOfBothLinesIsOneEntryAndOneGesturePerElement) {
+  CUIParam* p1 = delayParam("delay1", "ui.groupsel");
+  CUIParam* p2 = delayParam("delay2", "ui.groupsel2");
+  const int32_t history = client->getUndoHistory().count();
+  CUIParamUndoGroup first;
+  CUIParamUndoGroup second;
+  first.attachClient(client);
+  second.attachClient(client);
+  auto step = [&](CUIParam* p, double v) {
+    p->beginEdit(0, -1, nullptr, true);
+    p->setNormValue(0, -1, rec(v));
+    p->endEdit(true);
+    wrapper->runMainThreadTurn();
+  };
+  first.addParam(p1);
+  step(p1, 0.52);
+  second.addParam(p2);
+  step(p2, 0.52);
+  step(p1, 0.54);
+  step(p2, 0.54);
+  second.submit(emptyString);
+  first.submit(emptyString);
+  wrapper->runMainThreadTurn();
+  poll();
+  EXPECT_THAT(handler.calls, testing::ElementsAre("begin 9", "perform 9 0.52", "begin 23", "perform 23 0.52",
+                                                  "perform 9 0.54", "perform 23 0.54", "end 9", "end 23"));
+  ASSERT_EQ(client->getUndoHistory().count(), history + 1);
+  EXPECT_EQ(str(*client->getUndoHistory()[history]), "Delay change (STEREO)");
 }
 
 // Every bridge the editor shows finds its parameter (the A/B side's
