@@ -216,6 +216,12 @@ CError* CObjectEventHost::sendEventToHost(int32_t hostId, const CString& sender,
   return nullptr;
 }
 
+bool CObjectEventHost::isRegistered(int32_t hostId) {
+  CHostRegistry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  return r.hosts.find(hostId) != nullptr;
+}
+
 int32_t CObjectEventHost::listenerCount(const CString& sender, const CString& event) {
   CSenderEntry* entry = acquire(sender, false);
   if (entry == nullptr)

@@ -56,6 +56,8 @@ public:
   // Sends through the host of that id, bridged, while the registry holds it;
   // nothing happens when no such host exists.
   [[nodiscard]] static CError* sendEventToHost(int32_t hostId, const CString& sender, const CString& event, CAttrMap& data);
+  // Whether a host of that id exists (its tree has not been destroyed).
+  static bool isRegistered(int32_t hostId);
 
   // Listeners of sender and event (tests).
   int32_t listenerCount(const CString& sender, const CString& event);
