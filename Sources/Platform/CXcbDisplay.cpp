@@ -1,5 +1,6 @@
 #include "Platform/CXcbDisplay.h"
 
+#include <poll.h>
 #include <xcb/randr.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/CClock.h"
 #include "Platform/CMainLoop.h"
 #include "Platform/CReport.h"
 
@@ -175,10 +177,7 @@ void CXcbDisplay::dispatch(bool readSocket) {
       if (notify->window == mRoot && notify->atom == XCB_ATOM_RESOURCE_MANAGER)
         mResourcesChanged = true;
     }
-    const std::vector<IListener*> listeners = mListeners;
-    for (IListener* listener : listeners)
-      if (mConnection != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
-        listener->onXEvent(*event);
+    deliver(*event);
     std::free(event);
   }
   mDraining = false;
@@ -192,6 +191,48 @@ void CXcbDisplay::dispatch(bool readSocket) {
     mResourcesChanged = false;
     readBackingFactor(true);
   }
+}
+
+void CXcbDisplay::deliver(const xcb_generic_event_t& event) {
+  const std::vector<IListener*> listeners = mListeners;
+  for (IListener* listener : listeners)
+    if (mConnection != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
+      listener->onXEvent(event);
+}
+
+xcb_generic_event_t* CXcbDisplay::waitForEvent(EventMatch match, void* context, uint64_t deadlineNanos) {
+  if (mConnection == nullptr)
+    return nullptr;
+  xcb_flush(mConnection);
+  std::vector<xcb_generic_event_t*> held;
+  xcb_generic_event_t* found = nullptr;
+  const int fd = xcb_get_file_descriptor(mConnection);
+  while (found == nullptr && xcb_connection_has_error(mConnection) == 0) {
+    if (xcb_generic_event_t* event = xcb_poll_for_event(mConnection)) {
+      if (match(*event, context))
+        found = event;
+      else
+        held.push_back(event);
+      continue;
+    }
+    const uint64_t now = CClock::nowNanos();
+    if (now >= deadlineNanos)
+      break;
+    pollfd p{fd, POLLIN, 0};
+    const uint64_t leftMs = (deadlineNanos - now + 999999) / 1000000;
+    ::poll(&p, 1, int(std::min<uint64_t>(leftMs, INT32_MAX)));
+  }
+  for (xcb_generic_event_t* event : held) {
+    if (mConnection != nullptr)
+      deliver(*event);
+    std::free(event);
+  }
+  if (mConnection != nullptr && xcb_connection_has_error(mConnection) != 0) {
+    std::free(found);
+    lost();
+    return nullptr;
+  }
+  return found;
 }
 
 void CXcbDisplay::onReadable(void* context, int64_t fd) {

@@ -66,6 +66,14 @@ public:
   // What the descriptor watch does: reads and drains the events.
   void drain();
 
+  // Accepts the event a wait is for.
+  using EventMatch = bool (*)(const xcb_generic_event_t& event, void* context);
+  // Flushes, then reads events until match accepts one or the clock
+  // (CClock) reaches deadlineNanos: that event (the caller frees it with
+  // free) or null. Events read meanwhile reach the listeners afterwards, in
+  // their order. Null at once without a connection.
+  xcb_generic_event_t* waitForEvent(EventMatch match, void* context, uint64_t deadlineNanos);
+
   void addListener(IListener* listener);
   void removeListener(IListener* listener);
   // Windows that take the hidden cursor (the interface's windows).
@@ -86,6 +94,8 @@ private:
   bool open();
   void lost();
   void dispatch(bool readSocket);
+  // Hands one event to every listener still registered.
+  void deliver(const xcb_generic_event_t& event);
   // Tells the listeners of a change when report is set.
   void readBackingFactor(bool report);
   void applyCursor(xcb_window_t window);
