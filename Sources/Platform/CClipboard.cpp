@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "Platform/CClipboardXcb.h"
+#include "Platform/CXcbDisplay.h"
+
 namespace orv::plat {
 
 namespace {
@@ -35,6 +38,19 @@ CHeadlessClipboard& headless() noexcept {
   return clipboard;
 }
 
+// The X clipboard as a backend.
+class CXcbBackend final : public CClipboard::IBackend {
+public:
+  bool readText(std::string& bytes, CClipboard::Encoding& encoding) override {
+    bool latin1 = false;
+    if (!CClipboardXcb::instance().readText(bytes, latin1))
+      return false;
+    encoding = latin1 ? CClipboard::Encoding::kLatin1 : CClipboard::Encoding::kUTF8;
+    return true;
+  }
+  bool writeText(const char* utf8, size_t size) override { return CClipboardXcb::instance().writeText(utf8, size); }
+};
+
 std::atomic<CClipboard::IBackend*> gBackend{nullptr};
 
 } // namespace
@@ -44,8 +60,11 @@ void CClipboard::setBackend(IBackend* backend) noexcept {
 }
 
 CClipboard::IBackend& CClipboard::backend() noexcept {
-  IBackend* b = gBackend.load(std::memory_order_acquire);
-  return b ? *b : headless();
+  if (IBackend* b = gBackend.load(std::memory_order_acquire))
+    return *b;
+  // The editor's connection, while one is open.
+  static CXcbBackend xcb;
+  return CXcbDisplay::instance().isConnected() ? static_cast<IBackend&>(xcb) : headless();
 }
 
 void CClipboard::clearHeadless() noexcept { headless().clear(); }

@@ -25,7 +25,8 @@ public:
 
   // The backend is not owned; null returns to the in-process clipboard.
   static void setBackend(IBackend* backend) noexcept;
-  // The installed backend, else the in-process one.
+  // The installed backend, else the X clipboard while the display's
+  // connection is open (CClipboardXcb), else the in-process one.
   static IBackend& backend() noexcept;
   // Empties the in-process clipboard (tests).
   static void clearHeadless() noexcept;
