@@ -517,21 +517,12 @@ void CAudioProcessBase::gatherChanges() {
   }
 }
 
-void CAudioProcessBase::endBlock() noexcept {
+void CAudioProcessBase::endBlockAfterChanges() noexcept {
   for (const CMix& mix : mixList) {
     if (mix.target->buffer != nullptr)
       CAudioBufferPool::release(mix.target->buffer);
     mix.target->buffer = nullptr;
   }
-  if (inputChangeCount == 0) {
-    for (CAudioChannel* channel : inputChannels)
-      if (channel->buffer != nullptr) {
-        CAudioBufferPool::release(channel->buffer);
-        channel->buffer = nullptr;
-      }
-    return;
-  }
-  // The sinks changed since the last resolution.
   for (CAudioLinkSink* sink : inputSinks) {
     for (int32_t i = 0; i < sink->channelCount; ++i) {
       if (sink->channels[i].buffer != nullptr)
@@ -568,13 +559,6 @@ void CAudioProcessBase::rebuildRoutes() noexcept {
     }
   }
   routeFirst[outputChannelCount] = int16_t(routes.count());
-}
-
-void CAudioProcessBase::publishInput(int32_t i, const CAudioChannel* ref) noexcept {
-  if (ref == nullptr || ref->buffer == nullptr)
-    return;
-  CAudioBufferPool::addRef(ref->buffer);
-  publish(i, ref->buffer);
 }
 
 // --- prepare pass and timers

@@ -112,7 +112,17 @@ public:
       gatherChanges();
   }
   // Releases this block's input references.
-  ORV_REALTIME void endBlock() noexcept;
+  ORV_REALTIME void endBlock() noexcept {
+    if (inputChangeCount != 0 || !mixList.isEmpty()) {
+      endBlockAfterChanges();
+      return;
+    }
+    for (CAudioChannel* channel : inputChannels)
+      if (channel->buffer != nullptr) {
+        CAudioBufferPool::release(channel->buffer);
+        channel->buffer = nullptr;
+      }
+  }
 
   // --- outputs (producers)
   // Sets the output channels and tells every outgoing sink; count is cut
@@ -138,7 +148,12 @@ public:
     }
   }
   // Hands input channel ref on as output channel i (one more reference).
-  ORV_REALTIME void publishInput(int32_t i, const CAudioChannel* ref) noexcept;
+  ORV_REALTIME void publishInput(int32_t i, const CAudioChannel* ref) noexcept {
+    if (ref == nullptr || ref->buffer == nullptr)
+      return;
+    CAudioBufferPool::addRef(ref->buffer);
+    publish(i, ref->buffer);
+  }
 
   // --- parameters
   // The slot of the definition's allocation with that index; one shared
@@ -198,6 +213,9 @@ protected:
 
   // The prepare pass, latency alignment, combining and forwards of a block.
   void gatherChanges();
+  // endBlock with combined buffers, or with sinks that changed since the
+  // last resolution (every channel of every input sink).
+  void endBlockAfterChanges() noexcept;
   // The sink channels of each output channel (routes from routeFirst[i] to
   // routeFirst[i + 1]); remade when the layout or the links change.
   void rebuildRoutes() noexcept;

@@ -416,6 +416,26 @@ bool CAudioProcessTerminalBase::replaceWithFade(CHolder* holder) {
 
 // --- per block
 
+// Inline: once per block of every terminal, from process alone.
+inline void CAudioProcessTerminalBase::publishOutputs() noexcept {
+  for (int32_t i = 0; i < outputRecordCount; ++i) {
+    double* buffer = outputRecords[i]->buffer;
+    outputRecords[i]->buffer = nullptr;
+    publish(i, buffer);
+  }
+  // What no record carries goes back: the first output of a module without
+  // channels, channels a module added without saying so or past the
+  // records' table, and what a fade left of its previous module.
+  for (CHolder* holder : holders) {
+    const CAudioModule* module = holder->module;
+    if (module->outputChannelCount == 0 || module->outputChannelCount != holder->recordedOutputs)
+      releaseOutputs(holder->module);
+  }
+  for (CHolder* holder : fadingHolders)
+    if (holder->previous != nullptr)
+      releaseOutputs(holder->previous);
+}
+
 void CAudioProcessTerminalBase::process() {
   gatherInputs();
   if (!runList.isEmpty()) {
@@ -493,25 +513,6 @@ void CAudioProcessTerminalBase::mix(CHolder* holder) noexcept {
     holder->delay -= alone;
     holder->fadeRemaining -= fading;
   }
-}
-
-void CAudioProcessTerminalBase::publishOutputs() noexcept {
-  for (int32_t i = 0; i < outputRecordCount; ++i) {
-    double* buffer = outputRecords[i]->buffer;
-    outputRecords[i]->buffer = nullptr;
-    publish(i, buffer);
-  }
-  // What no record carries goes back: the first output of a module without
-  // channels, channels a module added without saying so or past the
-  // records' table, and what a fade left of its previous module.
-  for (CHolder* holder : holders) {
-    const CAudioModule* module = holder->module;
-    if (module->outputChannelCount == 0 || module->outputChannelCount != holder->recordedOutputs)
-      releaseOutputs(holder->module);
-  }
-  for (CHolder* holder : fadingHolders)
-    if (holder->previous != nullptr)
-      releaseOutputs(holder->previous);
 }
 
 void CAudioProcessTerminalBase::releaseOutputs(CAudioModule* module) noexcept {
