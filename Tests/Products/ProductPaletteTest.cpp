@@ -39,7 +39,8 @@ const char* const kControlColors[] = {
     "CSSliderBar", "CSSliderBarPit", "Shadow", "ScrollerBar", "ScrollerBarEdge", "ScrollerBar_Hilite",
     "ScrollerBarEdge_Hilite", "KnobLabels", "HintPanel", "SpotlightColor", "RulerLabel", "LevelMeter",
     "LevelMeterPeak", "LevelMeterPeakRed", "LevelMeterThreshold", "Disabled", "DisabledText", "Frame", "Knob",
-    "Caption", "Background"};
+    "Caption", "Background", "LevelMeterZone1", "LevelMeterZone2", "LevelMeterZone3", "KnobIndicator",
+    "KnobPointer", "LineLeft", "LineRight"};
 
 class ProductPaletteTest : public testing::Test {
 protected:
@@ -68,6 +69,18 @@ TEST_F(ProductPaletteTest, HoldsEveryColourTheControlsUse) {
   ASSERT_GT(list->values.count(), 3);
   EXPECT_EQ(str(*list->values[0]), "Main");
   EXPECT_EQ(str(*list->values[1]), "[IMG=is.button#Color:Background] Background;Background");
+  // The meter's colours as the colour editor lists them.
+  const std::pair<const char*, const char*> titles[] = {
+      {"LevelMeterZone1", "Level meter (green zone)"}, {"LevelMeterZone2", "Level meter (yellow zone)"},
+      {"LevelMeterZone3", "Level meter (red zone)"},   {"LevelMeterPeak", "Level meter peak"},
+      {"LevelMeterPeakRed", "Level meter peak (overs)"}, {"LevelMeterThreshold", "Threshold line"}};
+  for (const auto& [name, title] : titles) {
+    const std::string row = std::string("[IMG=is.button#Color:") + name + "] " + title + ";" + name;
+    bool listed = false;
+    for (int32_t i = 0; i < list->values.count(); ++i)
+      listed = listed || str(*list->values[i]) == row;
+    EXPECT_TRUE(listed) << row;
+  }
 }
 
 TEST_F(ProductPaletteTest, StartsInTheGrayColoursWithoutACache) {

@@ -303,6 +303,13 @@ TEST_F(ProductPresetListsTest, ColourPresetsCarryTheirNameAndAPaletteThatApplies
   ASSERT_NE(paletteInfo, nullptr);
   auto* palette = dynamic_cast<CDynamicPalette*>(CObject::getSharedRoot()->findObject(CString("shared::ui.palette")));
   ASSERT_NE(palette, nullptr);
+  CByteArray own;
+  palette->encode(own);
+  CPaletteRecord ownRecord;
+  ASSERT_EQ(errorLines(ownRecord.decode(own)), std::vector<std::string>{});
+  std::vector<std::string> paletteNames;
+  for (const CPaletteRecord::CEntry* e : ownRecord.entries)
+    paletteNames.push_back(str(e->name));
   for (size_t p = 0; p < std::size(kColorNames); ++p) {
     const CAudioPreset& preset = *bank.presets[int32_t(p)];
     SCOPED_TRACE(kColorNames[p]);
@@ -321,8 +328,12 @@ TEST_F(ProductPresetListsTest, ColourPresetsCarryTheirNameAndAPaletteThatApplies
     record.assign(colors.raws[0].data(), int32_t(colors.raws[0].size()));
     CPaletteRecord decoded;
     ASSERT_EQ(errorLines(decoded.decode(record)), std::vector<std::string>{});
+    // Every colour of the palette, in its order, so that no scheme leaves a
+    // colour of the one before.
+    std::vector<std::string> names;
     for (const CPaletteRecord::CEntry* e : decoded.entries)
-      EXPECT_NE(palette->lookup(e->name), nullptr) << str(e->name);
+      names.push_back(str(e->name));
+    EXPECT_EQ(names, paletteNames);
     capture.take();
     EXPECT_EQ(errorLines(palette->apply(record)), std::vector<std::string>{});
     EXPECT_EQ(capture.take(), std::vector<std::string>{}) << "no error or \"Color not found\" line";
