@@ -77,6 +77,7 @@ const std::vector<Expected> kExpected = {
     {"audio.param-enable-viz", "enum-enable", "G"},
     {"audio.modMain.bypass-enable", "enum-enable", "P1"},
     {"audio.modMain.groupsel", "enum", "P1"},
+    {"audio.modMain.ab-state", "enum", "G1"},
     {"audio.modMain.instance-name", "text", "P1t"},
     {"audio.modMain.preset-name", "text", "P1t"},
     {"audio.modMain.group-solo-bypass", "enum-enable", "G1"},
@@ -297,6 +298,15 @@ TEST_F(ProductParamDefsTest, WorkedExamples) {
   EXPECT_TRUE(groupsel->isPersistent);
   EXPECT_FALSE(groupsel->isStorable);
   EXPECT_TRUE(groupsel->isGlobal);
+
+  // The A/B side: what the A/B switch shows, never stored.
+  const CAudioParamInfo* ab = info("audio.modMain.ab-state");
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(texts(ab->stateNames), (std::vector<std::string>{"A", "B"}));
+  ASSERT_EQ(ab->minValues.count(), 1);
+  EXPECT_EQ(ab->minValues[0], 0.0);
+  EXPECT_EQ(ab->maxValues[0], 1.0);
+  EXPECT_EQ(ab->defaultStorage.getGroup(0)[0], 0.0);
 }
 
 // The master presets hold exactly the stored parameters under "modMain".
