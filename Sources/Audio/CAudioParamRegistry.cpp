@@ -493,7 +493,7 @@ CString CAudioParamRegistry::activateLabel(int32_t group) {
     CAudioParam::CLock lock(groupNamesParam, nullptr);
     label += groupNamesParam->getString(0, group);
   } else {
-    label += CString::fromInt(group + 1);
+    label += CString::fromInt64(int64_t(group) + 1);
   }
   label += ")";
   return label;
