@@ -216,7 +216,8 @@ public:
   void updateWindowSize();
   void setEditorSize(int32_t width, int32_t height);
   bool getMinEditorSize(int32_t& width, int32_t& height);
-  double getUIScale();
+  // The stored interface scale ("ui-scale"), 1 when none.
+  static double getUIScale();
   int32_t getEditorWidth() const noexcept { return editorWidth; }
   int32_t getEditorHeight() const noexcept { return editorHeight; }
 

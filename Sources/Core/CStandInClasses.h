@@ -19,7 +19,6 @@ namespace orv {
   X(CParamGroupController) \
   X(CRuler) \
   X(CUIParamController) \
-  X(CWindowRenderer) \
   X(CControlArray) \
   X(CGradientBase) \
   X(CLevelMeterListener) \

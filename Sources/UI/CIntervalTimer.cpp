@@ -9,6 +9,7 @@
 #include "Core/CLog.h"
 #include "Platform/CClock.h"
 #include "UI/CView.h"
+#include "UI/CWindowRenderer.h"
 
 namespace orv {
 namespace {
@@ -34,10 +35,7 @@ CError* CIntervalTimer::initChilds() {
     view = dynamic_cast<CView*>(o);
   if (view == nullptr)
     return nullptr;
-  CObject* root = view->getRootView();
-  const CString window(root != nullptr ? root->getAttrString("window") : CString());
-  CObject* w = window.isEmpty() ? nullptr : findObject(window);
-  if (w != nullptr) {
+  if (CObject* w = view->getWindow()) {
     listenObject(w->getFullName(), CString("render"), CString("update-timer"));
     return nullptr;
   }

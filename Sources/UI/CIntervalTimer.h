@@ -12,7 +12,7 @@ class CError;
 
 // "ui:interval-timer": sends "tick" at most once per "interval" seconds, at
 // the render steps of the window of the nearest view above it (the window
-// its root view's "window" names). It owns no system timer: the period is
+// renderer its root view's "window" names). It owns no system timer: the period is
 // the interval rounded up to whole render steps, counted from the tick.
 class CIntervalTimer : public CObject {
 public:

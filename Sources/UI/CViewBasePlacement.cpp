@@ -55,7 +55,9 @@ void CViewBasePlacement::setOpacity(double value) {
 }
 
 bool CViewBasePlacement::canRedraw() const noexcept {
-  return !isPreparing && area.isShown() && area.isPlaced() && getSink() != nullptr && getAreaGraph() != nullptr;
+  const IViewWindowSink* s = getSink();
+  return !isPreparing && area.isShown() && area.isPlaced() && s != nullptr && s->isWindowReady() &&
+         getAreaGraph() != nullptr;
 }
 
 void CViewBasePlacement::invalidate() {

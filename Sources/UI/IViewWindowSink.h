@@ -51,6 +51,9 @@ public:
   // "move-mouse-cursor" (window pixels / pixel ratio, from the window's
   // origin) and the like.
   [[nodiscard]] virtual CError* runWindowEvent(const CString& event, CAttrMap& data) = 0;
+  // False while redraw requests have no window to reach (views then queue
+  // none).
+  virtual bool isWindowReady() const { return true; }
 
 protected:
   ~IViewWindowSink() = default;

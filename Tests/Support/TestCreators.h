@@ -63,8 +63,11 @@
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CIntervalTimer.h"
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
+#include "UI/CUpdateTimer.h"
+#include "UI/CUpdateTimerGroup.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/Controls/CCaption.h"
@@ -73,6 +76,8 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Controls/CFrame.h"
@@ -150,6 +155,11 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:view-state", CViewState),
     ORV_TEST_ROW("ui:frame-base", CFrame),
     ORV_TEST_ROW("ui:shadow", CFrame),
+    ORV_TEST_ROW("ui:interval-timer", CIntervalTimer),
+    ORV_TEST_ROW("ui:update-timer", CUpdateTimer),
+    ORV_TEST_ROW("ui:update-timer-group", CUpdateTimerGroup),
+    ORV_TEST_ROW("ui:window-renderer", CWindowRenderer),
+    ORV_TEST_ROW("ui:window-shared-data", CWindowSharedData),
 };
 
 #undef ORV_TEST_ROW

@@ -1,7 +1,8 @@
-// Interval timers on a virtual clock, driven by their window's "render" at
-// 40 frames per second: never closer than the interval, the period rounded up
-// to whole render steps, every render for 0 or no number, a changed interval
-// at the next render, and the two ways of finding no window.
+// Interval timers on a virtual clock, driven by their window renderer's
+// "render" at 40 frames per second: never closer than the interval, the
+// period rounded up to whole render steps, every render for 0 or no number,
+// a changed interval at the next render, and the two ways of finding no
+// window.
 
 #include "UI/CIntervalTimer.h"
 
@@ -15,6 +16,7 @@
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
+#include "Support/CWindowTestTree.h"
 
 namespace orv {
 namespace {
@@ -44,7 +46,6 @@ protected:
   void SetUp() override {
     test::CViewTestFixture::SetUp();
     static const CreatorTable rows[] = {
-        {"ui:interval-timer", &CIntervalTimer::create, &CIntervalTimer::registerEvents},
         {"test:tick-times", &CTickTimes::create, &CTickTimes::registerEvents},
         {nullptr, nullptr, nullptr},
     };
@@ -56,19 +57,20 @@ protected:
     CIntervalTimer::setClock(nullptr);
     test::CViewTestFixture::TearDown();
   }
-  // The window of tree.window: an object sending "render", named by the
-  // root view's "window".
-  static CObject* makeWindow(test::CViewTestTree& tree) {
-    CObject* renderer = tree.addObject(tree.ui, "test:tick-times", "renderer");
-    EXPECT_EQ(tree.window->setAttrString(CString("window"), renderer->getFullName(), true), nullptr);
-    return renderer;
-  }
-  static CTickTimes* listen(test::CViewTestTree& tree, CObject* timer) {
-    auto* times = static_cast<CTickTimes*>(tree.addObject(tree.ui, "test:tick-times", "times"));
-    times->listenObject(timer->getFullName(), CString("tick"), CString("on-tick"));
+  // "ui.win" with its renderer and the interval timer "ui.win.timer", and
+  // "ui.times" listening to the timer.
+  static CTickTimes* load(test::CWindowTestTree& tree, const char* interval) {
+    auto& b = tree.b;
+    const std::string timer = b.child("ui:interval-timer", "timer", b.element({{"interval", interval}}));
+    EXPECT_EQ(tree.load({tree.window("win", {}, {}, nullptr, {timer}),
+                         b.child("test:tick-times", "times", b.element({}))}),
+              std::vector<std::string>{});
+    auto* times = dynamic_cast<CTickTimes*>(tree.find("ui.times"));
+    if (times != nullptr)
+      times->listenObject(CString("ui.win.timer"), CString("tick"), CString("on-tick"));
     return times;
   }
-  // Renders every 25 ms for ms milliseconds.
+  // The renderer's "render" every 25 ms for ms milliseconds.
   static void render(CObject* window, uint64_t ms) {
     for (uint64_t t = 0; t < ms; t += 25) {
       gNow += 25000000;
@@ -96,24 +98,22 @@ TEST_F(CIntervalTimerTest, TicksAtRenderStepsAfterTheInterval) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.interval);
-    test::CViewTestTree tree;
-    CObject* window = makeWindow(tree);
-    CObject* timer = tree.addObject(tree.window, "ui:interval-timer", "timer", {{"interval", r.interval}});
-    ASSERT_NE(timer, nullptr);
-    CTickTimes* times = listen(tree, timer);
-    render(window, 1000);
+    test::CWindowTestTree tree;
+    CTickTimes* times = load(tree, r.interval);
+    ASSERT_NE(times, nullptr);
+    render(tree.renderer("ui.win"), 1000);
     EXPECT_EQ(gapsMs(times->times), r.gaps);
   }
 }
 
 TEST_F(CIntervalTimerTest, AChangedIntervalAppliesAtTheNextRender) {
-  test::CViewTestTree tree;
-  CObject* window = makeWindow(tree);
-  CObject* timer = tree.addObject(tree.window, "ui:interval-timer", "timer", {{"interval", "1.0"}});
-  CTickTimes* times = listen(tree, timer);
+  test::CWindowTestTree tree;
+  CTickTimes* times = load(tree, "1.0");
+  ASSERT_NE(times, nullptr);
+  CObject* window = tree.renderer("ui.win");
   render(window, 500);
   EXPECT_TRUE(times->times.empty());
-  ASSERT_EQ(timer->setAttrString(CString("interval"), CString("0.1"), true), nullptr);
+  ASSERT_EQ(tree.find("ui.win.timer")->setAttrString(CString("interval"), CString("0.1"), true), nullptr);
   render(window, 25);
   EXPECT_EQ(times->times.size(), 1u) << "0.525 s passed since creation";
   render(window, 200);
@@ -121,23 +121,31 @@ TEST_F(CIntervalTimerTest, AChangedIntervalAppliesAtTheNextRender) {
 }
 
 TEST_F(CIntervalTimerTest, WithoutAWindow) {
-  test::CViewTestTree tree;
+  test::CWindowTestTree tree;
+  auto& b = tree.b;
   test::CLogCapture capture;
-  // Under a plain object with no view above: never, and quietly.
-  CObject* plain = tree.addObject(tree.root, "test:tick-times", "plain");
-  ASSERT_NE(plain, nullptr);
-  CObject* lonely = tree.addObject(plain, "ui:interval-timer", "lonely", {{"interval", "0"}});
-  ASSERT_NE(lonely, nullptr);
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{});
+  const std::string timer = b.child("ui:interval-timer", "timer", b.element({{"interval", "0"}}));
+  // Under "ui", no view above: never, and quietly. In a root view with no
+  // renderer: logged once.
+  ASSERT_EQ(tree.load({b.child("ui:interval-timer", "lonely", b.element({{"interval", "0"}})),
+                       b.child("ui:view", "bare", b.element({}, {timer})), tree.window("win"),
+                       b.child("test:tick-times", "times", b.element({}))}),
+            std::vector<std::string>{});
+  std::vector<std::string> timerLines;
+  for (const std::string& line : capture.lines())
+    if (line.find("interval timer") != std::string::npos)
+      timerLines.push_back(line);
+  EXPECT_EQ(timerLines, std::vector<std::string>{"No parent CView for the interval timer! // ui.bare.timer"});
 
-  // In a view whose root names no window: logged once.
-  CObject* timer = tree.addObject(tree.window, "ui:interval-timer", "timer", {{"interval", "0"}});
-  ASSERT_NE(timer, nullptr);
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"No parent CView for the interval timer! // ui.win.timer"});
-  CObject* window = makeWindow(tree);
-  CTickTimes* times = listen(tree, timer);
+  auto* times = dynamic_cast<CTickTimes*>(tree.find("ui.times"));
+  ASSERT_NE(times, nullptr);
+  times->listenObject(CString("ui.lonely"), CString("tick"), CString("on-tick"));
+  times->listenObject(CString("ui.bare.timer"), CString("tick"), CString("on-tick"));
+  // A window named later does not connect it: that happens at initChilds.
+  CWindowRenderer* window = tree.renderer("ui.win");
+  ASSERT_EQ(tree.find("ui.bare")->setAttrString(CString("window"), window->getFullName(), true), nullptr);
   render(window, 100);
-  EXPECT_TRUE(times->times.empty()) << "connected only at initChilds";
+  EXPECT_TRUE(times->times.empty());
 }
 
 TEST_F(CIntervalTimerTest, TheRealClockAdvances) {

@@ -1,0 +1,335 @@
+#include "UI/CWindowRenderer.h"
+
+#include <pthread.h>
+
+#include <cmath>
+
+#include "Audio/CAudioWrapper.h"
+#include "Audio/CParamInterfaceClient.h"
+#include "Audio/CParamInterfaceClientConnector.h"
+#include "Core/CAttrValue.h"
+#include "Core/CClassInfo.h"
+#include "Core/CError.h"
+#include "Core/CLog.h"
+#include "Core/CStartTime.h"
+#include "Platform/CClock.h"
+#include "Platform/CDisplay.h"
+#include "UI/CGlobalSettings.h"
+#include "UI/CIntervalTimer.h"
+#include "UI/CUpdateTimer.h"
+#include "UI/CView.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/CWindowSink.h"
+
+namespace orv {
+
+namespace {
+
+// The relative tolerance of "not a value": 0 and NaN.
+constexpr double kEpsilon = 2.2204461e-16;
+
+// Steps of getRootWindow before it gives up on a chain that names itself.
+constexpr int32_t kMaxWindowChain = 256;
+
+} // namespace
+
+CWindowRenderer::CWindowRenderer() noexcept = default;
+
+CWindowRenderer::~CWindowRenderer() = default;
+
+CWindowSharedData* CWindowRenderer::getSharedData() {
+  return sharedData.get();
+}
+
+CError* CWindowRenderer::unknownEvent(const char* name) const {
+  return ORV_ERROR(nullptr, getFullName(), "@orvstr_CObject_runEvent_UnknownEvent Unknown event '%1'.", CString(name));
+}
+
+CError* CWindowRenderer::init() {
+  if (CError* err = CObject::init())
+    return ORV_ERROR(err, getFullName());
+  const double seconds = CStartTime::secondsAt(plat::CClock::nowNanos());
+  CString line("Open window on: ");
+  line += CString::formatFixed(std::llround(seconds * 10000.0), 4);
+  line += " s";
+  if (!getFullName().isEmpty()) {
+    line += " // ";
+    line += getFullName();
+  }
+  log(line, true);
+  globalSettings.init(this, CString("ui.global-settings"), CString(), nullptr, CString());
+  sharedData.init(this, CString("ui.window-shared-data"), CString(), nullptr, CString());
+  mainWindow = getAttrBool("is-main-window");
+
+  rootView = dynamic_cast<CView*>(getParent());
+  if (rootView == nullptr)
+    return ORV_ERROR(nullptr, getFullName(), "@orvstr_CWindow_init_NoRootView Unable to find root view.");
+  if (CError* err = rootView->setAttrString(CString("window"), getFullName(), true))
+    return ORV_ERROR(err, getFullName());
+  if (CError* err = updateScale(true))
+    return ORV_ERROR(err, getFullName());
+  auto* sink = dynamic_cast<CWindowSink*>(rootView->getSink());
+  sectorMap = sink != nullptr ? sink->getSectorMap() : nullptr;
+  if (sectorMap == nullptr)
+    return ORV_ERROR(nullptr, getFullName(), "@orvstr_CWindow_init_NoSectorMap Unable to find sector map.");
+  uniqueName = rootView->getAttrString("unique-name");
+
+  CWindowSharedData* shared = nullptr;
+  if (CError* err = findObjectChecked(shared, sharedData.getPath()))
+    return ORV_ERROR(err, getFullName());
+  if (CError* err = shared->registerWindow(this))
+    return ORV_ERROR(err, getFullName());
+
+  const CObject* bridge = findEventBridge();
+  if (bridge == nullptr || !pthread_equal(bridge->getOwnerThread(), pthread_self()))
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CWindow_init_NoEventBridge Unable to locate a suitable event bridge.");
+
+  initialPos = CPoint{double(rootView->getAttrInt("window-x")), double(rootView->getAttrInt("window-y"))};
+  if (CError* err = setAttrDouble(CString("x"), initialPos.x, false))
+    return ORV_ERROR(err, getFullName());
+  if (CError* err = setAttrDouble(CString("y"), initialPos.y, false))
+    return ORV_ERROR(err, getFullName());
+
+  helperWindow = rootView->getAttrBool("is-helper-window");
+  popupWindow = rootView->getAttrBool("is-popup-window");
+  localPopup = rootView->getAttrBool("is-local-popup");
+  if (popupWindow) {
+    const CString& openerPath = rootView->getAttrString("opener");
+    shared->setPopup(openerPath.isEmpty() ? nullptr : rootView->findObject(openerPath), this);
+  }
+  positionStored = rootView->getAttrBool("is-window-position-stored");
+  positionStoredGlobally = rootView->getAttrBool("is-window-position-stored-globally");
+
+  if (!mainWindow)
+    return nullptr;
+  // Messages the audio side queued for the editor so far arrive now.
+  auto* client = dynamic_cast<CParamInterfaceClient*>(findObject(CString("ui.interface-client")));
+  if (client != nullptr && client->getClientConnector() != nullptr)
+    if (CError* err = client->getClientConnector()->poll())
+      return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+CError* CWindowRenderer::postInit() {
+  if (CError* err = CObject::postInit())
+    return ORV_ERROR(err, getFullName());
+  if (mainWindow)
+    if (CWindowSharedData* shared = sharedData.get())
+      shared->setMainWindow(this);
+  return nullptr;
+}
+
+CError* CWindowRenderer::initChilds() {
+  if (CError* err = CObject::initChilds())
+    return ORV_ERROR(err, getFullName());
+  autoClickTimer = deactivateTimer = renderTimer = nullptr;
+  updateActualPosTimer = nullptr;
+  if (rootView != nullptr && rootView->getAttrDouble("auto-click-timeout") > 0.0)
+    if (CError* err = findObjectChecked(autoClickTimer, CString(".auto-click-timer")))
+      return ORV_ERROR(err, getFullName());
+  if (popupWindow)
+    if (CError* err = findObjectChecked(deactivateTimer, CString(".deactivate-timer")))
+      return ORV_ERROR(err, getFullName());
+  if (CError* err = findObjectChecked(renderTimer, CString(".render-timer")))
+    return ORV_ERROR(err, getFullName());
+  if (CError* err = findObjectChecked(updateActualPosTimer, CString(".update-actual-pos-timer")))
+    return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+void CWindowRenderer::detach() {
+  if (CWindowSharedData* shared = sharedData.get())
+    logAndRelease(shared->unregisterWindow(this));
+  windowOpen = false;
+  paintCount = 0;
+  windowSizePending = false;
+  ownWindow = nullptr;
+  contentView = nullptr;
+  hostView = nullptr;
+  CObject::detach();
+}
+
+// ---------------------------------------------------------------- scale
+
+double CWindowRenderer::backingFactor() noexcept {
+  const double b = plat::CDisplay::current().backingFactor();
+  return b > 0.01 && std::isfinite(b) ? b : 1.0;
+}
+
+double CWindowRenderer::visualScale() const {
+  const CObject* root = getRoot();
+  const double v = root != nullptr ? root->getAttrDouble("VisualScale") : 0.0;
+  // 0 or NaN; a negative or infinite scale would place nothing.
+  if (std::fabs(v) > kEpsilon * std::fabs(v) && v > 0.0 && std::isfinite(v))
+    return v;
+  return CAudioWrapper::getUIScale();
+}
+
+CError* CWindowRenderer::updateScale(bool initial) {
+  if (rootView == nullptr)
+    return nullptr;
+  const double v = visualScale();
+  const double b = backingFactor();
+  const CObject* main = nullptr;
+  if (CWindowSharedData* shared = sharedData.get())
+    main = shared->getMainWindow();
+  if (main == nullptr && mainWindow)
+    main = this;
+  const double e = main != nullptr && main->getAttrBool("is-retina-mode") ? 2.0 : b;
+  const double f = v * e;
+  CViewArea& area = rootView->getArea();
+  if (!initial && e == area.getScale().pixelRatio && f == area.getScale().total)
+    return nullptr;
+  area.setScale(f, e);
+  if (initial)
+    return nullptr;
+  if (CError* err = rootView->updateLayout())
+    return ORV_ERROR(err, getFullName());
+  rootView->invalidate();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- windows
+
+CWindowRenderer* CWindowRenderer::getParentWindow() const {
+  auto* p = dynamic_cast<CView*>(getParent());
+  CView* q = p != nullptr ? p->getRootView() : nullptr;
+  auto* r = q != nullptr ? dynamic_cast<CView*>(q->getParent()) : nullptr;
+  return r != nullptr ? r->getWindow() : nullptr;
+}
+
+CWindowRenderer* CWindowRenderer::getRootWindow() {
+  CWindowRenderer* w = this;
+  for (int32_t i = 0; i < kMaxWindowChain; ++i) {
+    CWindowRenderer* s = w->getParentWindow();
+    if (s == nullptr || s == w)
+      return w;
+    w = s;
+  }
+  return w;
+}
+
+const CWindowRenderer::CPoint* CWindowRenderer::getActualPos() {
+  // The native window reports its position once one exists.
+  return &actualPos;
+}
+
+void CWindowRenderer::getWindowRect(CViewRect& out) {
+  const CPoint* pos = getActualPos();
+  out.x = pos->x;
+  out.y = pos->y;
+  getWindowSize(out);
+}
+
+void CWindowRenderer::getWindowSize(CViewRect& out) const {
+  if (rootView == nullptr) {
+    out.width = out.height = 0.0;
+    return;
+  }
+  const CViewArea& area = rootView->getArea();
+  out.width = area.getRect().width * area.getScale().invPixelRatio;
+  out.height = area.getRect().height * area.getScale().invPixelRatio;
+}
+
+void CWindowRenderer::closeOnDeactivation() {
+  if (rootView == nullptr || rootView->getAttrBool("is-close-on-deact-disabled"))
+    return;
+  CWindowSharedData* shared = sharedData.get();
+  if (shared != nullptr && shared->getPopupWindow() == this)
+    logAndRelease(runEvent(CString("close-window")));
+}
+
+// ---------------------------------------------------------------- handlers
+
+CError* CWindowRenderer::attrIsRetinaMode(CAttrValue&) {
+  if (CError* err = updateScale(false))
+    return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+CError* CWindowRenderer::attrPosition(CAttrValue&) {
+  requestedPos = CPoint{double(getAttrInt("x")), double(getAttrInt("y"))};
+  return nullptr;
+}
+
+// A closed window: the native window opens and follows the layout once the
+// display layer has windows.
+CError* CWindowRenderer::onContentReady() { return nullptr; }
+CError* CWindowRenderer::onUpdateWindowBounds(CAttrMap&) { return nullptr; }
+
+CError* CWindowRenderer::onActivateWindow() { return unknownEvent("activate-window"); }
+CError* CWindowRenderer::onAutoClickTimer() { return unknownEvent("auto-click-timer"); }
+CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&) { return unknownEvent("change-key-focus"); }
+CError* CWindowRenderer::onCloseApp() { return unknownEvent("close-app"); }
+CError* CWindowRenderer::onCloseWindow() { return unknownEvent("close-window"); }
+CError* CWindowRenderer::onConstrainWindow() { return unknownEvent("constrain-window"); }
+CError* CWindowRenderer::onDeactivateTimer() { return unknownEvent("deactivate-timer"); }
+CError* CWindowRenderer::onDeactivateWindow() { return unknownEvent("deactivate-window"); }
+CError* CWindowRenderer::onDropFiles(CAttrMap&) { return unknownEvent("drop-files"); }
+CError* CWindowRenderer::onFocusLost() { return unknownEvent("focus-lost"); }
+CError* CWindowRenderer::onKeyPress(CAttrMap&) { return unknownEvent("key-press"); }
+CError* CWindowRenderer::onKeyRelease(CAttrMap&) { return unknownEvent("key-release"); }
+CError* CWindowRenderer::onMinimizeWindow() { return unknownEvent("minimize-window"); }
+CError* CWindowRenderer::onMouseButton(CAttrMap&) { return unknownEvent("mouse-button"); }
+CError* CWindowRenderer::onMouseExit() { return unknownEvent("mouse-exit"); }
+CError* CWindowRenderer::onMouseMove(CAttrMap&) { return unknownEvent("mouse-move"); }
+CError* CWindowRenderer::onMouseWheel(CAttrMap&) { return unknownEvent("mouse-wheel"); }
+CError* CWindowRenderer::onMouseXButton(CAttrMap&) { return unknownEvent("mouse-xbutton"); }
+CError* CWindowRenderer::onMoveMouseCursor(CAttrMap&) { return unknownEvent("move-mouse-cursor"); }
+CError* CWindowRenderer::onPaint(CAttrMap&) { return unknownEvent("paint"); }
+CError* CWindowRenderer::onPerformClose() { return unknownEvent("perform-close-window"); }
+CError* CWindowRenderer::onPopupChanged(CAttrMap&) { return unknownEvent("popup-changed"); }
+CError* CWindowRenderer::onPopupClose() { return unknownEvent("popup-close"); }
+CError* CWindowRenderer::onPopupPositionTimer() { return unknownEvent("popup-position-timer"); }
+CError* CWindowRenderer::onRenderTimer() { return unknownEvent("render-timer"); }
+CError* CWindowRenderer::onResetAutoClick() { return unknownEvent("reset-auto-click"); }
+CError* CWindowRenderer::onUpdateActualPosTimer() { return unknownEvent("update-actual-pos-timer"); }
+CError* CWindowRenderer::onUpdatePixelSize() { return unknownEvent("update-pixel-size"); }
+CError* CWindowRenderer::onUpdateWindowOrigin() { return unknownEvent("update-window-origin"); }
+CError* CWindowRenderer::onUpdateWindowScale(CAttrMap&) { return unknownEvent("update-window-scale"); }
+CError* CWindowRenderer::onWrapAroundMouseCursor() { return unknownEvent("wrap-around-mouse-cursor"); }
+
+CObject* CWindowRenderer::create() { return new CWindowRenderer(); }
+
+void CWindowRenderer::registerEvents(CClassInfo* info) {
+  CObject::registerEvents(info);
+  ORV_BIND_ATTR(info, "is-retina-mode", CWindowRenderer, attrIsRetinaMode);
+  ORV_BIND_ATTR(info, "x", CWindowRenderer, attrPosition);
+  ORV_BIND_ATTR(info, "y", CWindowRenderer, attrPosition);
+  ORV_BIND_EVENT(info, "activate-window", CWindowRenderer, onActivateWindow);
+  ORV_BIND_EVENT(info, "auto-click-timer", CWindowRenderer, onAutoClickTimer);
+  ORV_BIND_EVENT_DATA(info, "change-key-focus", CWindowRenderer, onChangeKeyFocus);
+  ORV_BIND_EVENT(info, "close-app", CWindowRenderer, onCloseApp);
+  ORV_BIND_EVENT(info, "close-window", CWindowRenderer, onCloseWindow);
+  ORV_BIND_EVENT(info, "constrain-window", CWindowRenderer, onConstrainWindow);
+  ORV_BIND_EVENT(info, "content-ready", CWindowRenderer, onContentReady);
+  ORV_BIND_EVENT(info, "deactivate-timer", CWindowRenderer, onDeactivateTimer);
+  ORV_BIND_EVENT(info, "deactivate-window", CWindowRenderer, onDeactivateWindow);
+  ORV_BIND_EVENT_DATA(info, "drop-files", CWindowRenderer, onDropFiles);
+  ORV_BIND_EVENT(info, "focus-lost", CWindowRenderer, onFocusLost);
+  ORV_BIND_EVENT_DATA(info, "key-press", CWindowRenderer, onKeyPress);
+  ORV_BIND_EVENT_DATA(info, "key-release", CWindowRenderer, onKeyRelease);
+  ORV_BIND_EVENT(info, "minimize-window", CWindowRenderer, onMinimizeWindow);
+  ORV_BIND_EVENT_DATA(info, "mouse-button", CWindowRenderer, onMouseButton);
+  ORV_BIND_EVENT(info, "mouse-exit", CWindowRenderer, onMouseExit);
+  ORV_BIND_EVENT_DATA(info, "mouse-move", CWindowRenderer, onMouseMove);
+  ORV_BIND_EVENT_DATA(info, "mouse-wheel", CWindowRenderer, onMouseWheel);
+  ORV_BIND_EVENT_DATA(info, "mouse-xbutton", CWindowRenderer, onMouseXButton);
+  ORV_BIND_EVENT_DATA(info, "move-mouse-cursor", CWindowRenderer, onMoveMouseCursor);
+  ORV_BIND_EVENT_DATA(info, "paint", CWindowRenderer, onPaint);
+  ORV_BIND_EVENT(info, "perform-close-window", CWindowRenderer, onPerformClose);
+  ORV_BIND_EVENT_DATA(info, "popup-changed", CWindowRenderer, onPopupChanged);
+  ORV_BIND_EVENT(info, "popup-close", CWindowRenderer, onPopupClose);
+  ORV_BIND_EVENT(info, "popup-position-timer", CWindowRenderer, onPopupPositionTimer);
+  ORV_BIND_EVENT(info, "render-timer", CWindowRenderer, onRenderTimer);
+  ORV_BIND_EVENT(info, "reset-auto-click", CWindowRenderer, onResetAutoClick);
+  ORV_BIND_EVENT(info, "update-actual-pos-timer", CWindowRenderer, onUpdateActualPosTimer);
+  ORV_BIND_EVENT(info, "update-pixel-size", CWindowRenderer, onUpdatePixelSize);
+  ORV_BIND_EVENT_DATA(info, "update-window-bounds", CWindowRenderer, onUpdateWindowBounds);
+  ORV_BIND_EVENT(info, "update-window-origin", CWindowRenderer, onUpdateWindowOrigin);
+  ORV_BIND_EVENT_DATA(info, "update-window-scale", CWindowRenderer, onUpdateWindowScale);
+  ORV_BIND_EVENT(info, "wrap-around-mouse-cursor", CWindowRenderer, onWrapAroundMouseCursor);
+}
+
+} // namespace orv

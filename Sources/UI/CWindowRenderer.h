@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Core/CObject.h"
+#include "Core/CString.h"
+#include "Core/CTarget.h"
+#include "UI/CViewRect.h"
+
+namespace orv {
+
+namespace plat {
+class CNativeWindow;
+}
+
+class CAttrMap;
+class CAttrValue;
+class CClassInfo;
+class CError;
+class CGlobalSettings;
+class CIntervalTimer;
+class CSectorMap;
+class CUpdateTimer;
+class CView;
+class CWindowContent;
+class CWindowSharedData;
+
+// "ui:window-renderer": one window of the interface, the child
+// "window-renderer" of its root view. It draws nothing itself: it ties the
+// root view to a native window, reaches the root view's sector map, registers
+// the window with the interface's shared data ("ui.window-shared-data"),
+// keeps the window's scale record and takes the native input as named window
+// events. The window opens on "content-ready" once the root view has a size.
+//
+//   <ui:view name="win" width="300" height="200">
+//     <ui:window-renderer name="window-renderer" fps="40">
+//       <ui:update-timer name="render-timer" order-asc="1000" fps="{*/^ fps}"/>
+//       <ui:interval-timer name="update-actual-pos-timer" interval="0.3"/>
+//     </ui:window-renderer>
+//   </ui:view>
+class CWindowRenderer : public CObject {
+public:
+  // A screen position in points.
+  struct CPoint {
+    double x = 0.0;
+    double y = 0.0;
+  };
+
+  CWindowRenderer() noexcept;
+  ~CWindowRenderer() override;
+
+  // Links the root view, its sector map and the shared data; the three
+  // failures are "Unable to find root view.", "Unable to find sector map."
+  // and "Unable to locate a suitable event bridge.".
+  [[nodiscard]] CError* init() override;
+  // A main window becomes the shared data's main window.
+  [[nodiscard]] CError* postInit() override;
+  // Finds the timers among the children.
+  [[nodiscard]] CError* initChilds() override;
+  // Leaves the shared data's windows, then the tree.
+  void detach() override;
+
+  // Recomputes the scale record of the root view's layout: pixel ratio e
+  // (2 when the main window has "is-retina-mode", else the display's backing
+  // factor) and total scale f = visual scale x e. Not initial: nothing
+  // happens when e and f are unchanged; otherwise the layout runs and the
+  // root view is redrawn.
+  [[nodiscard]] CError* updateScale(bool initial);
+  // The pointer factor; always 1.
+  double getScale() const noexcept { return 1.0; }
+  // The top window of the chain of windows opened from each other; this
+  // window when there is none above it.
+  CWindowRenderer* getRootWindow();
+  // The window of the view whose child object the root view is; null when
+  // any link is missing.
+  CWindowRenderer* getParentWindow() const;
+  // The window's screen position in points, refreshed from the native window.
+  const CPoint* getActualPos();
+  // x, y the actual position, width and height the root view's size in points.
+  void getWindowRect(CViewRect& out);
+  // Width and height only; x and y are left as they are.
+  void getWindowSize(CViewRect& out) const;
+  // The current popup window closes itself, unless its root view has
+  // "is-close-on-deact-disabled"; errors are logged.
+  void closeOnDeactivation();
+
+  CView* getRootView() const noexcept { return rootView; }
+  CSectorMap* getSectorMap() const noexcept { return sectorMap; }
+  const CString& getUniqueName() const noexcept { return uniqueName; }
+  bool isMainWindow() const noexcept { return mainWindow; }
+  bool isPopupWindow() const noexcept { return popupWindow; }
+  bool isLocalPopup() const noexcept { return localPopup; }
+  bool isHelperWindow() const noexcept { return helperWindow; }
+  bool isWindowOpen() const noexcept { return windowOpen; }
+  bool isPositionStored() const noexcept { return positionStored; }
+  bool isPositionStoredGlobally() const noexcept { return positionStoredGlobally; }
+  const CPoint& getInitialPos() const noexcept { return initialPos; }
+  const CPoint& getRequestedPos() const noexcept { return requestedPos; }
+  CUpdateTimer* getAutoClickTimer() const noexcept { return autoClickTimer; }
+  CUpdateTimer* getDeactivateTimer() const noexcept { return deactivateTimer; }
+  CUpdateTimer* getRenderTimer() const noexcept { return renderTimer; }
+  CIntervalTimer* getUpdateActualPosTimer() const noexcept { return updateActualPosTimer; }
+  CWindowSharedData* getSharedData();
+
+  // Attribute handlers.
+  [[nodiscard]] virtual CError* attrIsRetinaMode(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrPosition(CAttrValue& value);
+  // Window events; those of the native window's parts answer "Unknown event
+  // '%1'." until a native window exists to serve them.
+  [[nodiscard]] virtual CError* onActivateWindow();
+  [[nodiscard]] virtual CError* onAutoClickTimer();
+  [[nodiscard]] virtual CError* onChangeKeyFocus(CAttrMap& data);
+  [[nodiscard]] virtual CError* onCloseApp();
+  [[nodiscard]] virtual CError* onCloseWindow();
+  [[nodiscard]] virtual CError* onConstrainWindow();
+  [[nodiscard]] virtual CError* onContentReady();
+  [[nodiscard]] virtual CError* onDeactivateTimer();
+  [[nodiscard]] virtual CError* onDeactivateWindow();
+  [[nodiscard]] virtual CError* onDropFiles(CAttrMap& data);
+  [[nodiscard]] virtual CError* onFocusLost();
+  [[nodiscard]] virtual CError* onKeyPress(CAttrMap& data);
+  [[nodiscard]] virtual CError* onKeyRelease(CAttrMap& data);
+  [[nodiscard]] virtual CError* onMinimizeWindow();
+  [[nodiscard]] virtual CError* onMouseButton(CAttrMap& data);
+  [[nodiscard]] virtual CError* onMouseExit();
+  [[nodiscard]] virtual CError* onMouseMove(CAttrMap& data);
+  [[nodiscard]] virtual CError* onMouseWheel(CAttrMap& data);
+  [[nodiscard]] virtual CError* onMouseXButton(CAttrMap& data);
+  [[nodiscard]] virtual CError* onMoveMouseCursor(CAttrMap& data);
+  [[nodiscard]] virtual CError* onPaint(CAttrMap& data);
+  [[nodiscard]] virtual CError* onPerformClose();
+  [[nodiscard]] virtual CError* onPopupChanged(CAttrMap& data);
+  [[nodiscard]] virtual CError* onPopupClose();
+  [[nodiscard]] virtual CError* onPopupPositionTimer();
+  [[nodiscard]] virtual CError* onRenderTimer();
+  [[nodiscard]] virtual CError* onResetAutoClick();
+  [[nodiscard]] virtual CError* onUpdateActualPosTimer();
+  [[nodiscard]] virtual CError* onUpdatePixelSize();
+  [[nodiscard]] virtual CError* onUpdateWindowBounds(CAttrMap& data);
+  [[nodiscard]] virtual CError* onUpdateWindowOrigin();
+  [[nodiscard]] virtual CError* onUpdateWindowScale(CAttrMap& data);
+  [[nodiscard]] virtual CError* onWrapAroundMouseCursor();
+
+  static CObject* create();
+  static void registerEvents(CClassInfo* info);
+
+private:
+  // The answer of a window event this renderer does not serve yet.
+  CError* unknownEvent(const char* name) const;
+  // The display's backing factor, 1 when it is not above 0.01.
+  static double backingFactor() noexcept;
+  // The visual scale: the interface root's "VisualScale", else the stored
+  // interface scale.
+  double visualScale() const;
+
+  plat::CNativeWindow* ownWindow = nullptr;
+  CWindowContent* contentView = nullptr;
+  CPoint openerPos;
+  void* hostView = nullptr;
+  double autoClickDue = 0.0;
+  CUpdateTimer* autoClickTimer = nullptr;
+  int32_t nativeX = 0;
+  int32_t nativeY = 0;
+  int32_t nativeWidth = 0;
+  int32_t nativeHeight = 0;
+  CUpdateTimer* deactivateTimer = nullptr;
+  bool layerBackingRequest = true;
+  bool windowSizePending = false;
+  CTarget<CGlobalSettings*> globalSettings;
+
+public:
+  // Written by the window's text views, read by "focus-lost".
+  double focusLossGuardTime = 0.0;
+
+private:
+  bool pointerMoved = false;
+  bool helperWindow = false;
+  bool embedded = false;
+  bool localPopup = false;
+  bool mainWindow = false;
+  bool pointerInside = false;
+  bool popupWindow = false;
+  bool closePerformed = false;
+  bool windowOpen = false;
+  bool positionStored = false;
+  bool positionStoredGlobally = false;
+  int32_t paintCount = 0;
+  CUpdateTimer* renderTimer = nullptr;
+  CView* rootView = nullptr;
+  CSectorMap* sectorMap = nullptr;
+  CString uniqueName;
+  CIntervalTimer* updateActualPosTimer = nullptr;
+  CPoint actualPos;
+  CPoint initialPos;
+  CPoint requestedPos;
+  CTarget<CWindowSharedData*> sharedData;
+};
+
+} // namespace orv

@@ -1,0 +1,141 @@
+#include "UI/CWindowSink.h"
+
+#include "Core/CAttrMap.h"
+#include "Core/CError.h"
+#include "Core/CString.h"
+#include "Core/CStartTime.h"
+#include "Other/CImageLayerData.h"
+#include "Platform/CClock.h"
+#include "Platform/CDisplay.h"
+#include "UI/CView.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+
+namespace orv {
+
+namespace {
+
+CViewRect toViewRect(const CIntRect& r) noexcept {
+  return CViewRect{double(r.x), double(r.y), double(r.width), double(r.height)};
+}
+
+// Adds the window's origin in points to a number of the data.
+void addOrigin(CAttrMap& data, const char* name, double origin) {
+  double v = 0.0;
+  if (CAttrValue* value = data.findValue(name); value == nullptr || !value->getReal(v))
+    v = 0.0;
+  data.entry(CString(name)).setReal(v + origin);
+}
+
+} // namespace
+
+CWindowSink::~CWindowSink() = default;
+
+CWindowRenderer* CWindowSink::getRenderer() const {
+  return root->getWindow();
+}
+
+CWindowSharedData* CWindowSink::getSharedData() const {
+  return dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+}
+
+void CWindowSink::makeSectorMap(double scale, int32_t width, int32_t height) {
+  sectorMap.destroy();
+  sectorMap.scale = scale;
+  sectorMap.sectorWidth = width;
+  sectorMap.sectorHeight = height;
+}
+
+void CWindowSink::updateViewRect(CObject* view, const CIntRect& oldRect, const CIntRect& newRect) {
+  if (auto* v = dynamic_cast<CView*>(view))
+    sectorMap.updateViewRect(v, toViewRect(oldRect), toViewRect(newRect));
+}
+
+void CWindowSink::removeView(CObject* view, const CIntRect& rect) {
+  if (auto* v = dynamic_cast<CView*>(view))
+    sectorMap.removeView(v, toViewRect(rect));
+}
+
+void CWindowSink::dropView(CObject* view, const CIntRect& rect) {
+  sectorMap.dropView(toViewRect(rect), dynamic_cast<CView*>(view));
+}
+
+const CSpriteBlit* CWindowSink::requestSprite(const CImageLayerData* layer, const CColor* color,
+                                              bool ignoreColorOpacity, double opacity, double displayScale) {
+  sprites.emplace_back();
+  const CImageLayerData* scaled = layer != nullptr ? layer->getScaled(displayScale) : nullptr;
+  CSpriteBlit::prepare(sprites.back(), scaled, color, ignoreColorOpacity, opacity);
+  return &sprites.back();
+}
+
+double CWindowSink::getClock() const {
+  return CStartTime::secondsAt(plat::CClock::nowNanos());
+}
+
+bool CWindowSink::getPointer(double& x, double& y) const {
+  CWindowRenderer* renderer = getRenderer();
+  plat::CDisplay::CPointerState state;
+  if (renderer == nullptr || !renderer->isWindowOpen() || !plat::CDisplay::current().queryPointer(state)) {
+    x = y = -1.0;
+    return false;
+  }
+  const CWindowRenderer::CPoint* origin = renderer->getActualPos();
+  const double e = root->getArea().getScale().pixelRatio;
+  x = (state.x - origin->x) * e;
+  y = (state.y - origin->y) * e;
+  return true;
+}
+
+bool CWindowSink::showCursor(bool show) {
+  if (!show) {
+    if (hideCount++ == 0)
+      plat::CDisplay::current().hideCursor();
+    return true;
+  }
+  if (hideCount == 0)
+    return false;
+  if (--hideCount == 0)
+    plat::CDisplay::current().showCursor();
+  return true;
+}
+
+CError* CWindowSink::openPopup(CObject* opener, const CString& tag, const CAttrMap&, CString& name) {
+  name = CString();
+  return ORV_ERROR(nullptr, opener != nullptr ? opener->getFullName() : root->getFullName(),
+                   "@orvstr_CWindowSink_openPopup_NoOpener Unable to open the window '%1'.", tag);
+}
+
+CError* CWindowSink::closePopup(const CString& name) {
+  CObject* popup = name.isEmpty() ? nullptr : root->findObject(name);
+  if (popup == nullptr)
+    return nullptr;
+  if (CError* err = popup->runEvent(CString("close-window")))
+    return ORV_ERROR(err, root->getFullName());
+  return nullptr;
+}
+
+CError* CWindowSink::runWindowEvent(const CString& event, CAttrMap& data) {
+  CWindowRenderer* renderer = getRenderer();
+  if (renderer == nullptr)
+    return nullptr;
+  CError* err = nullptr;
+  if (event == CString("move-mouse-cursor")) {
+    CAttrMap moved(data);
+    const CWindowRenderer::CPoint* origin = renderer->getActualPos();
+    addOrigin(moved, "x", origin->x);
+    addOrigin(moved, "y", origin->y);
+    err = renderer->runEvent(event, moved);
+  } else {
+    err = renderer->runEvent(event, data);
+  }
+  if (err != nullptr)
+    return ORV_ERROR(err, root->getFullName());
+  return nullptr;
+}
+
+bool CWindowSink::isWindowReady() const {
+  const CWindowRenderer* renderer = getRenderer();
+  return renderer != nullptr && renderer->isWindowOpen();
+}
+
+} // namespace orv

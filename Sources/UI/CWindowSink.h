@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "Core/COrvMemAllocator.h"
+#include "Other/CSpriteBlit.h"
+#include "UI/CSectorMap.h"
+#include "UI/IViewWindowSink.h"
+
+namespace orv {
+
+class CView;
+class CWindowRenderer;
+class CWindowSharedData;
+
+// The window seam of a root view that was given none: it owns the window's
+// sector map and finds the shared data ("ui.window-shared-data") and the
+// window renderer (the root view's "window") by name on each use. Sector
+// calls go to the map, window events to the renderer ("move-mouse-cursor"
+// from the window's origin, as the renderer takes screen points; none
+// without a renderer). Sprites are prepared at once. The clock is the
+// library's, the pointer the display's (in window pixels while the window is
+// open), and nested cursor hides hide the display's cursor once. No window
+// opener exists yet: openPopup fails. Until a renderer opened the window,
+// invalidation queues nothing.
+class CWindowSink final : public IViewWindowSink, public COrvMemAllocator {
+public:
+  explicit CWindowSink(CView* root) noexcept : root(root) {}
+  virtual ~CWindowSink();
+  CWindowSink(const CWindowSink&) = delete;
+  CWindowSink& operator=(const CWindowSink&) = delete;
+
+  CSectorMap* getSectorMap() noexcept { return &sectorMap; }
+  CWindowRenderer* getRenderer() const;
+  CWindowSharedData* getSharedData() const;
+
+  void makeSectorMap(double scale, int32_t sectorWidth, int32_t sectorHeight) override;
+  void updateViewRect(CObject* view, const CIntRect& oldRect, const CIntRect& newRect) override;
+  void removeView(CObject* view, const CIntRect& rect) override;
+  void dropView(CObject* view, const CIntRect& rect) override;
+  const CSpriteBlit* requestSprite(const CImageLayerData* layer, const CColor* color, bool ignoreColorOpacity,
+                                   double opacity, double displayScale) override;
+  double getClock() const override;
+  bool getPointer(double& x, double& y) const override;
+  bool showCursor(bool show) override;
+  [[nodiscard]] CError* openPopup(CObject* opener, const CString& tag, const CAttrMap& params,
+                                  CString& name) override;
+  [[nodiscard]] CError* closePopup(const CString& name) override;
+  [[nodiscard]] CError* runWindowEvent(const CString& event, CAttrMap& data) override;
+  bool isWindowReady() const override;
+
+private:
+  CView* root;
+  CSectorMap sectorMap;
+  std::deque<CSpriteBlit> sprites; // elements never move
+  int32_t hideCount = 0;
+};
+
+} // namespace orv
