@@ -18,6 +18,7 @@
 #include "UI/CIntervalTimer.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CView.h"
+#include "UI/CViewAreaGraph.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/CWindowSink.h"
 
@@ -166,6 +167,19 @@ double CWindowRenderer::visualScale() const {
   return CAudioWrapper::getUIScale();
 }
 
+void CWindowRenderer::queueRelayout(CView* view) {
+  CViewAreaGraph* graph = view->getAreaGraph();
+  if (graph == nullptr)
+    return;
+  // Sizes are pixels: every view of the window measures and places anew.
+  graph->queueMeasure(&view->getArea());
+  if (view == rootView)
+    graph->queueChanged(&view->getArea());
+  for (int32_t i = 0; i < view->getChildCount(); ++i)
+    if (auto* child = dynamic_cast<CView*>(view->getChild(i)); child != nullptr && !child->isRootView())
+      queueRelayout(child);
+}
+
 CError* CWindowRenderer::updateScale(bool initial) {
   if (rootView == nullptr)
     return nullptr;
@@ -184,6 +198,7 @@ CError* CWindowRenderer::updateScale(bool initial) {
   area.setScale(f, e);
   if (initial)
     return nullptr;
+  queueRelayout(rootView);
   if (CError* err = rootView->updateLayout())
     return ORV_ERROR(err, getFullName());
   rootView->invalidate();
@@ -242,7 +257,22 @@ void CWindowRenderer::closeOnDeactivation() {
 
 // ---------------------------------------------------------------- handlers
 
-CError* CWindowRenderer::attrIsRetinaMode(CAttrValue&) {
+CError* CWindowRenderer::attrIsRetinaMode(CAttrValue& value) {
+  // The main window passes its mode on to every other window.
+  CWindowSharedData* shared = sharedData.get();
+  if (shared != nullptr && shared->getMainWindow() == this) {
+    bool on = false;
+    if (!value.getBool(on))
+      on = false;
+    const CStringArray names(shared->getWindowNames());
+    for (int32_t i = 0; i < names.count(); ++i) {
+      auto* other = dynamic_cast<CWindowRenderer*>(findObject(*names[i]));
+      if (other == nullptr || other == this)
+        continue;
+      if (CError* err = other->setAttrInt(CString("is-retina-mode"), on ? 1 : 0, true))
+        return ORV_ERROR(err, getFullName());
+    }
+  }
   if (CError* err = updateScale(false))
     return ORV_ERROR(err, getFullName());
   return nullptr;

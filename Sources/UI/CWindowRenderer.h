@@ -149,6 +149,8 @@ private:
   CError* unknownEvent(const char* name) const;
   // The display's backing factor, 1 when it is not above 0.01.
   static double backingFactor() noexcept;
+  // Queues every view of the window below view to be measured and placed.
+  void queueRelayout(CView* view);
   // The visual scale: the interface root's "VisualScale", else the stored
   // interface scale.
   double visualScale() const;

@@ -32,6 +32,8 @@ const auto* const gStores = ::testing::AddGlobalTestEnvironment(new test::CScrat
 
 using test::str;
 using Strings = std::vector<std::string>;
+using test::errorLines;
+const auto errorLinesOf = [](CError* err) { return errorLines(err); };
 
 std::vector<std::string> names(const CStringArray& array) {
   std::vector<std::string> out;
@@ -157,6 +159,26 @@ TEST_F(CWindowRendererTest, ScaleRecord) {
     EXPECT_DOUBLE_EQ(s.total, r.record.total);
     EXPECT_DOUBLE_EQ(s.invTotal, r.record.invTotal);
     EXPECT_EQ(w->getScale(), 1.0) << "the pointer factor stays 1";
+  }
+}
+
+TEST_F(CWindowRendererTest, TheMainWindowsRetinaModeReachesEveryWindow) {
+  test::CWindowTestTree tree;
+  const std::vector<std::string> popupTimers = tree.timers({"deactivate-timer"});
+  ASSERT_EQ(tree.load({tree.window("main", {}, {{"is-main-window", "true"}}),
+                       tree.window("popup", {{"is-popup-window", "true"}}, {}, &popupTimers)}),
+            Strings{});
+  CWindowRenderer* main = tree.renderer("ui.main");
+  CView* popupRoot = tree.view("ui.popup");
+  ASSERT_EQ(popupRoot->getArea().getRect().width, 100.0);
+  for (int32_t mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(errorLinesOf(main->setAttrInt(CString("is-retina-mode"), mode, true)), Strings{});
+    const double e = mode != 0 ? 2.0 : 1.0;
+    EXPECT_EQ(tree.renderer("ui.popup")->getAttrInt("is-retina-mode"), mode);
+    EXPECT_EQ(main->getRootView()->getArea().getScale().pixelRatio, e);
+    EXPECT_EQ(popupRoot->getArea().getScale().pixelRatio, e);
+    EXPECT_EQ(popupRoot->getArea().getRect().width, 100.0 * e) << "laid out again";
   }
 }
 
