@@ -9,7 +9,7 @@
 #include "Core/CLog.h"
 #include "Platform/CClock.h"
 #include "UI/CView.h"
-#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
 
 namespace orv {
 namespace {
@@ -35,7 +35,9 @@ CError* CIntervalTimer::initChilds() {
     view = dynamic_cast<CView*>(o);
   if (view == nullptr)
     return nullptr;
-  if (CObject* w = view->getWindow()) {
+  const CView* root = view->getRootView();
+  CObject* w = root != nullptr ? findObject(root->getAttrString("window")) : nullptr;
+  if (CWindowSharedData::isWindow(w)) {
     listenObject(w->getFullName(), CString("render"), CString("update-timer"));
     return nullptr;
   }

@@ -5,8 +5,6 @@
 #include "Platform/CThreadRole.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/CViewColorSlot.h"
-#include "UI/CWindowRenderer.h"
-#include "UI/CWindowSink.h"
 #include "UI/IViewWindowSink.h"
 
 namespace orv {
@@ -26,23 +24,10 @@ CError* CView::init() {
     ownColors->getTable().setSlotName(0, CString());
   isWindowDraggable = getAttrBool("is-window-draggable");
   resolveSharedColor();
-  // A root view given no window seam makes its own; either way its
-  // window's sectors start afresh.
-  if (isRootView() && sink == nullptr) {
-    ownSink = makeOwned<CWindowSink>(this);
-    sink = ownSink.get();
-  }
+  // A root view starts its window's sectors afresh.
   if (IViewWindowSink* s = getSink(); s != nullptr && isRootView())
     s->makeSectorMap(kSectorMapScale, kSectorWidth, kSectorHeight);
   return nullptr;
-}
-
-CWindowRenderer* CView::getWindow() const {
-  const CView* owner = getWindowOwner();
-  if (owner == nullptr)
-    return nullptr;
-  const CString& name = owner->getAttrString("window");
-  return name.isEmpty() ? nullptr : dynamic_cast<CWindowRenderer*>(findObject(name));
 }
 
 CError* CView::postInit() {

@@ -23,8 +23,6 @@ class CImageLayerData;
 class CImageSetObject;
 class CSpriteBlit;
 class CViewColorSlot;
-class CWindowRenderer;
-class CWindowSink;
 
 // "ui:view" (also "ui:multichange-display-item"): the base of every
 // visible object, the last level of the view chain. It keeps the paint
@@ -61,8 +59,6 @@ public:
   CView* getParentView() const noexcept { return static_cast<CView*>(parentView); }
   CView* getRootView() const noexcept { return static_cast<CView*>(rootView); }
   CView* getWindowOwner() const noexcept { return static_cast<CView*>(rootView); }
-  // The window renderer that the root view's "window" names; null when none.
-  CWindowRenderer* getWindow() const;
 
   [[nodiscard]] CError* handleViewAreaUpdate(const CViewRect& full, const CViewRect& visible) override;
   [[nodiscard]] CError* updateContentSize() override { return nullptr; }
@@ -209,8 +205,6 @@ private:
 
   CArray<CViewPaintLayer, 4> layers;
   COwnedPtr<CViewColorSlot> ownColors;
-  // A root view's window seam, when it was given none.
-  COwnedPtr<CWindowSink> ownSink;
   CViewColorSlot* sharedColors = nullptr;
   CString currentPopup;
   bool popupOpen = false;

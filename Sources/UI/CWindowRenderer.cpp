@@ -20,7 +20,6 @@
 #include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/CWindowSharedData.h"
-#include "UI/CWindowSink.h"
 
 namespace orv {
 
@@ -69,6 +68,11 @@ CError* CWindowRenderer::init() {
     return ORV_ERROR(err, getFullName());
   if (CError* err = updateScale(true))
     return ORV_ERROR(err, getFullName());
+  if (rootView->getSink() == nullptr) {
+    ownSink = makeOwned<CWindowSink>(rootView, static_cast<const CWindowSink::IOwner*>(this));
+    ownSink->makeSectorMap(CView::kSectorMapScale, CView::kSectorWidth, CView::kSectorHeight);
+    rootView->setWindowSink(ownSink.get());
+  }
   auto* sink = dynamic_cast<CWindowSink*>(rootView->getSink());
   sectorMap = sink != nullptr ? sink->getSectorMap() : nullptr;
   if (sectorMap == nullptr)
@@ -148,6 +152,14 @@ void CWindowRenderer::detach() {
   ownWindow = nullptr;
   contentView = nullptr;
   hostView = nullptr;
+  // The views that go after the renderer find no seam.
+  if (ownSink != nullptr) {
+    if (rootView != nullptr && rootView->getSink() == ownSink.get())
+      rootView->setWindowSink(nullptr);
+    if (sectorMap == ownSink->getSectorMap())
+      sectorMap = nullptr;
+    ownSink.reset();
+  }
   CObject::detach();
 }
 
@@ -207,11 +219,17 @@ CError* CWindowRenderer::updateScale(bool initial) {
 
 // ---------------------------------------------------------------- windows
 
+CWindowRenderer* CWindowRenderer::ofView(const CView* view) {
+  const CView* root = view != nullptr ? view->getRootView() : nullptr;
+  if (root == nullptr)
+    return nullptr;
+  return dynamic_cast<CWindowRenderer*>(root->findObject(root->getAttrString("window")));
+}
+
 CWindowRenderer* CWindowRenderer::getParentWindow() const {
   auto* p = dynamic_cast<CView*>(getParent());
   CView* q = p != nullptr ? p->getRootView() : nullptr;
-  auto* r = q != nullptr ? dynamic_cast<CView*>(q->getParent()) : nullptr;
-  return r != nullptr ? r->getWindow() : nullptr;
+  return ofView(q != nullptr ? dynamic_cast<CView*>(q->getParent()) : nullptr);
 }
 
 CWindowRenderer* CWindowRenderer::getRootWindow() {
@@ -223,6 +241,14 @@ CWindowRenderer* CWindowRenderer::getRootWindow() {
     w = s;
   }
   return w;
+}
+
+bool CWindowRenderer::getWindowOrigin(double& x, double& y) const {
+  if (!windowOpen)
+    return false;
+  x = actualPos.x;
+  y = actualPos.y;
+  return true;
 }
 
 const CWindowRenderer::CPoint* CWindowRenderer::getActualPos() {

@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "Core/CObject.h"
+#include "Core/COwnedPtr.h"
 #include "Core/CString.h"
 #include "Core/CTarget.h"
 #include "UI/CViewRect.h"
+#include "UI/CWindowSink.h"
 
 namespace orv {
 
@@ -38,7 +40,7 @@ class CWindowSharedData;
 //       <ui:interval-timer name="update-actual-pos-timer" interval="0.3"/>
 //     </ui:window-renderer>
 //   </ui:view>
-class CWindowRenderer : public CObject {
+class CWindowRenderer : public CObject, private CWindowSink::IOwner {
 public:
   // A screen position in points.
   struct CPoint {
@@ -51,7 +53,8 @@ public:
 
   // Links the root view, its sector map and the shared data; the three
   // failures are "Unable to find root view.", "Unable to find sector map."
-  // and "Unable to locate a suitable event bridge.".
+  // and "Unable to locate a suitable event bridge.". A root view without a
+  // window seam gets a CWindowSink from it, kept until the detach.
   [[nodiscard]] CError* init() override;
   // A main window becomes the shared data's main window.
   [[nodiscard]] CError* postInit() override;
@@ -68,6 +71,8 @@ public:
   [[nodiscard]] CError* updateScale(bool initial);
   // The pointer factor; always 1.
   double getScale() const noexcept { return 1.0; }
+  // The window renderer the view's root view names in "window"; null when none.
+  static CWindowRenderer* ofView(const CView* view);
   // The top window of the chain of windows opened from each other; this
   // window when there is none above it.
   CWindowRenderer* getRootWindow();
@@ -145,6 +150,7 @@ public:
   static void registerEvents(CClassInfo* info);
 
 private:
+  bool getWindowOrigin(double& x, double& y) const override;
   // The answer of a window event this renderer does not serve yet.
   CError* unknownEvent(const char* name) const;
   // The display's backing factor, 1 when it is not above 0.01.
@@ -196,6 +202,8 @@ private:
   CPoint initialPos;
   CPoint requestedPos;
   CTarget<CWindowSharedData*> sharedData;
+  // The root view's seam when the renderer made it.
+  COwnedPtr<CWindowSink> ownSink;
 };
 
 } // namespace orv

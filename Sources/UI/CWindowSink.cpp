@@ -8,7 +8,6 @@
 #include "Platform/CClock.h"
 #include "Platform/CDisplay.h"
 #include "UI/CView.h"
-#include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
 namespace orv {
@@ -31,8 +30,9 @@ void addOrigin(CAttrMap& data, const char* name, double origin) {
 
 CWindowSink::~CWindowSink() = default;
 
-CWindowRenderer* CWindowSink::getRenderer() const {
-  return root->getWindow();
+CObject* CWindowSink::getRenderer() const {
+  CObject* window = root->findObject(root->getAttrString("window"));
+  return CWindowSharedData::isWindow(window) ? window : nullptr;
 }
 
 CWindowSharedData* CWindowSink::getSharedData() const {
@@ -73,16 +73,15 @@ double CWindowSink::getClock() const {
 }
 
 bool CWindowSink::getPointer(double& x, double& y) const {
-  CWindowRenderer* renderer = getRenderer();
   plat::CDisplay::CPointerState state;
-  if (renderer == nullptr || !renderer->isWindowOpen() || !plat::CDisplay::current().queryPointer(state)) {
+  double ox = 0.0, oy = 0.0;
+  if (!owner->getWindowOrigin(ox, oy) || !plat::CDisplay::current().queryPointer(state)) {
     x = y = -1.0;
     return false;
   }
-  const CWindowRenderer::CPoint* origin = renderer->getActualPos();
   const double e = root->getArea().getScale().pixelRatio;
-  x = (state.x - origin->x) * e;
-  y = (state.y - origin->y) * e;
+  x = (state.x - ox) * e;
+  y = (state.y - oy) * e;
   return true;
 }
 
@@ -115,15 +114,16 @@ CError* CWindowSink::closePopup(const CString& name) {
 }
 
 CError* CWindowSink::runWindowEvent(const CString& event, CAttrMap& data) {
-  CWindowRenderer* renderer = getRenderer();
+  CObject* renderer = getRenderer();
   if (renderer == nullptr)
     return nullptr;
   CError* err = nullptr;
   if (event == CString("move-mouse-cursor")) {
     CAttrMap moved(data);
-    const CWindowRenderer::CPoint* origin = renderer->getActualPos();
-    addOrigin(moved, "x", origin->x);
-    addOrigin(moved, "y", origin->y);
+    double ox = 0.0, oy = 0.0;
+    owner->getWindowOrigin(ox, oy);
+    addOrigin(moved, "x", ox);
+    addOrigin(moved, "y", oy);
     err = renderer->runEvent(event, moved);
   } else {
     err = renderer->runEvent(event, data);
@@ -134,8 +134,8 @@ CError* CWindowSink::runWindowEvent(const CString& event, CAttrMap& data) {
 }
 
 bool CWindowSink::isWindowReady() const {
-  const CWindowRenderer* renderer = getRenderer();
-  return renderer != nullptr && renderer->isWindowOpen();
+  double x = 0.0, y = 0.0;
+  return owner->getWindowOrigin(x, y);
 }
 
 } // namespace orv

@@ -11,29 +11,39 @@
 namespace orv {
 
 class CView;
-class CWindowRenderer;
 class CWindowSharedData;
 
-// The window seam of a root view that was given none: it owns the window's
-// sector map and finds the shared data ("ui.window-shared-data") and the
-// window renderer (the root view's "window") by name on each use. Sector
-// calls go to the map, window events to the renderer ("move-mouse-cursor"
-// from the window's origin, as the renderer takes screen points; none
-// without a renderer). Sprites are prepared at once. The clock is the
+// The window seam of a root view that was given none, made by its window
+// renderer: it owns the window's sector map and finds the shared data
+// ("ui.window-shared-data") and the renderer (the root view's "window") by
+// name on each use. Sector calls go to the map, window events to the
+// renderer ("move-mouse-cursor" from the window's origin, as the renderer
+// takes screen points). Sprites are prepared at once. The clock is the
 // library's, the pointer the display's (in window pixels while the window is
 // open), and nested cursor hides hide the display's cursor once. No window
-// opener exists yet: openPopup fails. Until a renderer opened the window,
+// opener exists yet: openPopup fails. Until the window is open,
 // invalidation queues nothing.
 class CWindowSink final : public IViewWindowSink, public COrvMemAllocator {
 public:
-  explicit CWindowSink(CView* root) noexcept : root(root) {}
+  // What the sink asks of the window that made it.
+  class IOwner {
+  public:
+    // The window's origin in screen points; false while it is not open.
+    virtual bool getWindowOrigin(double& x, double& y) const = 0;
+
+  protected:
+    ~IOwner() = default;
+  };
+
+  CWindowSink(CView* root, const IOwner* owner) noexcept : root(root), owner(owner) {}
   virtual ~CWindowSink();
   CWindowSink(const CWindowSink&) = delete;
   CWindowSink& operator=(const CWindowSink&) = delete;
 
-  CSectorMap* getSectorMap() noexcept { return &sectorMap; }
-  CWindowRenderer* getRenderer() const;
+  // The window renderer the root view's "window" names; null when none.
+  CObject* getRenderer() const;
   CWindowSharedData* getSharedData() const;
+  CSectorMap* getSectorMap() noexcept { return &sectorMap; }
 
   void makeSectorMap(double scale, int32_t sectorWidth, int32_t sectorHeight) override;
   void updateViewRect(CObject* view, const CIntRect& oldRect, const CIntRect& newRect) override;
@@ -52,6 +62,7 @@ public:
 
 private:
   CView* root;
+  const IOwner* owner;
   CSectorMap sectorMap;
   std::deque<CSpriteBlit> sprites; // elements never move
   int32_t hideCount = 0;

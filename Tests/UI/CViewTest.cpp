@@ -14,7 +14,6 @@
 #include "Support/CViewTestTree.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/CViewClassTable.h"
-#include "UI/CWindowSink.h"
 
 namespace orv {
 namespace {
@@ -109,8 +108,7 @@ TEST_F(CViewTest, LinksParentRootAndWindowOwner) {
   }
   EXPECT_NE(popupRoot->getAreaGraph(), tree.window->getAreaGraph());
   EXPECT_EQ(grandchild->getSink(), &tree.sink);
-  EXPECT_NE(dynamic_cast<CWindowSink*>(inPopup->getSink()), nullptr) << "a window seam of its own";
-  EXPECT_EQ(inPopup->getSink(), popupRoot->getSink());
+  EXPECT_EQ(inPopup->getSink(), nullptr) << "a window of its own, not open";
   // init made layers 0 and 1; the root's initChilds placed it and told its window.
   EXPECT_EQ(tree.window->getPaintLayerCount(), 2);
   EXPECT_EQ(tree.sink.windowEvents, (std::vector<std::string>{"update-window-bounds", "content-ready"}));

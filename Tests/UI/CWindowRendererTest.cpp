@@ -107,7 +107,7 @@ TEST_F(CWindowRendererTest, InitLinksTheRootViewAndRegisters) {
   EXPECT_THAT(capture.lines(),
               testing::Contains(testing::MatchesRegex("Open window on: [0-9]+\\.[0-9]{4} s // ui\\.main\\.window-renderer")));
   EXPECT_EQ(str(tree.find("ui.main")->getAttrString("window")), "ui.main.window-renderer");
-  EXPECT_EQ(tree.view("ui.main")->getWindow(), main);
+  EXPECT_EQ(CWindowRenderer::ofView(tree.view("ui.main")), main);
   EXPECT_EQ(main->getRootView(), tree.view("ui.main"));
   auto* sink = dynamic_cast<CWindowSink*>(tree.view("ui.main")->getSink());
   ASSERT_NE(sink, nullptr);

@@ -1,4 +1,4 @@
-// The window seam a root view makes when it is given none: the sector calls
+// The window seam a renderer gives a root view that has none: the sector calls
 // of its views reach the sector map it owns, window events reach the
 // renderer its root names, nothing is queued for redraw while the window is
 // closed, the cursor is hidden and shown once for nested calls, and the
@@ -37,10 +37,10 @@ TEST_F(CWindowSinkTest, ViewsReachTheSectorMapItOwns) {
   CView* root = tree.view("ui.win");
   auto* sink = dynamic_cast<CWindowSink*>(root->getSink());
   ASSERT_NE(sink, nullptr);
-  EXPECT_EQ(sink->getRenderer(), tree.renderer("ui.win"));
+  EXPECT_EQ(sink->getRenderer(), static_cast<CObject*>(tree.renderer("ui.win")));
   EXPECT_EQ(sink->getSharedData(), tree.sharedData());
   CSectorMap* map = sink->getSectorMap();
-  EXPECT_EQ(map->sectorWidth, CView::kSectorWidth) << "made afresh by the root's init";
+  EXPECT_EQ(map->sectorWidth, CView::kSectorWidth) << "made afresh by the renderer's init";
   EXPECT_EQ(map->columns, 0) << "no grid while the window is closed";
 
   map->setup(root, 756, 458, 1.0);
@@ -93,7 +93,8 @@ TEST_F(CWindowSinkTest, WindowEventsGoToTheRenderer) {
   const Strings lines = test::errorLines(tree.find("ui.win.knob")->runEvent(CString("minimize-window")));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Unknown event 'minimize-window'.");
-  // A root view without a renderer has nowhere to send it.
+  // A root view without a renderer has no seam and nowhere to send it.
+  EXPECT_EQ(tree.view("ui.bare")->getSink(), nullptr);
   EXPECT_EQ(test::errorLines(tree.find("ui.bare.knob")->runEvent(CString("minimize-window"))), Strings{});
 }
 
