@@ -16,6 +16,7 @@
 #include "Platform/CDisplay.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CIntervalTimer.h"
+#include "UI/CKeyFocus.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
@@ -35,7 +36,10 @@ constexpr int32_t kMaxWindowChain = 256;
 
 CWindowRenderer::CWindowRenderer() noexcept = default;
 
-CWindowRenderer::~CWindowRenderer() = default;
+CWindowRenderer::~CWindowRenderer() {
+  // The process's key focus never keeps a freed window.
+  CKeyFocus::instance().releaseWindow(this);
+}
 
 CWindowSharedData* CWindowRenderer::getSharedData() {
   return sharedData.get();
@@ -146,6 +150,7 @@ CError* CWindowRenderer::initChilds() {
 void CWindowRenderer::detach() {
   if (CWindowSharedData* shared = sharedData.get())
     logAndRelease(shared->unregisterWindow(this));
+  CKeyFocus::instance().releaseWindow(this);
   windowOpen = false;
   paintCount = 0;
   windowSizePending = false;
@@ -271,6 +276,18 @@ void CWindowRenderer::getWindowSize(CViewRect& out) const {
   const CViewArea& area = rootView->getArea();
   out.width = area.getRect().width * area.getScale().invPixelRatio;
   out.height = area.getRect().height * area.getScale().invPixelRatio;
+}
+
+bool CWindowRenderer::getScreenFrame(double& x, double& y, double& width, double& height) {
+  if (!windowOpen)
+    return false;
+  CViewRect r;
+  getWindowRect(r);
+  x = r.x;
+  y = r.y;
+  width = r.width;
+  height = r.height;
+  return true;
 }
 
 void CWindowRenderer::closeOnDeactivation() {

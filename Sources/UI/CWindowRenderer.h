@@ -8,6 +8,7 @@
 #include "Core/CTarget.h"
 #include "UI/CViewRect.h"
 #include "UI/CWindowSink.h"
+#include "UI/IWindowHitArea.h"
 
 namespace orv {
 
@@ -40,7 +41,7 @@ class CWindowSharedData;
 //       <ui:interval-timer name="update-actual-pos-timer" interval="0.3"/>
 //     </ui:window-renderer>
 //   </ui:view>
-class CWindowRenderer : public CObject, private CWindowSink::IOwner {
+class CWindowRenderer : public CObject, public IWindowHitArea, private CWindowSink::IOwner {
 public:
   // A screen position in points.
   struct CPoint {
@@ -88,6 +89,10 @@ public:
   // The current popup window closes itself, unless its root view has
   // "is-close-on-deact-disabled"; errors are logged.
   void closeOnDeactivation();
+
+  // The window's frame in screen points while it is open, for hit tests.
+  bool getScreenFrame(double& x, double& y, double& width, double& height) override;
+  CSectorMap* getHitSectorMap() override { return sectorMap; }
 
   CView* getRootView() const noexcept { return rootView; }
   CSectorMap* getSectorMap() const noexcept { return sectorMap; }

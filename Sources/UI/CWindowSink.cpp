@@ -3,10 +3,7 @@
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CString.h"
-#include "Core/CStartTime.h"
 #include "Other/CImageLayerData.h"
-#include "Platform/CClock.h"
-#include "Platform/CDisplay.h"
 #include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
 
@@ -69,39 +66,45 @@ const CSpriteBlit* CWindowSink::requestSprite(const CImageLayerData* layer, cons
 }
 
 double CWindowSink::getClock() const {
-  return CStartTime::secondsAt(plat::CClock::nowNanos());
+  const CWindowSharedData* shared = getSharedData();
+  return shared != nullptr ? shared->getTime() : 0.0;
 }
 
 bool CWindowSink::getPointer(double& x, double& y) const {
-  plat::CDisplay::CPointerState state;
+  const CWindowSharedData* shared = getSharedData();
   double ox = 0.0, oy = 0.0;
-  if (!owner->getWindowOrigin(ox, oy) || !plat::CDisplay::current().queryPointer(state)) {
+  if (shared == nullptr || !owner->getWindowOrigin(ox, oy)) {
     x = y = -1.0;
     return false;
   }
   const double e = root->getArea().getScale().pixelRatio;
-  x = (state.x - ox) * e;
-  y = (state.y - oy) * e;
+  x = (shared->getHIDInfo().x - ox) * e;
+  y = (shared->getHIDInfo().y - oy) * e;
   return true;
 }
 
 bool CWindowSink::showCursor(bool show) {
-  if (!show) {
-    if (hideCount++ == 0)
-      plat::CDisplay::current().hideCursor();
-    return true;
-  }
-  if (hideCount == 0)
-    return false;
-  if (--hideCount == 0)
-    plat::CDisplay::current().showCursor();
+  // The shared data logs a show without a hide itself.
+  if (CWindowSharedData* shared = getSharedData())
+    shared->showCursor(show);
   return true;
 }
 
-CError* CWindowSink::openPopup(CObject* opener, const CString& tag, const CAttrMap&, CString& name) {
+CError* CWindowSink::openPopup(CObject* opener, const CString& tag, const CAttrMap& params, CString& name) {
   name = CString();
-  return ORV_ERROR(nullptr, opener != nullptr ? opener->getFullName() : root->getFullName(),
-                   "@orvstr_CWindowSink_openPopup_NoOpener Unable to open the window '%1'.", tag);
+  CWindowSharedData* shared = nullptr;
+  if (CError* err = root->findObjectChecked(shared, CString("ui.window-shared-data")))
+    return ORV_ERROR(err, root->getFullName());
+  CAttrMap attributes(params);
+  double ox = 0.0, oy = 0.0;
+  if (owner->getWindowOrigin(ox, oy)) {
+    addOrigin(attributes, "window-x", ox);
+    addOrigin(attributes, "window-y", oy);
+  }
+  const CString from(opener != nullptr ? opener->getFullName() : root->getFullName());
+  if (CError* err = shared->openWindow(from, tag, CString(), attributes, CString(), true))
+    return ORV_ERROR(err, root->getFullName());
+  return nullptr;
 }
 
 CError* CWindowSink::closePopup(const CString& name) {

@@ -18,11 +18,10 @@ class CWindowSharedData;
 // ("ui.window-shared-data") and the renderer (the root view's "window") by
 // name on each use. Sector calls go to the map, window events to the
 // renderer ("move-mouse-cursor" from the window's origin, as the renderer
-// takes screen points). Sprites are prepared at once. The clock is the
-// library's, the pointer the display's (in window pixels while the window is
-// open), and nested cursor hides hide the display's cursor once. No window
-// opener exists yet: openPopup fails. Until the window is open,
-// invalidation queues nothing.
+// takes screen points). Sprites are prepared at once. The clock, the pointer
+// (in window pixels while the window is open) and the cursor are the shared
+// data's; popups go to its openWindow, "window-x"/"-y" from the window's
+// origin. Until the window is open, invalidation queues nothing.
 class CWindowSink final : public IViewWindowSink, public COrvMemAllocator {
 public:
   // What the sink asks of the window that made it.
@@ -65,7 +64,6 @@ private:
   const IOwner* owner;
   CSectorMap sectorMap;
   std::deque<CSpriteBlit> sprites; // elements never move
-  int32_t hideCount = 0;
 };
 
 } // namespace orv

@@ -7,7 +7,7 @@
 // windows given. window() writes a root view with its "window-renderer" and
 // the renderer's timers; timer() the data set's node of a named timer.
 // Needs the scratch stores and the creator tags registered
-// (CViewTestFixture); timers run on the headless main loop, reset around
+// (CViewTestFixture, then registerWindowRenderer); timers run on the headless main loop, reset around
 // the tree.
 //
 //   test::CWindowTestTree tree;
@@ -23,6 +23,7 @@
 #include "Core/CMemoryReaderStatic.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventHost.h"
+#include "Core/CreatorTable.h"
 #include "Platform/CHeadlessDisplay.h"
 #include "Platform/CMainLoop.h"
 #include "Support/CDataSetBuilder.h"
@@ -32,6 +33,16 @@
 #include "UI/CWindowSharedData.h"
 
 namespace orv::test {
+
+// "ui:window-renderer" as the renderer (the test creator table leaves the
+// tag to the tests, some of which make windows of their own).
+inline void registerWindowRenderer() {
+  static const CreatorTable rows[] = {
+      {"ui:window-renderer", &CWindowRenderer::create, &CWindowRenderer::registerEvents},
+      {nullptr, nullptr, nullptr},
+  };
+  EXPECT_EQ(CObject::registerCreators(rows), nullptr);
+}
 
 class CWindowTestTree {
 public:
@@ -99,11 +110,12 @@ public:
     children.insert(children.end(), views.begin(), views.end());
     return b.child("ui:view", name, b.element(attrs, children));
   }
-  // Loads "ui" with the shared data, the templates and the nodes given; the
-  // load's error lines (none on success).
-  std::vector<std::string> load(const std::vector<std::string>& nodes) {
+  // Loads "ui" with the shared data (with sharedChildren), the templates and
+  // the nodes given; the load's error lines (none on success).
+  std::vector<std::string> load(const std::vector<std::string>& nodes,
+                                const std::vector<std::string>& sharedChildren = {}) {
     std::vector<std::string> ui{
-        b.child("ui:window-shared-data", "window-shared-data", b.element({})),
+        b.child("ui:window-shared-data", "window-shared-data", b.element({}, sharedChildren)),
         b.templ("ui:update-timer-group", "ui:update-timer-group", b.element({{"timer-tag", "core:timer"}})),
         b.templ("core:timer", "core:timer", b.element({})),
         b.templ("ui:update-timer", "ui:update-timer", b.element({{"order-asc", "0"}})),

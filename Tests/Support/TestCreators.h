@@ -76,7 +76,6 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
-#include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -158,7 +157,6 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:interval-timer", CIntervalTimer),
     ORV_TEST_ROW("ui:update-timer", CUpdateTimer),
     ORV_TEST_ROW("ui:update-timer-group", CUpdateTimerGroup),
-    ORV_TEST_ROW("ui:window-renderer", CWindowRenderer),
     ORV_TEST_ROW("ui:window-shared-data", CWindowSharedData),
 };
 

@@ -45,6 +45,7 @@ class CIntervalTimerTest : public test::CViewTestFixture {
 protected:
   void SetUp() override {
     test::CViewTestFixture::SetUp();
+    test::registerWindowRenderer();
     static const CreatorTable rows[] = {
         {"test:tick-times", &CTickTimes::create, &CTickTimes::registerEvents},
         {nullptr, nullptr, nullptr},

@@ -20,6 +20,7 @@
 #include "Support/CViewTestTree.h"
 #include "Support/CWindowTestTree.h"
 #include "UI/CIntervalTimer.h"
+#include "UI/CKeyFocus.h"
 #include "UI/CSectorMap.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CWindowSharedData.h"
@@ -44,6 +45,10 @@ std::vector<std::string> names(const CStringArray& array) {
 
 class CWindowRendererTest : public test::CViewTestFixture {
 protected:
+  void SetUp() override {
+    test::CViewTestFixture::SetUp();
+    test::registerWindowRenderer();
+  }
   void TearDown() override {
     EXPECT_EQ(CAppDataLocal::instance().saveString(CString("ui-scale"), CString(), nullptr), nullptr);
     test::CViewTestFixture::TearDown();
@@ -287,6 +292,21 @@ TEST_F(CWindowRendererTest, ChainOfWindows) {
     EXPECT_EQ(c.window->getParentWindow(), c.parent);
     EXPECT_EQ(c.window->getRootWindow(), c.top);
   }
+}
+
+TEST_F(CWindowRendererTest, ADestroyedWindowLeavesTheKeyFocus) {
+  // A helper window is never registered as the focus holder's by the
+  // shared data, yet its renderer releases the holder when it goes.
+  test::CWindowTestTree tree;
+  ASSERT_EQ(tree.load({tree.window("main", {}, {{"is-main-window", "true"}}),
+                       tree.window("helper", {{"is-helper-window", "true"}})}),
+            Strings{});
+  CKeyFocus::instance().setWindow(tree.renderer("ui.helper"));
+  tree.find("ui.helper")->destroy();
+  EXPECT_EQ(CKeyFocus::instance().getWindow(), nullptr);
+  CKeyFocus::instance().setWindow(tree.renderer("ui.main"));
+  tree.find("ui.main.window-renderer")->destroy();
+  EXPECT_EQ(CKeyFocus::instance().getWindow(), nullptr);
 }
 
 TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) {

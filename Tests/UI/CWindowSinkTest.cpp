@@ -1,8 +1,8 @@
 // The window seam a renderer gives a root view that has none: the sector calls
 // of its views reach the sector map it owns, window events reach the
 // renderer its root names, nothing is queued for redraw while the window is
-// closed, the cursor is hidden and shown once for nested calls, and the
-// pointer and popups need an open window.
+// closed, and the cursor, the clock, the pointer and popups are the shared
+// data's.
 
 #include "UI/CWindowSink.h"
 
@@ -12,13 +12,18 @@
 #include <vector>
 
 #include "Core/CAttrMap.h"
+#include "Core/CClassInfo.h"
+#include "Core/CreatorTable.h"
 #include "Platform/CHeadlessDisplay.h"
+#include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
 #include "Support/CWindowTestTree.h"
 #include "UI/CSectorMap.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/IWindowOpener.h"
 
 namespace orv {
 namespace {
@@ -27,7 +32,33 @@ const auto* const gStores = ::testing::AddGlobalTestEnvironment(new test::CScrat
 
 using Strings = std::vector<std::string>;
 
-class CWindowSinkTest : public test::CViewTestFixture {};
+class CWindowSinkTest : public test::CViewTestFixture {
+protected:
+  void SetUp() override {
+    test::CViewTestFixture::SetUp();
+    test::registerWindowRenderer();
+  }
+};
+
+// A window opener that records what it was asked to open: owner, template,
+// child name, then "opener", "window-x" and "window-y".
+class CRecordingOpener : public CObject, public IWindowOpener {
+public:
+  static CObject* create() { return new CRecordingOpener(); }
+  static void registerEvents(CClassInfo* info) { CObject::registerEvents(info); }
+  CError* waitOpen(const CString& owner, const CString& templateName, const CString& childName,
+                   const CAttrMap& params, const CString&, bool) override {
+    std::string line = test::str(owner) + " " + test::str(templateName) + " " + test::str(childName);
+    for (const char* name : {"opener", "window-x", "window-y"}) {
+      CString text;
+      const_cast<CAttrMap&>(params).getText(name, text);
+      line += std::string(" ") + name + "=" + test::str(text);
+    }
+    calls.push_back(line);
+    return nullptr;
+  }
+  Strings calls;
+};
 
 TEST_F(CWindowSinkTest, ViewsReachTheSectorMapItOwns) {
   test::CWindowTestTree tree;
@@ -98,33 +129,47 @@ TEST_F(CWindowSinkTest, WindowEventsGoToTheRenderer) {
   EXPECT_EQ(test::errorLines(tree.find("ui.bare.knob")->runEvent(CString("minimize-window"))), Strings{});
 }
 
-TEST_F(CWindowSinkTest, CursorPointerAndPopupsOfAClosedWindow) {
+TEST_F(CWindowSinkTest, CursorClockPointerAndPopupsGoToTheSharedData) {
+  static const CreatorTable rows[] = {
+      {"test:window-opener", &CRecordingOpener::create, &CRecordingOpener::registerEvents},
+      {nullptr, nullptr, nullptr},
+  };
+  ASSERT_EQ(CObject::registerCreators(rows), nullptr);
   test::CWindowTestTree tree;
-  ASSERT_EQ(tree.load({tree.window("win")}), Strings{});
+  auto& b = tree.b;
+  const std::string button = b.child("ui:view", "button", b.element({}));
+  ASSERT_EQ(tree.load({tree.window("win", {}, {}, nullptr, {button})},
+                      {b.child("test:window-opener", "window-opener", b.element({}))}),
+            Strings{});
   IViewWindowSink* sink = tree.view("ui.win")->getSink();
   plat::CHeadlessDisplay& display = plat::CHeadlessDisplay::instance();
+  test::CLogCapture capture;
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(sink->showCursor(false));
   EXPECT_EQ(display.cursorHides(), 1);
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(sink->showCursor(true));
   EXPECT_EQ(display.cursorShows(), 1);
-  EXPECT_FALSE(sink->showCursor(true)) << "a show without a hide";
+  EXPECT_TRUE(sink->showCursor(true)) << "logged once, by the shared data";
+  EXPECT_EQ(capture.lines(),
+            Strings{"ERROR: Number of cursor hide/show calls mismatch // ui.window-shared-data"});
   EXPECT_EQ(display.cursorShows(), 1);
 
+  EXPECT_EQ(sink->getClock(), tree.sharedData()->getTime());
   display.setPointer(40, 30);
   double x = 0, y = 0;
-  EXPECT_FALSE(sink->getPointer(x, y));
+  EXPECT_FALSE(sink->getPointer(x, y)) << "the window is not open";
   EXPECT_EQ(x, -1.0);
   EXPECT_EQ(y, -1.0);
 
-  CAttrMap params;
-  CString name("old");
-  const Strings lines =
-      test::errorLines(sink->openPopup(tree.find("ui.win"), CString("ui:popup-list"), params, name));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Unable to open the window 'ui:popup-list'.");
-  EXPECT_EQ(std::string(CString::copyNarrow(name).narrowData()), "");
+  // A view's popup goes to the window opener, placed from the window's
+  // origin.
+  CAttrMap toggle;
+  toggle.setFromString(CString("popup-tag"), CString("ui:popup-list"));
+  ASSERT_EQ(test::errorLines(tree.find("ui.win.button")->runEvent(CString("popup-toggle"), toggle)), Strings{});
+  auto* opener = dynamic_cast<CRecordingOpener*>(tree.find("ui.window-shared-data.window-opener"));
+  ASSERT_NE(opener, nullptr);
+  EXPECT_EQ(opener->calls, Strings{"ui.win.button ui:popup-list  opener=ui.win.button window-x=0.0000 window-y=0.0000"});
 }
 
 } // namespace
