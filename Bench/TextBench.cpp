@@ -1,13 +1,23 @@
 // The text engine: a list of 1,000 preset-like names wrapped from scratch,
 // re-wrapped after one name changed, and the line lookup by height that
-// every mouse move asks for; printed against the goals: under 2 ms, 20 us
-// and 0.2 us.
+// every mouse move asks for, and a caption run's stamps (20 glyphs with
+// outline and shadow at scale 2); printed against the goals: under 2 ms,
+// 20 us, 0.2 us and 20 us.
 
+#include "Core/CError.h"
+#include "Core/CObject.h"
+#include "Core/CObjectEventHost.h"
 #include "Core/COrvMemAllocator.h"
+#include "Core/CreatorTable.h"
 #include "Core/CString.h"
 #include "Other/CFont.h"
 #include "Other/CImage.h"
+#include "UI/CCaptionRun.h"
+#include "UI/CDynamicPalette.h"
+#include "UI/CRecordingViewSink.h"
+#include "UI/CStdEventBridge.h"
 #include "UI/CTextWrapper.h"
+#include "UI/CView.h"
 #include "UI/Resources/CFontObject.h"
 
 #include "BenchSupport.h"
@@ -25,6 +35,7 @@ using orv::CTextWrapper;
 constexpr double kFullGoal = 2e-3;
 constexpr double kOneGoal = 20e-6;
 constexpr double kLookupGoal = 0.2e-6;
+constexpr double kCaptionGoal = 20e-6;
 constexpr int kNames = 1000;
 
 // A font of 7-pixel glyphs (codes 32 to 255), ascent 9, descent 2.
@@ -104,6 +115,75 @@ void lineAtY(benchmark::State& state) {
   }
 }
 
+// A window that hands out one prepared sprite for every request, as the
+// window's image preparation does for sprites it made before.
+class CCachedSink : public orv::CRecordingViewSink {
+public:
+  const orv::CSpriteBlit* requestSprite(const orv::CImageLayerData* layer, const orv::CColor* color,
+                                        bool ignoreColorOpacity, double opacity, double displayScale) override {
+    if (sprites.empty())
+      return orv::CRecordingViewSink::requestSprite(layer, color, ignoreColorOpacity, opacity, displayScale);
+    return &sprites.front();
+  }
+};
+
+const orv::CreatorTable kRows[] = {
+    {"ui:ui-event-bridge", &orv::CStdEventBridge::create, &orv::CStdEventBridge::registerEvents},
+    {"ui:view", &orv::CView::create, &orv::CView::registerEvents},
+    {"ui:dynamic-palette", &orv::CDynamicPalette::create, &orv::CDynamicPalette::registerEvents},
+    {nullptr, nullptr, nullptr},
+};
+
+void check(orv::CError* err) {
+  if (err == nullptr)
+    return;
+  CString text;
+  orv::CError::takeText(err, text, false);
+  std::fprintf(stderr, "TextBench: %s\n", CString::copyNarrow(text).narrowData());
+  std::exit(1);
+}
+
+void captionBuild(benchmark::State& state) {
+  static bool registered = false;
+  if (!registered)
+    check(orv::CObject::registerCreators(kRows));
+  registered = true;
+  orv::CObject* shared = orv::CObject::create();
+  shared->initRoot(nullptr);
+  orv::CObject::setSharedRoot(shared);
+  orv::CObject* root = orv::CObject::create();
+  root->initRoot(new orv::CObjectEventHost());
+  orv::CObject* ui = nullptr;
+  check(root->addChild(ui, CString("ui:ui-event-bridge"), CString("ui"), true));
+  orv::CObject* made = nullptr;
+  check(ui->addChild(made, CString("ui:view"), CString("win"), false));
+  auto* window = static_cast<orv::CView*>(made);
+  CCachedSink sink;
+  window->setWindowSink(&sink);
+  window->getArea().setScale(2.0, 2.0);
+  check(window->init());
+  check(window->postInit());
+  check(window->initChilds());
+  orv::CCaptionRun run;
+  run.owner = window;
+  run.font = gFont;
+  run.text = CString("Feedback Left 12.5 %");
+  run.textColor = 0;
+  run.shadowColor = 0;
+  run.scale = 2.0;
+  run.width = 300;
+  run.height = 30;
+  run.measure();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(run.build());
+  if (run.stampCount() != 20 * 7)
+    state.SkipWithError("not 7 stamps a glyph");
+  run.clearStamps();
+  root->destroy();
+  orv::CObject::setSharedRoot(nullptr);
+  shared->destroy();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +193,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("text/full", fullRewrap);
   benchmark::RegisterBenchmark("text/one", oneChanged);
   benchmark::RegisterBenchmark("text/lineAtY", lineAtY);
+  benchmark::RegisterBenchmark("text/captionBuild", captionBuild);
   orv::bench::CBestTimes results;
   if (!orv::bench::runBenchmarks(argc, argv, "0.1", results))
     return 1;
@@ -123,7 +204,8 @@ int main(int argc, char** argv) {
     double goal;
   } rows[] = {{"full re-wrap of 1,000 names", "text/full", kFullGoal},
               {"re-wrap after one name changed", "text/one", kOneGoal},
-              {"getLineAtY in that list", "text/lineAtY", kLookupGoal}};
+              {"getLineAtY in that list", "text/lineAtY", kLookupGoal},
+              {"caption run: 20 glyphs, shadow, scale 2", "text/captionBuild", kCaptionGoal}};
   for (const auto& row : rows) {
     const double t = results.best(row.name);
     if (t < 0)
