@@ -166,6 +166,9 @@ void CCaptionRun::addStamps(const CFont* f, const CColor* color, double dx, doub
   const int32_t baseline = toPixel(top + dy + a + (measuredHeight - a - d) * 0.5);
   CDynamicPalette* palette = nullptr;
   bool paletteFound = false;
+  // The text colour is looked up once a copy.
+  const CColor* textRamp = nullptr;
+  bool textRampFound = false;
   CString colorName;
   for (int32_t i = 0; i < text.length(); ++i) {
     const CImageLayer* layer = nullptr;
@@ -184,7 +187,11 @@ void CCaptionRun::addStamps(const CFont* f, const CColor* color, double dx, doub
         }
         c = palette != nullptr ? palette->findColor(colorName) : nullptr;
       } else {
-        c = owner->getColor(textColor);
+        if (!textRampFound) {
+          textRamp = owner->getColor(textColor);
+          textRampFound = true;
+        }
+        c = textRamp;
       }
     }
     CStamp s{toPixel(pen), baseline, nullptr};
