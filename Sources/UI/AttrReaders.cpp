@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/CAttrMap.h"
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
 
@@ -22,6 +23,20 @@ CError* readAttrFinite(CAttrValue& value, double& out, const char* name, const C
   }
   out = v;
   return nullptr;
+}
+
+int32_t readEventInt(const CAttrMap& data, const char* name, int32_t fallback) noexcept {
+  CAttrValue* value = data.findValue(name);
+  int32_t out = fallback;
+  if (value == nullptr || !value->getInt(out))
+    return fallback;
+  return out;
+}
+
+bool readEventBool(const CAttrMap& data, const char* name) noexcept {
+  CAttrValue* value = data.findValue(name);
+  bool out = false;
+  return value != nullptr && value->getBool(out) && out;
 }
 
 } // namespace orv

@@ -13,26 +13,9 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Platform/CThreadRole.h"
+#include "UI/AttrReaders.h"
 
 namespace orv {
-
-namespace {
-
-int32_t readInt(const CAttrMap& data, const char* name, int32_t fallback) {
-  CAttrValue* value = data.findValue(name);
-  int32_t out = fallback;
-  if (value == nullptr || !value->getInt(out))
-    return fallback;
-  return out;
-}
-
-bool readBool(const CAttrMap& data, const char* name) {
-  CAttrValue* value = data.findValue(name);
-  bool out = false;
-  return value != nullptr && value->getBool(out) && out;
-}
-
-} // namespace
 
 CParamBridge::~CParamBridge() {
   clientTarget.reset();
@@ -456,8 +439,8 @@ CError* CParamBridge::onReset(CAttrMap& data) {
     bool ok = false;
     undo = undoText.toInt(-1, &ok);
   }
-  resetValue(readInt(data, "group", 0), readInt(data, "element", 0), undo, readBool(data, "do-create-undo"),
-             readBool(data, "use-first-element"));
+  resetValue(readEventInt(data, "group", 0), readEventInt(data, "element", 0), undo,
+             readEventBool(data, "do-create-undo"), readEventBool(data, "use-first-element"));
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "Core/CLog.h"
 #include "Core/CSharedAttribute.h"
 #include "Platform/CThreadRole.h"
+#include "UI/AttrReaders.h"
 #include "UI/CParamBridge.h"
 #include "UI/IParamGroupSource.h"
 #include "UI/IUIParamOwner.h"
@@ -22,20 +23,6 @@ namespace {
 
 const char* const kParamChange = "param-change";
 const char* const kGroupChange = "group-change";
-
-int32_t readInt(const CAttrMap& data, const char* name, int32_t fallback) {
-  CAttrValue* value = data.findValue(name);
-  int32_t out = fallback;
-  if (value == nullptr || !value->getInt(out))
-    return fallback;
-  return out;
-}
-
-bool readBool(const CAttrMap& data, const char* name) {
-  CAttrValue* value = data.findValue(name);
-  bool out = false;
-  return value != nullptr && value->getBool(out) && out;
-}
 
 } // namespace
 
@@ -202,7 +189,7 @@ CError* CUIParam::onSharedValueAttr(CAttrValue& value) {
 }
 
 CError* CUIParam::onGroupChange(CAttrMap& data) {
-  const int32_t index = readInt(data, "index", -1);
+  const int32_t index = readEventInt(data, "index", -1);
   if (index == group)
     return nullptr;
   group = index;
@@ -214,15 +201,15 @@ CError* CUIParam::onGroupChange(CAttrMap& data) {
 }
 
 CError* CUIParam::onParamChange(CAttrMap& data) {
-  const int32_t changed = readInt(data, "group", 0);
+  const int32_t changed = readEventInt(data, "group", 0);
   const bool accepted = changed == CParamBridge::kWholeParam || changed == group || isUpdateOnAnyGroup ||
                         (bridge != nullptr && bridge->isSingleGroup());
   if (!accepted || handler == nullptr)
     return nullptr;
   updateActive();
-  const bool replacing = readBool(data, "is-replacing");
-  const int32_t offset = readInt(data, "element-offset", 0);
-  const int32_t count = replacing ? 0 : readInt(data, "element-count", 0);
+  const bool replacing = readEventBool(data, "is-replacing");
+  const int32_t offset = readEventInt(data, "element-offset", 0);
+  const int32_t count = replacing ? 0 : readEventInt(data, "element-count", 0);
   if (CError* error = handler->handleUIParam(this, offset, count))
     return ORV_ERROR(error, getFullName());
   return nullptr;
