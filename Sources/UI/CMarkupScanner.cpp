@@ -77,9 +77,9 @@ bool CMarkupScanner::scanTag(int32_t pos, int32_t close, CToken& out) {
   return false;
 }
 
-bool CMarkupScanner::scanImage(int32_t pos, const CString& spec, CToken& out) {
+bool CMarkupScanner::scanImage(int32_t pos, const CString& desc, CToken& out) {
   CStringArray parts;
-  spec.split(parts, ':', true, true);
+  desc.split(parts, ':', true, true);
   if (parts.isEmpty())
     return false;
   CStringArray ref;

@@ -64,7 +64,7 @@ public:
 
 private:
   bool scanTag(int32_t pos, int32_t close, CToken& out);
-  bool scanImage(int32_t pos, const CString& spec, CToken& out);
+  bool scanImage(int32_t pos, const CString& desc, CToken& out);
   void scanGlyph(int32_t pos, CToken& out) const;
   int32_t colorIndex() const noexcept { return style.color2 ? 2 : style.color1 ? 1 : 0; }
 

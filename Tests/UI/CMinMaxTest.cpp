@@ -22,12 +22,12 @@ protected:
   }
   CParamBridge* informed(const char* name, double lo, double hi, double value) {
     CParamBridge* b = bridge(name, "plugin.x");
-    CParamSpec spec;
-    spec.min = lo;
-    spec.max = hi;
-    spec.defaults = {value};
-    spec.groups = {{value}};
-    inform(b, spec);
+    CParamFixture desc;
+    desc.min = lo;
+    desc.max = hi;
+    desc.defaults = {value};
+    desc.groups = {{value}};
+    inform(b, desc);
     return b;
   }
 };
@@ -59,12 +59,12 @@ TEST_F(CMinMaxTest, TwoParametersGiveTheRangeAndAnInactiveOneZeroes) {
   EXPECT_FALSE(m->minParam->updateActive());
   EXPECT_DOUBLE_EQ(m->minValue, 0.0);
   EXPECT_DOUBLE_EQ(m->maxValue, 0.0);
-  CParamSpec spec;
-  spec.min = -100.0;
-  spec.max = 0.0;
-  spec.defaults = {-40.0};
-  spec.groups = {{-30.0}};
-  inform(lo, spec);
+  CParamFixture desc;
+  desc.min = -100.0;
+  desc.max = 0.0;
+  desc.defaults = {-40.0};
+  desc.groups = {{-30.0}};
+  inform(lo, desc);
   EXPECT_DOUBLE_EQ(m->minValue, -30.0);
   EXPECT_DOUBLE_EQ(m->maxValue, 12.0);
   EXPECT_GE(recorder->events.size(), 2u);
@@ -83,14 +83,14 @@ TEST_F(CMinMaxTest, OneEndAloneNeverMovesTheRange) {
 
 TEST_F(CMinMaxTest, ARangeParameterGivesTheDisplayedEnds) {
   CParamBridge* wet = bridge("wetgain-bridge", "plugin.wetgain");
-  CParamSpec spec;
-  spec.visualName = "Wet gain";
-  spec.singleGroup = true;
-  spec.min = -30.0;
-  spec.max = 12.0;
-  spec.defaults = {0.0};
-  spec.groups = {{0.0}};
-  inform(wet, spec);
+  CParamFixture desc;
+  desc.visualName = "Wet gain";
+  desc.singleGroup = true;
+  desc.min = -30.0;
+  desc.max = 12.0;
+  desc.defaults = {0.0};
+  desc.groups = {{0.0}};
+  inform(wet, desc);
   CMinMax* m = range("m", {});
   make(m, "ui:ui-param", "ui-param-param-min-max", {{"bridge", "ui.wetgain-bridge"}});
   EXPECT_DOUBLE_EQ(m->minValue, -30.0);

@@ -23,7 +23,7 @@ protected:
   void SetUp() override {
     CUIParamFixture::SetUp();
     delay = bridge("delay-bridge", "plugin.delay");
-    inform(delay, CParamSpec());
+    inform(delay, CParamFixture());
     line1 = control("line1", {{"bridge", "ui.delay-bridge"}, {"group-selector", "0"}});
     p = paramOf(line1);
     take();
@@ -118,7 +118,7 @@ TEST_F(CParamBridgeTest, NormalisedValuesAreClampedToTheSlotsRange) {
 }
 
 TEST_F(CParamBridgeTest, AMinimumAboveTheMaximumClampsBetweenThem) {
-  CParamSpec reversed;
+  CParamFixture reversed;
   reversed.min = 2.0;
   reversed.max = 0.0;
   inform(delay, reversed);
@@ -131,10 +131,10 @@ TEST_F(CParamBridgeTest, AMinimumAboveTheMaximumClampsBetweenThem) {
 }
 
 TEST_F(CParamBridgeTest, ASetBeyondTheGroupsEndFillsTheGapWithDefaults) {
-  CParamSpec spec;
-  spec.defaults = {0.5, 0.6, 0.7, 0.8, 0.9};
-  spec.groups = {{1.0, 1.1, 1.2}};
-  inform(delay, spec);
+  CParamFixture desc;
+  desc.defaults = {0.5, 0.6, 0.7, 0.8, 0.9};
+  desc.groups = {{1.0, 1.1, 1.2}};
+  inform(delay, desc);
   take();
   p->setPlainValue(5, -1, rec(1.5));
   EXPECT_THAT(take(), ElementsAre("change-param 1 -1 g0 s3 n3 0.8 0.9 1.5"));
@@ -180,7 +180,7 @@ TEST_F(CParamBridgeTest, ARenamedParameterUnlistensFirstAndStaysInactiveUntilInf
   EXPECT_EQ(p->getElementCount(), 0);
   p->setNormValue(0, -1, rec(0.5));
   EXPECT_THAT(take(), ElementsAre());
-  inform(delay, CParamSpec());
+  inform(delay, CParamFixture());
   EXPECT_TRUE(p->updateActive());
   EXPECT_THAT(line1->calls, testing::Contains("deactivated ui-param"));
 }
@@ -200,11 +200,11 @@ TEST_F(CParamBridgeTest, ABridgeWithoutAClientSendsNothing) {
 
 TEST_F(CParamBridgeTest, CaptionsNameTheGroupsOfParametersWithGroups) {
   CParamBridge* wet = bridge("wetgain-bridge", "plugin.wetgain");
-  CParamSpec spec;
-  spec.visualName = "Wet gain";
-  spec.singleGroup = true;
-  spec.groups = {{1.0}};
-  inform(wet, spec);
+  CParamFixture desc;
+  desc.visualName = "Wet gain";
+  desc.singleGroup = true;
+  desc.groups = {{1.0}};
+  inform(wet, desc);
   take();
   wet->beginEdit(0, 0, -1, nullptr, false);
   wet->endEdit();
@@ -227,9 +227,9 @@ protected:
     CParamBridgeTest::SetUp();
     line2 = control("line2", {{"bridge", "ui.delay-bridge"}, {"group-selector", "1"}});
     feedback = bridge("feedback-bridge", "plugin.feedback");
-    CParamSpec spec;
-    spec.visualName = "Feedback";
-    inform(feedback, spec);
+    CParamFixture desc;
+    desc.visualName = "Feedback";
+    inform(feedback, desc);
     fb = control("fb", {{"bridge", "ui.feedback-bridge"}, {"group-selector", "0"}});
     take();
   }

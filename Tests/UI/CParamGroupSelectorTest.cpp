@@ -107,14 +107,14 @@ TEST_F(CParamGroupSelectorTest, OnlyAPathThatNamesNothingLogs) {
 
 TEST_F(CParamGroupSelectorTest, WithAGroupParameterTheIndexGoesThroughIt) {
   CParamBridge* b = bridge("groupsel-bridge", "plugin.groupsel");
-  CParamSpec spec;
-  spec.visualName = "Group";
-  spec.singleGroup = true;
-  spec.min = 0.0;
-  spec.max = 7.0;
-  spec.defaults = {0.0};
-  spec.groups = {{0.0}};
-  inform(b, spec);
+  CParamFixture desc;
+  desc.visualName = "Group";
+  desc.singleGroup = true;
+  desc.min = 0.0;
+  desc.max = 7.0;
+  desc.defaults = {0.0};
+  desc.groups = {{0.0}};
+  inform(b, desc);
   CParamGroupSelector* s = selector("groupsel", "0");
   make(s, "ui:ui-param", "ui-param-group", {{"bridge", "ui.groupsel-bridge"}});
   ASSERT_TRUE(s->isUIParamActive());

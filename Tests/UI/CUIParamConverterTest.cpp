@@ -17,12 +17,12 @@ protected:
   void SetUp() override {
     CUIParamFixture::SetUp();
     b = bridge("show-bridge", "plugin.show");
-    CParamSpec spec;
-    spec.min = -2.0;
-    spec.max = 2.0;
-    spec.defaults = {0.0};
-    spec.groups = {{0.0, 0.0, 0.0, 0.0}};
-    inform(b, spec);
+    CParamFixture desc;
+    desc.min = -2.0;
+    desc.max = 2.0;
+    desc.defaults = {0.0};
+    desc.groups = {{0.0, 0.0, 0.0, 0.0}};
+    inform(b, desc);
     target = make(ui, "core:object", "list", {});
   }
   CObject* converter(const char* name, const std::vector<std::pair<std::string, std::string>>& attrs) {

@@ -32,14 +32,14 @@ protected:
                                              CAppData::kDataBlockId),
               nullptr);
     b = bridge("uicolor-palette-bridge", "plugin.modMain.uicolor-params.palette");
-    CParamSpec spec;
-    spec.visualName = "Palette";
-    spec.singleGroup = true;
-    spec.raw = true;
-    spec.min = 0.0;
-    spec.max = CAudioParamInfo::kMaxItemId;
-    spec.defaults = {0.0};
-    inform(b, spec);
+    CParamFixture desc;
+    desc.visualName = "Palette";
+    desc.singleGroup = true;
+    desc.raw = true;
+    desc.min = 0.0;
+    desc.max = CAudioParamInfo::kMaxItemId;
+    desc.defaults = {0.0};
+    inform(b, desc);
     palette = static_cast<CDynamicPalette*>(make(ui, "ui:dynamic-palette", "palette", {}));
     make(palette, "ui:dynamic-color", "knob", {{"title", "Knob"}, {"tone", "ff0000"}, {"editable-features", "t"}});
     make(palette, "ui:ui-param", "ui-param-palette", {{"bridge", "ui.uicolor-palette-bridge"}});

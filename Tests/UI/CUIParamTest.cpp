@@ -30,10 +30,10 @@ class CParamChangeTest : public CUIParamFixture, public testing::WithParamInterf
 TEST_P(CParamChangeTest, ReachesTheControlOfItsGroupOnly) {
   const CParamChangeCase& c = GetParam();
   CParamBridge* b = bridge("delay-bridge", "plugin.delay");
-  CParamSpec spec;
-  spec.singleGroup = c.singleGroup;
-  spec.groups = c.singleGroup ? std::vector<std::vector<double>>{{1.0}} : spec.groups;
-  inform(b, spec);
+  CParamFixture desc;
+  desc.singleGroup = c.singleGroup;
+  desc.groups = c.singleGroup ? std::vector<std::vector<double>>{{1.0}} : desc.groups;
+  inform(b, desc);
   CRecordingControl* line = control("line", {{"bridge", "ui.delay-bridge"},
                                              {"group-selector", "0"},
                                              {"is-update-on-any-group", c.anyGroup ? "true" : "false"}});
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, CParamChangeTest,
 
 TEST_F(CUIParamTest, AReplacingChangeReachesTheControlWithCountZero) {
   CParamBridge* b = bridge("delay-bridge", "plugin.delay");
-  inform(b, CParamSpec());
+  inform(b, CParamFixture());
   CRecordingControl* line = control("line", {{"bridge", "ui.delay-bridge"}});
   line->calls.clear();
   update(b, 0, 1, {1.2, 1.3}, true);
@@ -110,7 +110,7 @@ TEST_F(CUIParamTest, LargeLocalValuesKeepTheirDigits) {
 TEST_F(CUIParamTest, ANumericGroupSelectorFixesTheGroup) {
   make(ui, "ui:param-group-selector", "groupsel", {{"group-index", "0"}, {"interface-client", "ui.interface-client"}});
   CParamBridge* b = bridge("delay-bridge", "plugin.delay");
-  inform(b, CParamSpec());
+  inform(b, CParamFixture());
   CUIParam* p = paramOf(control("line2", {{"bridge", "ui.delay-bridge"}, {"group-selector", "1"}}));
   EXPECT_EQ(p->getGroup(), 1);
   EXPECT_EQ(p->getGroupSelector(), nullptr);
@@ -124,7 +124,7 @@ TEST_F(CUIParamTest, ASelectorsGroupChangeMovesTheParameter) {
   auto* sel = static_cast<CParamGroupSelector*>(make(
       ui, "ui:param-group-selector", "groupsel", {{"group-index", "0"}, {"interface-client", "ui.interface-client"}}));
   CParamBridge* b = bridge("delay-bridge", "plugin.delay");
-  inform(b, CParamSpec());
+  inform(b, CParamFixture());
   CRecordingControl* c = control("line", {{"bridge", "ui.delay-bridge"}, {"group-selector", "ui.groupsel"}});
   CUIParam* p = paramOf(c);
   c->calls.clear();
@@ -136,7 +136,7 @@ TEST_F(CUIParamTest, ASelectorsGroupChangeMovesTheParameter) {
 TEST_F(CUIParamTest, RebindingTellsTheControlAndHearsOnlyTheNewBridge) {
   CParamBridge* a = bridge("a-bridge", "plugin.a");
   CParamBridge* b = bridge("b-bridge", "plugin.b");
-  inform(a, CParamSpec());
+  inform(a, CParamFixture());
   CRecordingControl* c = control("line", {{"bridge", "ui.a-bridge"}});
   c->calls.clear();
   ASSERT_EQ(takeMessage(paramOf(c)->setAttrString(CString("bridge"), CString("ui.b-bridge"), true)), "");
@@ -144,7 +144,7 @@ TEST_F(CUIParamTest, RebindingTellsTheControlAndHearsOnlyTheNewBridge) {
   c->calls.clear();
   update(a, 0, 0, {1.5}, false);
   EXPECT_THAT(c->calls, ElementsAre());
-  inform(b, CParamSpec());
+  inform(b, CParamFixture());
   EXPECT_THAT(c->calls, ElementsAre("activated ui-param", "values ui-param 0 0", "values ui-param 0 0"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(CUIParamTest, AnInactiveParameterReadsZerosAndSendsNothing) {
 
 TEST_F(CUIParamTest, ReadsGoThroughTheConverter) {
   CParamBridge* b = bridge("delay-bridge", "plugin.delay");
-  inform(b, CParamSpec());
+  inform(b, CParamFixture());
   CUIParam* p = paramOf(control("line", {{"bridge", "ui.delay-bridge"}}));
   CString text;
   p->formatValue(0, text, 0);
@@ -197,9 +197,9 @@ TEST_F(CUIParamTest, ReadsGoThroughTheConverter) {
 
 TEST_F(CUIParamTest, AGroupCopyIsOneEntryNamingTheTargetAndIgnoresMissingGroups) {
   CParamBridge* b = bridge("delay-bridge", "plugin.delay");
-  CParamSpec spec;
-  spec.groups = {{1.0, 0.5}, {0.2}};
-  inform(b, spec);
+  CParamFixture desc;
+  desc.groups = {{1.0, 0.5}, {0.2}};
+  inform(b, desc);
   CUIParam* p = paramOf(control("line", {{"bridge", "ui.delay-bridge"}}));
   take();
   p->copyToGroup(1);

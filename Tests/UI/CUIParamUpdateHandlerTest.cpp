@@ -19,7 +19,7 @@ protected:
   void SetUp() override {
     CUIParamFixture::SetUp();
     delay = bridge("delay-bridge", "plugin.delay");
-    inform(delay, CParamSpec());
+    inform(delay, CParamFixture());
   }
   CSlotViewControl* view(const char* name, const std::vector<std::pair<std::string, std::string>>& attrs) {
     return static_cast<CSlotViewControl*>(make(ui, "test:slot-view", name, attrs));
@@ -76,7 +76,7 @@ TEST_F(CUIParamUpdateHandlerTest, ADeactivatedSlotIsReportedOnceAndThenSilentUnt
   EXPECT_THAT(v->calls, ElementsAre("activity 0"));
   EXPECT_TRUE(v->isDisabled());
   v->calls.clear();
-  inform(delay, CParamSpec());
+  inform(delay, CParamFixture());
   EXPECT_THAT(v->calls, ElementsAre("activity 1", "slot 0", "slot 0"));
   EXPECT_FALSE(v->isDisabled());
 }

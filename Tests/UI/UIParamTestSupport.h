@@ -227,7 +227,7 @@ public:
 };
 
 // What a test parameter looks like on the audio side.
-struct CParamSpec {
+struct CParamFixture {
   std::string visualName = "Delay";
   double min = 0.0;
   double max = 2.0;
@@ -302,27 +302,27 @@ protected:
         make(ui, "ui:param-bridge", name, {{"param", param}, {"interface-client", "ui.interface-client"}}));
   }
   // The audio side's answer to the bridge's "listen-param".
-  void inform(CParamBridge* b, const CParamSpec& spec) {
+  void inform(CParamBridge* b, const CParamFixture& desc) {
     CAudioParamInfo info;
-    info.visualName = CString(spec.visualName.c_str());
+    info.visualName = CString(desc.visualName.c_str());
     info.fullName = CString("plugin.test");
-    info.isSingleGroup = spec.singleGroup;
-    info.dataType = spec.raw ? CAudioParamFormat::kRaw : CAudioParamFormat::kFloat;
-    info.converterNames.add(CString(spec.converter.c_str()));
-    info.minValues.add(spec.min);
-    info.maxValues.add(spec.max);
+    info.isSingleGroup = desc.singleGroup;
+    info.dataType = desc.raw ? CAudioParamFormat::kRaw : CAudioParamFormat::kFloat;
+    info.converterNames.add(CString(desc.converter.c_str()));
+    info.minValues.add(desc.min);
+    info.maxValues.add(desc.max);
     CAudioParamFormat format = info.getFormat();
     info.defaultStorage.setFormat(format);
     CAudioParamChange whole;
     whole.group = CAudioParamChange::kWholeStorage;
-    whole.count = int32_t(spec.defaults.size());
+    whole.count = int32_t(desc.defaults.size());
     whole.truncate = true;
     whole.setFormat(format);
-    whole.values = spec.defaults.data();
+    whole.values = desc.defaults.data();
     CAudioParamData items;
     std::vector<double> ids;
-    if (spec.raw) {
-      for (size_t k = 0; k < spec.defaults.size(); ++k)
+    if (desc.raw) {
+      for (size_t k = 0; k < desc.defaults.size(); ++k)
         ids.push_back(items.addEmptyRaw());
       whole.values = ids.data();
       whole.items = &items;
@@ -330,8 +330,8 @@ protected:
     CParamInterfaceMessage m(CParamInterfaceMessage::kUpdateParamInfo);
     m.addInt(b->getListenerId()).addFlag(true).addRecord(info).addFlag(true).addRecord(whole);
     deliver(m);
-    for (size_t g = 0; !spec.raw && g < spec.groups.size(); ++g)
-      update(b, int32_t(g), 0, spec.groups[g], true);
+    for (size_t g = 0; !desc.raw && g < desc.groups.size(); ++g)
+      update(b, int32_t(g), 0, desc.groups[g], true);
   }
   // "update-param" for group g from element start.
   void update(CParamBridge* b, int32_t g, int32_t start, const std::vector<double>& values, bool truncate) {
