@@ -2,16 +2,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace orv::plat {
+
+class CNativeWindow;
+class INativeWindowSink;
 
 // The desktop the editor's windows live on: the pointer, the modifier keys,
 // the backing factor (device pixels per point), the screens and the cursor.
 // Positions are global screen points, top-left origin: X pixels divided by
 // the backing factor. Two backends: the X server's (CXcbDisplay, one
 // connection per process) and a headless one whose values tests set
-// (CHeadlessDisplay, the default). Main thread only.
+// (CHeadlessDisplay, the default). It makes the native windows of its
+// backend. Main thread only.
 class CDisplay {
 public:
   // Pointer buttons held, as bits of CPointerState::buttons.
@@ -56,7 +62,42 @@ public:
     bool isMain = false;
   };
 
+  // The kinds of native window: the editor's child in the host's window,
+  // and the top-level kinds of the interface's own windows.
+  enum class EWindowKind : uint8_t {
+    Embedded,
+    // Override-redirect, raised when mapped, never takes the input focus.
+    Popup,
+    Helper,
+    // Managed and transient for the opener's top-level.
+    Modal,
+    Utility,
+  };
+
+  // A top-level window to make.
+  struct CWindowParams {
+    EWindowKind kind = EWindowKind::Utility;
+    // Screen points.
+    CFrame frame;
+    // WM_NAME of the managed kinds.
+    std::string title;
+    // The top-level the window belongs to (CNativeWindow::topLevelId of its
+    // opener); 0 for none.
+    uint64_t transientFor = 0;
+  };
+
   virtual ~CDisplay() = default;
+
+  // The editor's window: a child at (0, 0) of the host's window parentId,
+  // frame.width x frame.height points (frame.x and .y are not used). Null
+  // with the reason in error when it cannot be made (no display, a parent
+  // that does not exist, an unsupported visual). The sink (not owned, may
+  // be null) hears of its input until detachSink or its destruction.
+  virtual std::unique_ptr<CNativeWindow> createEmbeddedWindow(uint64_t parentId, const CFrame& frame,
+                                                              INativeWindowSink* sink, std::string& error) = 0;
+  // A top-level window of params.kind (not Embedded), unmapped.
+  virtual std::unique_ptr<CNativeWindow> createTopLevelWindow(const CWindowParams& params, INativeWindowSink* sink,
+                                                              std::string& error) = 0;
 
   // The pointer's position and the buttons and modifiers held now. False
   // when the display cannot be read; the state is then left as it was.

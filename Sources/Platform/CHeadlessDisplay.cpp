@@ -66,6 +66,9 @@ void CHeadlessDisplay::reset() {
   mCursorShows = 0;
   mCursorHidden = false;
   mUnreadable = false;
+  mDestroyedHosts.clear();
+  mHostTopLevels.clear();
+  mWindowsMade = 0;
 }
 
 } // namespace orv::plat

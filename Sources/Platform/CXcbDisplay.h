@@ -48,6 +48,10 @@ public:
   void hideCursor() override;
   void showCursor() override;
   bool isCursorHidden() const noexcept override { return mCursorHidden; }
+  std::unique_ptr<CNativeWindow> createEmbeddedWindow(uint64_t parentId, const CFrame& frame, INativeWindowSink* sink,
+                                                      std::string& error) override;
+  std::unique_ptr<CNativeWindow> createTopLevelWindow(const CWindowParams& params, INativeWindowSink* sink,
+                                                      std::string& error) override;
 
   // The connection, opened when there is none; null when the display
   // cannot be opened.

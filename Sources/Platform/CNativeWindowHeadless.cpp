@@ -1,0 +1,247 @@
+#include "Platform/CNativeWindowHeadless.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/CHeadlessDisplay.h"
+
+namespace orv::plat {
+
+namespace {
+
+bool isValidFrame(const CDisplay::CFrame& frame) noexcept {
+  const double limit = 1e6;
+  return frame.width >= 0.0 && frame.height >= 0.0 && frame.width < limit && frame.height < limit &&
+         frame.x > -limit && frame.x < limit && frame.y > -limit && frame.y < limit;
+}
+
+} // namespace
+
+// The headless display's windows live here, beside their class.
+std::unique_ptr<CNativeWindow> CHeadlessDisplay::createEmbeddedWindow(uint64_t parentId, const CFrame& frame,
+                                                                      INativeWindowSink* sink, std::string& error) {
+  if (parentId == 0 || std::find(mDestroyedHosts.begin(), mDestroyedHosts.end(), parentId) != mDestroyedHosts.end()) {
+    error = "The host's window " + std::to_string(parentId) + " does not exist (BadWindow)";
+    return nullptr;
+  }
+  if (!isValidFrame(frame)) {
+    error = "Invalid window size";
+    return nullptr;
+  }
+  CWindowParams params;
+  params.kind = EWindowKind::Embedded;
+  params.frame = frame;
+  ++mWindowsMade;
+  return std::make_unique<CNativeWindowHeadless>(*this, EWindowKind::Embedded, mNextId++, parentId, params, sink);
+}
+
+std::unique_ptr<CNativeWindow> CHeadlessDisplay::createTopLevelWindow(const CWindowParams& params,
+                                                                      INativeWindowSink* sink, std::string& error) {
+  if (params.kind == EWindowKind::Embedded) {
+    error = "An embedded window needs its host's window";
+    return nullptr;
+  }
+  if (!isValidFrame(params.frame)) {
+    error = "Invalid window size";
+    return nullptr;
+  }
+  ++mWindowsMade;
+  return std::make_unique<CNativeWindowHeadless>(*this, params.kind, mNextId++, 0, params, sink);
+}
+
+void CHeadlessDisplay::changeBackingFactor(double factor) {
+  mBackingFactor = factor;
+  const std::vector<CNativeWindowHeadless*> windows = mWindows;
+  for (CNativeWindowHeadless* w : windows)
+    if (std::find(mWindows.begin(), mWindows.end(), w) != mWindows.end())
+      w->setBackingFactor(factor);
+}
+
+void CHeadlessDisplay::destroyHostWindow(uint64_t parentId) {
+  if (std::find(mDestroyedHosts.begin(), mDestroyedHosts.end(), parentId) == mDestroyedHosts.end())
+    mDestroyedHosts.push_back(parentId);
+  const std::vector<CNativeWindowHeadless*> windows = mWindows;
+  for (CNativeWindowHeadless* w : windows)
+    if (std::find(mWindows.begin(), mWindows.end(), w) != mWindows.end() && w->isEmbedded() &&
+        w->parentId() == parentId)
+      w->injectDestroyed();
+}
+
+void CHeadlessDisplay::setHostTopLevel(uint64_t parentId, uint64_t topLevel) {
+  for (auto& entry : mHostTopLevels)
+    if (entry.first == parentId) {
+      entry.second = topLevel;
+      return;
+    }
+  mHostTopLevels.emplace_back(parentId, topLevel);
+}
+
+uint64_t CHeadlessDisplay::hostTopLevel(uint64_t parentId) const {
+  for (const auto& entry : mHostTopLevels)
+    if (entry.first == parentId)
+      return entry.second;
+  return parentId;
+}
+
+CNativeWindowHeadless* CHeadlessDisplay::window(uint64_t id) const noexcept {
+  for (CNativeWindowHeadless* w : mWindows)
+    if (w->nativeId() == id)
+      return w;
+  return nullptr;
+}
+
+void CHeadlessDisplay::windowMade(CNativeWindowHeadless& window) {
+  mWindows.push_back(&window);
+}
+
+void CHeadlessDisplay::windowMapped(CNativeWindowHeadless& window, bool raise) {
+  if (window.isEmbedded())
+    return;
+  const uint64_t id = window.nativeId();
+  const auto it = std::find(mStacking.begin(), mStacking.end(), id);
+  if (it == mStacking.end())
+    mStacking.push_back(id);
+  else if (raise)
+    windowRaised(window);
+}
+
+void CHeadlessDisplay::windowRaised(CNativeWindowHeadless& window) {
+  const auto it = std::find(mStacking.begin(), mStacking.end(), window.nativeId());
+  if (it == mStacking.end())
+    return;
+  mStacking.erase(it);
+  mStacking.push_back(window.nativeId());
+}
+
+void CHeadlessDisplay::windowUnmapped(CNativeWindowHeadless& window) {
+  mStacking.erase(std::remove(mStacking.begin(), mStacking.end(), window.nativeId()), mStacking.end());
+}
+
+void CHeadlessDisplay::windowFocused(CNativeWindowHeadless& window, bool focused) {
+  if (focused)
+    mFocus = window.nativeId();
+  else if (mFocus == window.nativeId())
+    mFocus = 0;
+}
+
+void CHeadlessDisplay::windowGone(CNativeWindowHeadless& window) {
+  windowUnmapped(window);
+  windowFocused(window, false);
+  mWindows.erase(std::remove(mWindows.begin(), mWindows.end(), &window), mWindows.end());
+}
+
+CNativeWindowHeadless::CNativeWindowHeadless(CHeadlessDisplay& display, EKind kind, uint64_t id, uint64_t parentId,
+                                             const CDisplay::CWindowParams& params, INativeWindowSink* sink)
+    : CNativeWindow(kind, parentId, params.frame, display.backingFactor(), sink), mDisplay(display),
+      mTitle(params.title), mId(id), mTransientFor(params.transientFor),
+      mHostTopLevel(kind == EKind::Embedded ? display.hostTopLevel(parentId) : id) {
+  mFrames.push_back(frame());
+  resizeFramebuffer();
+  mDisplay.windowMade(*this);
+}
+
+CNativeWindowHeadless::~CNativeWindowHeadless() {
+  mDisplay.windowGone(*this);
+}
+
+bool CNativeWindowHeadless::setFrame(const CDisplay::CFrame& frame) {
+  if (!isValidFrame(frame))
+    return false;
+  CDisplay::CFrame stored = frame;
+  if (isEmbedded()) {
+    stored.x = 0.0;
+    stored.y = 0.0;
+  }
+  storeFrame(stored);
+  mFrames.push_back(stored);
+  mMoved = false;
+  resizeFramebuffer();
+  return true;
+}
+
+void CNativeWindowHeadless::map() {
+  if (isDestroyed())
+    return;
+  storeMapped(true);
+  mDisplay.windowMapped(*this, isOverrideRedirect());
+}
+
+void CNativeWindowHeadless::raise() {
+  if (isDestroyed())
+    return;
+  ++mRaises;
+  mDisplay.windowRaised(*this);
+}
+
+void CNativeWindowHeadless::unmap() {
+  storeMapped(false);
+  mDisplay.windowUnmapped(*this);
+}
+
+bool CNativeWindowHeadless::actualPosition(double& x, double& y) {
+  if (isDestroyed())
+    return false;
+  x = mMoved ? mActualX : frame().x;
+  y = mMoved ? mActualY : frame().y;
+  return true;
+}
+
+void CNativeWindowHeadless::setActualPosition(double x, double y) noexcept {
+  mActualX = x;
+  mActualY = y;
+  mMoved = true;
+}
+
+void CNativeWindowHeadless::takeFocus() {
+  if (isDestroyed())
+    return;
+  storeFocused(true);
+  mDisplay.windowFocused(*this, true);
+}
+
+void CNativeWindowHeadless::releaseFocus() {
+  storeFocused(false);
+  mDisplay.windowFocused(*this, false);
+}
+
+bool CNativeWindowHeadless::hasFocus() const noexcept {
+  return mDisplay.focusWindow() == mId;
+}
+
+bool CNativeWindowHeadless::present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                                    const CPixelRect& area) {
+  const int32_t w = pixelWidth();
+  const int32_t h = pixelHeight();
+  if (pixels == nullptr || area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 ||
+      area.x > width - area.width || area.y > height - area.height || area.x > w - area.width ||
+      area.y > h - area.height || pitch < width * 4)
+    return false;
+  for (int32_t row = area.y; row < area.y + area.height; ++row) {
+    const uint8_t* src = pixels + size_t(row) * size_t(pitch) + size_t(area.x) * 4;
+    uint8_t* dst = mFramebuffer.data() + (size_t(row) * size_t(w) + size_t(area.x)) * 4;
+    for (int32_t i = 0; i < area.width; ++i, src += 4, dst += 4) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+      dst[3] = src[3];
+    }
+  }
+  ++mPresents;
+  return true;
+}
+
+void CNativeWindowHeadless::setBackingFactor(double factor) {
+  deliverScale(factor);
+}
+
+void CNativeWindowHeadless::pixelSizeChanged() {
+  resizeFramebuffer();
+}
+
+void CNativeWindowHeadless::resizeFramebuffer() {
+  const int32_t w = std::max(pixelWidth(), 0);
+  const int32_t h = std::max(pixelHeight(), 0);
+  mFramebuffer.assign(size_t(w) * size_t(h) * 4, 0);
+}
+
+} // namespace orv::plat
