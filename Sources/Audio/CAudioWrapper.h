@@ -220,6 +220,8 @@ public:
   static double getUIScale();
   int32_t getEditorWidth() const noexcept { return editorWidth; }
   int32_t getEditorHeight() const noexcept { return editorHeight; }
+  // The project's "use-window-resizing": whether the host may resize the editor.
+  bool isEditorResizable() const noexcept { return useWindowResizing; }
 
   // --- host information
 

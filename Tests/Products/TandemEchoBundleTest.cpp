@@ -24,6 +24,7 @@
 #include "Support/TestCommands.h"
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -169,7 +170,13 @@ TEST_F(TandemEchoBundleTest, OneObjectIsComponentProcessorControllerAndUnitInfo)
   EXPECT_EQ(units->hasProgramPitchNames(999, 0), kResultFalse);
   units->release();
 
-  EXPECT_EQ(plugin->controller->createView(ViewType::kEditor), nullptr);
+  // The editor view, for X11 windows only; the name is compared exactly.
+  IPlugView* view = plugin->controller->createView(ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+  EXPECT_EQ(view->isPlatformTypeSupported("NSView"), kResultFalse);
+  EXPECT_EQ(view->release(), 0u);
+  EXPECT_EQ(plugin->controller->createView("Editor"), nullptr);
   // A second initialize is refused.
   EXPECT_EQ(plugin->component->initialize(static_cast<IHostApplication*>(&host)), kResultFalse);
   IProcessContextRequirements* requirements = nullptr;

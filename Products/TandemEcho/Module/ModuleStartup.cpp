@@ -6,6 +6,9 @@
 #include "Audio/VST/CAudioWrapperVST3.h"
 #include "Core/CApplication.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Platform/CDisplay.h"
+#include "Platform/CXcbDisplay.h"
+#include "TandemEcho/CAudioWrapperVST3Editor.h"
 #include "TandemEcho/CEchoTail.h"
 #include "TandemEcho/CreatorTables.h"
 #include "TandemEcho/ProductIdentity.h"
@@ -28,6 +31,10 @@ public:
     (void)CAudioVizSlotManager::getShared();
     CAudioWrapper::setProductHooks(&onAudioWrapperCreate, &onAudioWrapperDestroy);
     vst::CAudioWrapperVST3::setTailHook(&CEchoTail::seconds);
+    // In a host the editor lives on the X server (the connection opens when
+    // an editor needs it).
+    CAudioWrapperVST3Editor::registerFactory();
+    plat::CDisplay::setCurrent(&plat::CXcbDisplay::instance());
     CApplication::startModule(getProductIdentity(), getCreatorTables(), EmbeddedResourceTable);
   }
 };

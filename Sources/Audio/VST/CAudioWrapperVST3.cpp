@@ -203,9 +203,17 @@ void CAudioWrapperVST3::onLatencyChanged() noexcept {
   plat::CMainLoop::instance().raisePending();
 }
 
-IPlugView* PLUGIN_API CAudioWrapperVST3::createView(FIDString) {
+void CAudioWrapperVST3::setEditorFactory(CEditorFactory factory) noexcept {
+  editorFactory = factory;
+}
+
+IPlugView* PLUGIN_API CAudioWrapperVST3::createView(FIDString name) {
   mainThreadTurn();
-  return nullptr;
+  if (name == nullptr || std::strcmp(name, Steinberg::Vst::ViewType::kEditor) != 0 || editorFactory == nullptr ||
+      !isWrapperInitialised)
+    return nullptr;
+  initEditorSize();
+  return editorFactory(*this);
 }
 
 // --- parameters

@@ -49,6 +49,11 @@ public:
   // when they never do, reported as kInfiniteTail.
   using CTailHook = double (*)(CAudioWrapper& wrapper);
   static void setTailHook(CTailHook hook) noexcept;
+  // Makes the editor view of an instance (one reference), or null. The
+  // editor's classes lie above this layer, so the product registers the
+  // factory at start-up; without one createView answers null.
+  using CEditorFactory = Steinberg::IPlugView* (*)(CAudioWrapperVST3& wrapper);
+  static void setEditorFactory(CEditorFactory factory) noexcept;
 
   // The factory's create function: a new instance with one reference, as
   // its IAudioProcessor. The context is not used.
@@ -94,6 +99,8 @@ public:
   // block since it started) it is applied at once, as a state is.
   ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
   tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
+  // "editor" (exactly): the registered factory's view, sized by the
+  // editor size refreshed first; any other name, or no factory, gives null.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
   // IUnitInfo
@@ -177,6 +184,7 @@ private:
   CAudioWrapperVST3Parameter* findParameter(int32_t hostIndex) const noexcept;
 
   static inline CTailHook tailHook = nullptr;
+  static inline CEditorFactory editorFactory = nullptr;
 
   int32 programListId = 0;
   CAudioWrapperVST3ProgramParameter* programParameter = nullptr;

@@ -1,0 +1,363 @@
+#include "TandemEcho/CAudioWrapperVST3Editor.h"
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Audio/VST/CAudioWrapperVST3.h"
+#include "Core/CApplication.h"
+#include "Core/CAttrMap.h"
+#include "Core/CError.h"
+#include "Core/CLog.h"
+#include "Core/CObject.h"
+#include "Core/CString.h"
+#include "Core/CSystem.h"
+#include "Platform/CDisplay.h"
+#include "Platform/CRunLoopBackend.h"
+#include "Platform/CXcbDisplay.h"
+#include "UI/CKeyFocus.h"
+#include "UI/CWindowRenderer.h"
+
+namespace orv {
+
+using namespace Steinberg;
+
+namespace {
+
+// The SDK's virtual key codes (pluginterfaces/base/keycodes.h, which the
+// SDK subset lacks) and its modifier bits.
+enum : int16 {
+  kVKeyBack = 1,
+  kVKeyTab = 2,
+  kVKeyReturn = 4,
+  kVKeyEscape = 6,
+  kVKeyEnd = 9,
+  kVKeyHome = 10,
+  kVKeyLeft = 11,
+  kVKeyUp = 12,
+  kVKeyRight = 13,
+  kVKeyDown = 14,
+  kVKeyPageUp = 15,
+  kVKeyPageDown = 16,
+  kVKeyEnter = 19,
+  kVKeyDelete = 22,
+};
+enum : int16 {
+  kModShift = 1 << 0,
+  kModAlternate = 1 << 1,
+  kModCommand = 1 << 2,
+  kModControl = 1 << 3,
+};
+
+// One host run loop at a time drives the main loop; every attached editor
+// hands its frame's in.
+plat::CRunLoopBackend& hostLoop() {
+  static plat::CRunLoopBackend backend;
+  return backend;
+}
+
+plat::CXcbDisplay* xDisplay() {
+  return dynamic_cast<plat::CXcbDisplay*>(&plat::CDisplay::current());
+}
+
+const char* xErrorName(uint8_t code) {
+  switch (code) {
+  case 3:
+    return "BadWindow";
+  case 9:
+    return "BadDrawable";
+  case 8:
+    return "BadMatch";
+  default:
+    return "X error";
+  }
+}
+
+int32 roundHalfAway(double v) {
+  return int32(v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
+} // namespace
+
+void CAudioWrapperVST3Editor::registerFactory() noexcept {
+  vst::CAudioWrapperVST3::setEditorFactory(&CAudioWrapperVST3Editor::create);
+}
+
+IPlugView* CAudioWrapperVST3Editor::create(vst::CAudioWrapperVST3& wrapper) {
+  // The backing factor of the display the view will attach to; an X
+  // display is opened for it (1 when it cannot be).
+  double factor = 1.0;
+  if (plat::CXcbDisplay* x = xDisplay()) {
+    if (x->connection() != nullptr)
+      factor = x->backingFactor();
+  } else {
+    factor = plat::CDisplay::current().backingFactor();
+  }
+  if (!std::isfinite(factor) || factor < plat::CDisplay::kMinBackingFactor)
+    factor = plat::CDisplay::kMinBackingFactor;
+  ViewRect rect(0, 0, roundHalfAway(wrapper.getEditorWidth() * factor),
+                roundHalfAway(wrapper.getEditorHeight() * factor));
+  auto* editor = new CAudioWrapperVST3Editor(wrapper, rect);
+  editor->backingFactor = factor;
+  return editor;
+}
+
+CAudioWrapperVST3Editor::CAudioWrapperVST3Editor(vst::CAudioWrapperVST3& wrapper, const ViewRect& rect)
+    : EditorView(static_cast<Vst::EditController*>(&wrapper), const_cast<ViewRect*>(&rect)), wrapper(wrapper),
+      instanceRoot(wrapper.getRootObject()), visualScale(CAudioWrapper::getUIScale()) {}
+
+CAudioWrapperVST3Editor::~CAudioWrapperVST3Editor() {
+  if (interfaceRoot != nullptr || runLoop != nullptr)
+    removed();
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::queryInterface(const TUID iid, void** obj) {
+  if (FUnknownPrivate::iidEqual(iid, IPlugViewContentScaleSupport::iid)) {
+    addRef();
+    *obj = static_cast<IPlugViewContentScaleSupport*>(this);
+    return kResultOk;
+  }
+  return EditorView::queryInterface(iid, obj);
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::isPlatformTypeSupported(FIDString type) {
+  return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::attached(void* parent, FIDString type) {
+  if (interfaceRoot != nullptr || runLoop != nullptr || isPlatformTypeSupported(type) != kResultTrue)
+    return kResultFalse;
+  // The run loop first: the data set makes timers while it loads.
+  runLoop = hostLoop().attach(plugFrame);
+  if (runLoop == nullptr) {
+    log("The host offers no run loop");
+    return kResultFalse;
+  }
+  if (!readHostWindow(reinterpret_cast<uintptr_t>(parent)) || !buildInterface()) {
+    hostLoop().detach(runLoop);
+    runLoop = nullptr;
+    return kResultFalse;
+  }
+  // The SDK records the parent.
+  return EditorView::attached(parent, type);
+}
+
+bool CAudioWrapperVST3Editor::readHostWindow(uintptr_t id) {
+  hostWindow = CHostWindow{};
+  hostWindow.windowId = uint32_t(id);
+  plat::CXcbDisplay* x = xDisplay();
+  if (x == nullptr) {
+    hostWindow.headless = true;
+    hostWindow.width = rect.getWidth();
+    hostWindow.height = rect.getHeight();
+    return true;
+  }
+  const int32_t errorsBefore = x->errorCount();
+  xcb_connection_t* c = x->connection();
+  if (c == nullptr) {
+    // The display reports a failed open once; every failed attach says so.
+    if (x->errorCount() == errorsBefore)
+      log("Cannot open the X display");
+    return false;
+  }
+  if (id == 0 || id > 0xFFFFFFFFu) {
+    char line[96];
+    std::snprintf(line, sizeof line, "The host window 0x%llx is no X window id", static_cast<unsigned long long>(id));
+    log(line);
+    return false;
+  }
+  // A window the server does not know answers BadWindow here.
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(id)), &error);
+  xcb_get_geometry_reply_t* geometry =
+      attributes != nullptr ? xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(id)), &error) : nullptr;
+  std::free(attributes);
+  const bool alive = x->afterReply();
+  if (geometry == nullptr || !alive) {
+    char line[128];
+    if (error != nullptr)
+      std::snprintf(line, sizeof line, "X error %u (%s) for the host window 0x%x", unsigned(error->error_code),
+                    xErrorName(error->error_code), unsigned(id));
+    else
+      std::snprintf(line, sizeof line, "The X server gave no answer for the host window 0x%x", unsigned(id));
+    log(line);
+    std::free(error);
+    std::free(geometry);
+    return false;
+  }
+  hostWindow.x = geometry->x;
+  hostWindow.y = geometry->y;
+  hostWindow.width = geometry->width;
+  hostWindow.height = geometry->height;
+  std::free(geometry);
+  return true;
+}
+
+bool CAudioWrapperVST3Editor::buildInterface() {
+  CApplication* application = CApplication::get();
+  CObject* root = nullptr;
+  CError* error = application != nullptr
+                      ? application->initRootObject(root, CString())
+                      : ORV_ERROR(nullptr, CString(),
+                                  "@orvstr_CAudioWrapperVST3Editor_attached_NoApp No application is running.");
+  if (error != nullptr) {
+    CSystem::showErrorMessage(ORV_ERROR(error, CString("Application Message")));
+    return false;
+  }
+  interfaceRoot = root;
+  // An attribute that cannot be set is logged; the editor opens all the same.
+  logAndRelease(root->setAttrInt(CString("IsVST3"), 1, true));
+  logAndRelease(root->setAttrPtr(CString("BaseConnectorRootPtr"), instanceRoot, true));
+  logAndRelease(root->setAttrPtr(CString("ParentWindow"), &hostWindow, true));
+  logAndRelease(root->setAttrDouble(CString("VisualScale"), visualScale, true));
+  logAndRelease(root->setAttrString(CString("plugin-tech"), CString("VST3 PlugIn Technology by Steinberg"), true));
+  if (CError* loadError = root->loadXMLData(CString(kDataSetName), false)) {
+    CSystem::showErrorMessage(ORV_ERROR(loadError, CString("Application Message")));
+    destroyInterface();
+    return false;
+  }
+  windowRenderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString(kRendererPath)));
+  if (windowRenderer == nullptr) {
+    destroyInterface();
+    return false;
+  }
+  return true;
+}
+
+void CAudioWrapperVST3Editor::destroyInterface() {
+  CObject* root = interfaceRoot;
+  interfaceRoot = nullptr;
+  windowRenderer = nullptr;
+  if (root != nullptr)
+    root->destroy();
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::removed() {
+  const bool wasAttached = interfaceRoot != nullptr;
+  destroyInterface();
+  // Our windows are gone at the server before the host destroys its own.
+  if (wasAttached && !hostWindow.headless) {
+    if (plat::CXcbDisplay* x = xDisplay()) {
+      if (x->isConnected()) {
+        xcb_connection_t* c = x->connection();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        x->afterReply();
+      }
+    }
+  }
+  hostWindow = CHostWindow{};
+  if (runLoop != nullptr) {
+    hostLoop().detach(runLoop);
+    runLoop = nullptr;
+  }
+  return wasAttached ? EditorView::removed() : kResultOk;
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::onWheel(float) {
+  return kResultTrue;
+}
+
+CObject* CAudioWrapperVST3Editor::focusWindow() const {
+  if (interfaceRoot == nullptr)
+    return nullptr;
+  CObject* window = CKeyFocus::instance().getWindow();
+  return window != nullptr && window->getRoot() == interfaceRoot ? window : nullptr;
+}
+
+int32_t CAudioWrapperVST3Editor::keyCodeOf(char16 key, int16 virtualKey) noexcept {
+  switch (virtualKey) {
+  case kVKeyEscape:
+    return 0xE001;
+  case kVKeyDelete:
+    return 0xE003;
+  case kVKeyBack:
+    return 0xE004;
+  case kVKeyTab:
+    return 0xE005;
+  case kVKeyReturn:
+  case kVKeyEnter:
+    return 0xE006;
+  case kVKeyHome:
+    return 0xE007;
+  case kVKeyEnd:
+    return 0xE008;
+  case kVKeyPageUp:
+    return 0xE009;
+  case kVKeyPageDown:
+    return 0xE00A;
+  case kVKeyLeft:
+    return 0xE00B;
+  case kVKeyRight:
+    return 0xE00C;
+  case kVKeyUp:
+    return 0xE00D;
+  case kVKeyDown:
+    return 0xE00E;
+  default:
+    break;
+  }
+  // Characters outside the surrogates only.
+  if (key == 0 || (key >= 0xD800 && key <= 0xDFFF))
+    return 0;
+  return int32_t(key);
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
+  CObject* window = focusWindow();
+  if (window == nullptr)
+    return kResultFalse;
+  const int32_t code = keyCodeOf(key, keyCode);
+  if (code == 0)
+    return kResultTrue;
+  CAttrMap data;
+  data.setFromString(CString("keycode"), CString::fromInt(code));
+  if ((modifiers & kModShift) != 0)
+    data.setFromString(CString("is-shift"), CString("1"));
+  if ((modifiers & kModControl) != 0)
+    data.setFromString(CString("is-ctrl"), CString("1"));
+  if ((modifiers & (kModAlternate | kModCommand)) != 0)
+    data.setFromString(CString("is-alt"), CString("1"));
+  logAndRelease(window->runEvent(CString("key-press"), data));
+  return kResultTrue;
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::onKeyUp(char16, int16, int16) {
+  return focusWindow() != nullptr ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::onSize(ViewRect* newSize) {
+  if (newSize == nullptr)
+    return kInvalidArgument;
+  // The instance keeps the size in its own units.
+  wrapper.setEditorSize(roundHalfAway(newSize->getWidth() / backingFactor),
+                        roundHalfAway(newSize->getHeight() / backingFactor));
+  return EditorView::onSize(newSize);
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::canResize() {
+  return wrapper.isEditorResizable() ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::checkSizeConstraint(ViewRect* r) {
+  int32_t minWidth = 0;
+  int32_t minHeight = 0;
+  if (r == nullptr || !wrapper.getMinEditorSize(minWidth, minHeight))
+    return kResultFalse;
+  minWidth = roundHalfAway(minWidth * backingFactor);
+  minHeight = roundHalfAway(minHeight * backingFactor);
+  if (r->right - r->left < minWidth)
+    r->right = r->left + minWidth;
+  if (r->bottom - r->top < minHeight)
+    r->bottom = r->top + minHeight;
+  return kResultOk;
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::setContentScaleFactor(ScaleFactor) {
+  return kResultFalse;
+}
+
+} // namespace orv

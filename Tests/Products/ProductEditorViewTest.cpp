@@ -1,0 +1,343 @@
+// The editor view on a VST3 instance in-process, with the headless display:
+// what createView answers, how attached builds the interface root on the
+// host's run loop and what it leaves behind when it fails, removed, sizes in
+// pixels, keys, and the host's habits (frames dropped early, twenty rounds).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/CAppDataLocal.h"
+#include "Core/CAttrValue.h"
+#include "Core/CObject.h"
+#include "Platform/CHeadlessDisplay.h"
+#include "Platform/CMainLoop.h"
+#include "Products/EditorViewTestSupport.h"
+#include "UI/CKeyFocus.h"
+#include "UI/CWindowRenderer.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+namespace orv {
+namespace {
+
+using namespace Steinberg;
+using test::CInterfaceDataOverride;
+using test::interfaceDataSet;
+
+class ProductEditorViewTest : public test::CEditorViewFixture {};
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+TEST_F(ProductEditorViewTest, CreateViewAnswersToEditorOnly) {
+  struct Case {
+    const char* name;
+    bool made;
+  };
+  for (const Case& c : {Case{"editor", true}, Case{"Editor", false}, Case{"editor ", false}, Case{"", false},
+                        Case{nullptr, false}}) {
+    IPlugView* view = controller->createView(c.name);
+    EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "null");
+    if (view != nullptr)
+      EXPECT_EQ(view->release(), 0u);
+  }
+}
+
+TEST_F(ProductEditorViewTest, OnlyTheX11EmbedWindowTypeIsSupported) {
+  IPlugView* view = makeView();
+  struct Case {
+    const char* type;
+    tresult result;
+  };
+  for (const Case& c : {Case{kPlatformTypeX11EmbedWindowID, kResultTrue}, Case{"NSView", kResultFalse},
+                        Case{"HWND", kResultFalse}, Case{"x11embedwindowid", kResultFalse}, Case{"", kResultFalse},
+                        Case{nullptr, kResultFalse}})
+    EXPECT_EQ(view->isPlatformTypeSupported(c.type), c.result) << (c.type != nullptr ? c.type : "null");
+  // Another type is refused by attached as well, leaving nothing.
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  view->setFrame(&frame);
+  EXPECT_EQ(view->attached(parent, "NSView"), kResultFalse);
+  EXPECT_EQ(editorOf(view)->getInterfaceRoot(), nullptr);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(ProductEditorViewTest, AttachedBuildsTheInterfaceRootOnTheHostsRunLoop) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  IPlugView* view = makeView();
+  CAudioWrapperVST3Editor* editor = editorOf(view);
+  ASSERT_EQ(view->setFrame(&frame), kResultTrue);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+
+  CObject* root = editor->getInterfaceRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->getAttrInt("IsVST3"), 1);
+  void* pointer = nullptr;
+  ASSERT_NE(root->getAttributes().findValue("BaseConnectorRootPtr"), nullptr);
+  EXPECT_TRUE(root->getAttributes().findValue("BaseConnectorRootPtr")->getPointer(pointer));
+  EXPECT_EQ(pointer, wrapper->getRootObject());
+  ASSERT_NE(root->getAttributes().findValue("ParentWindow"), nullptr);
+  EXPECT_TRUE(root->getAttributes().findValue("ParentWindow")->getPointer(pointer));
+  ASSERT_EQ(pointer, editor->getHostWindow());
+  const auto* host = static_cast<const CAudioWrapperVST3Editor::CHostWindow*>(pointer);
+  EXPECT_EQ(host->windowId, 0x2a00001u);
+  EXPECT_TRUE(host->headless);
+  EXPECT_EQ(root->getAttrDouble("VisualScale"), 1.0);
+  EXPECT_EQ(std::string(root->getAttrString("plugin-tech").narrowData()), "VST3 PlugIn Technology by Steinberg");
+
+  // The main window's renderer, whose timers run on the host's loop.
+  EXPECT_EQ(editor->getWindowRenderer(), root->findObject(CString("ui.main-window.window-renderer")));
+  ASSERT_NE(editor->getWindowRenderer(), nullptr);
+  EXPECT_FALSE(runLoop.timers.empty());
+  EXPECT_EQ(plat::CMainLoop::instance().backend() != nullptr, true);
+
+  // Attached again while attached: refused, the tree stays.
+  EXPECT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultFalse);
+  EXPECT_EQ(editor->getInterfaceRoot(), root);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(editor->getInterfaceRoot(), nullptr);
+  EXPECT_EQ(editor->getWindowRenderer(), nullptr);
+  EXPECT_EQ(editor->getHostWindow(), nullptr);
+  // Nothing of ours stays registered with the host.
+  EXPECT_TRUE(runLoop.timers.empty());
+  EXPECT_TRUE(runLoop.events.empty());
+  EXPECT_EQ(plat::CMainLoop::instance().backend(), nullptr);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(ProductEditorViewTest, AttachRemoveAttachBuildsASecondRoot) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  IPlugView* view = makeView();
+  CAudioWrapperVST3Editor* editor = editorOf(view);
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  // A mark on the first tree that a second one does not have.
+  ASSERT_EQ(editor->getInterfaceRoot()->setAttrInt(CString("first-tree"), 1, true), nullptr);
+  EXPECT_EQ(view->removed(), kResultOk);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  ASSERT_NE(editor->getInterfaceRoot(), nullptr);
+  EXPECT_EQ(editor->getInterfaceRoot()->getAttributes().findValue("first-tree"), nullptr);
+  EXPECT_NE(editor->getWindowRenderer(), nullptr);
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(ProductEditorViewTest, AFailedAttachLeavesNoTreeAndNothingRegistered) {
+  test::CFakeRunLoop unused;
+  test::CHostFrame bareFrame(nullptr);
+  const std::string broken("not a data set");
+  struct Case {
+    const char* what;
+    const std::string* data; // null: the test's data set without the main window
+    IPlugFrame* frame;
+    const char* logged; // null: nothing is logged
+  };
+  const std::string noRenderer = interfaceDataSet(false);
+  for (const Case& c : {Case{"no frame", &noRenderer, nullptr, "The host offers no run loop"},
+                        Case{"a frame without a run loop", &noRenderer, &bareFrame, "The host offers no run loop"},
+                        Case{"no main window renderer", &noRenderer, &frame, nullptr},
+                        Case{"a data set that does not load", &broken, &frame, "Application Message"}}) {
+    SCOPED_TRACE(c.what);
+    CInterfaceDataOverride data(*c.data);
+    IPlugView* view = makeView();
+    view->setFrame(c.frame);
+    capture.take();
+    EXPECT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultFalse);
+    const std::vector<std::string> lines = capture.take();
+    if (c.logged != nullptr)
+      EXPECT_TRUE(contains(lines, c.logged)) << testing::PrintToString(lines);
+    else
+      EXPECT_FALSE(contains(lines, "Application Message")) << testing::PrintToString(lines);
+    EXPECT_EQ(editorOf(view)->getInterfaceRoot(), nullptr);
+    EXPECT_EQ(editorOf(view)->getWindowRenderer(), nullptr);
+    EXPECT_TRUE(runLoop.timers.empty());
+    EXPECT_TRUE(runLoop.events.empty());
+    EXPECT_EQ(plat::CMainLoop::instance().backend(), nullptr);
+    // The view still attaches once the host offers what it needs.
+    CInterfaceDataOverride good(interfaceDataSet(true));
+    view->setFrame(&frame);
+    EXPECT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+  }
+  EXPECT_EQ(bareFrame.refs, 0);
+  EXPECT_EQ(unused.refs, 0);
+}
+
+TEST_F(ProductEditorViewTest, SizesArePixelsOfTheDisplaysBackingFactor) {
+  // The instance's minimum, 400 x 300 at the stored interface scale 1.5.
+  CObject* project = wrapper->getRootObject()->findObject(CString("shared::project"));
+  ASSERT_NE(project, nullptr);
+  IPlugView* plain = makeView();
+  ViewRect r(0, 0, 500, 300);
+  EXPECT_EQ(plain->checkSizeConstraint(&r), kResultFalse);
+  EXPECT_EQ(r.right, 500);
+  EXPECT_EQ(r.bottom, 300);
+  EXPECT_EQ(plain->canResize(), kResultFalse);
+  EXPECT_EQ(plain->release(), 0u);
+
+  ASSERT_EQ(project->setAttrInt(CString("min-window-width"), 400, true), nullptr);
+  ASSERT_EQ(project->setAttrInt(CString("min-window-height"), 300, true), nullptr);
+  ASSERT_EQ(CAppDataLocal::instance().saveString(CString("ui-scale"), CString("1.5"), nullptr), nullptr);
+  struct Case {
+    double factor;
+    ViewRect in;
+    ViewRect out;
+  };
+  for (const Case& c : {Case{1.0, ViewRect(0, 0, 500, 300), ViewRect(0, 0, 600, 450)},
+                        Case{1.0, ViewRect(10, 20, 700, 500), ViewRect(10, 20, 700, 500)},
+                        Case{1.0, ViewRect(10, 20, 20, 30), ViewRect(10, 20, 610, 470)},
+                        Case{2.0, ViewRect(0, 0, 500, 300), ViewRect(0, 0, 1200, 900)}}) {
+    plat::CHeadlessDisplay::instance().setBackingFactor(c.factor);
+    IPlugView* view = makeView();
+    ViewRect rect = c.in;
+    EXPECT_EQ(view->checkSizeConstraint(&rect), kResultOk);
+    EXPECT_EQ(rect.left, c.out.left);
+    EXPECT_EQ(rect.top, c.out.top);
+    EXPECT_EQ(rect.right, c.out.right) << c.factor;
+    EXPECT_EQ(rect.bottom, c.out.bottom) << c.factor;
+    EXPECT_EQ(view->release(), 0u);
+  }
+
+  // getSize: the editor size in pixels, the same before and after attached;
+  // the host's content scale changes nothing.
+  plat::CHeadlessDisplay::instance().setBackingFactor(2.0);
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  IPlugView* view = makeView();
+  EXPECT_EQ(editorOf(view)->getVisualScale(), 1.5);
+  ViewRect before;
+  ASSERT_EQ(view->getSize(&before), kResultTrue);
+  EXPECT_EQ(before.getWidth(), 2 * wrapper->getEditorWidth());
+  EXPECT_EQ(before.getHeight(), 2 * wrapper->getEditorHeight());
+  IPlugViewContentScaleSupport* scale = nullptr;
+  ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+  EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultFalse);
+  scale->release();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  ViewRect after;
+  ASSERT_EQ(view->getSize(&after), kResultTrue);
+  EXPECT_EQ(after.getWidth(), before.getWidth());
+  EXPECT_EQ(after.getHeight(), before.getHeight());
+  EXPECT_EQ(view->getSize(nullptr), kInvalidArgument);
+  EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+  plat::CHeadlessDisplay::instance().reset();
+}
+
+TEST_F(ProductEditorViewTest, KeysReachTheInterfaceOnlyWhileOneOfItsWindowsHoldsTheFocus) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  IPlugView* view = makeView();
+  // Before attached, and attached without the focus: the host keeps the key.
+  EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse);
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse);
+  EXPECT_EQ(view->onKeyUp('a', 0, 0), kResultFalse);
+
+  // A window of another tree holds it: still not ours.
+  CObject* stranger = CObject::create();
+  stranger->initRoot(nullptr);
+  CKeyFocus::instance().setWindow(stranger);
+  EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse);
+
+  CKeyFocus::instance().setWindow(editorOf(view)->getWindowRenderer());
+  EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultTrue);
+  EXPECT_EQ(view->onKeyUp('a', 0, 0), kResultTrue);
+  // The tree goes, and with it the focus.
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(CKeyFocus::instance().getWindow(), nullptr);
+  EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse);
+  stranger->destroy();
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(ProductEditorViewTest, HostKeysBecomeTheInterfacesKeyCodes) {
+  struct Case {
+    char16 key;
+    int16 virtualKey;
+    int32_t code;
+  };
+  // The SDK's virtual keys: back 1, tab 2, return 4, escape 6, end 9,
+  // home 10, left 11, up 12, right 13, down 14, page up 15, page down 16,
+  // enter 19, delete 22.
+  for (const Case& c : {Case{0, 4, 0xE006}, Case{0, 19, 0xE006}, Case{0, 6, 0xE001}, Case{0, 1, 0xE004},
+                        Case{0, 22, 0xE003}, Case{0, 2, 0xE005}, Case{0, 10, 0xE007}, Case{0, 9, 0xE008},
+                        Case{0, 15, 0xE009}, Case{0, 16, 0xE00A}, Case{0, 11, 0xE00B}, Case{0, 13, 0xE00C},
+                        Case{0, 12, 0xE00D}, Case{0, 14, 0xE00E}, Case{'a', 0, 97}, Case{'A', 0, 65},
+                        Case{0x20AC, 0, 0x20AC}, Case{0xD800, 0, 0}, Case{0, 0, 0}, Case{'x', 7, 'x'}})
+    EXPECT_EQ(CAudioWrapperVST3Editor::keyCodeOf(c.key, c.virtualKey), c.code) << int(c.key) << " " << c.virtualKey;
+}
+
+TEST_F(ProductEditorViewTest, WheelBeforeAttachedIsAcceptedAndDoesNothing) {
+  IPlugView* view = makeView();
+  capture.take();
+  EXPECT_EQ(view->onWheel(1.0f), kResultTrue);
+  EXPECT_EQ(view->onWheel(-1.0f), kResultTrue);
+  EXPECT_EQ(editorOf(view)->getInterfaceRoot(), nullptr);
+  EXPECT_EQ(capture.take(), std::vector<std::string>{});
+  EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(ProductEditorViewTest, TheFrameMayGoBeforeOrAfterRemoved) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  for (bool frameFirst : {true, false}) {
+    SCOPED_TRACE(frameFirst ? "frame dropped first" : "removed first");
+    IPlugView* view = makeView();
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+    if (frameFirst)
+      view->setFrame(nullptr);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_TRUE(runLoop.timers.empty());
+    EXPECT_TRUE(runLoop.events.empty());
+    EXPECT_EQ(runLoop.refs, 0);
+    if (!frameFirst)
+      view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+  }
+  // A view released while attached removes itself first.
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  EXPECT_EQ(view->release(), 0u);
+  EXPECT_TRUE(runLoop.timers.empty());
+  EXPECT_EQ(runLoop.refs, 0);
+}
+
+TEST_F(ProductEditorViewTest, TwentyRoundsLeaveNothingBehind) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  const int32_t timersBefore = plat::CMainLoop::instance().timerCount();
+  for (int round = 0; round < 20; ++round) {
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk) << round;
+    EXPECT_FALSE(runLoop.timers.empty());
+    // Hosts run their loop meanwhile; our timers tick on it.
+    runLoop.advance(100);
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    ASSERT_EQ(view->release(), 0u) << round;
+    ASSERT_TRUE(runLoop.timers.empty()) << round;
+    ASSERT_TRUE(runLoop.events.empty()) << round;
+    ASSERT_EQ(runLoop.refs, 0) << round;
+  }
+  EXPECT_EQ(plat::CMainLoop::instance().timerCount(), timersBefore);
+}
+
+} // namespace
+} // namespace orv

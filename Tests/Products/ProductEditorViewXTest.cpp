@@ -1,0 +1,182 @@
+// The editor view on a VST3 instance in-process with the X display: a
+// private Xvfb, the host's window made on the test's own connection. The
+// host window is checked with the server, a failed open or an unknown
+// window fails the attach, and the connection's descriptor is watched
+// through the host's run loop only while attached.
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Platform/CDisplay.h"
+#include "Platform/CMainLoop.h"
+#include "Platform/CXcbDisplay.h"
+#include "Products/EditorViewTestSupport.h"
+#include "Support/CXvfb.h"
+
+namespace orv {
+namespace {
+
+using namespace Steinberg;
+using plat::CXcbDisplay;
+using test::CInterfaceDataOverride;
+using test::interfaceDataSet;
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+class ProductEditorViewXTest : public test::CEditorViewFixture {
+protected:
+  void SetUp() override {
+    CEditorViewFixture::SetUp();
+    display.close();
+    std::string error;
+    ASSERT_TRUE(xvfb.start(error)) << error;
+    host = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(host), 0);
+    plat::CDisplay::setCurrent(&display);
+  }
+  void TearDown() override {
+    plat::CDisplay::setCurrent(nullptr);
+    display.close();
+    if (host != nullptr)
+      xcb_disconnect(host);
+    xvfb.stop();
+    CEditorViewFixture::TearDown();
+  }
+
+  // A top-level window of the host, mapped.
+  xcb_window_t hostWindow(uint16_t width, uint16_t height) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+    const xcb_window_t id = xcb_generate_id(host);
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, id, screen->root, 10, 20, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(host, id);
+    std::free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
+    return id;
+  }
+  // The windows below the host's window.
+  int childCount(xcb_window_t window) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(host, xcb_query_tree(host, window), nullptr);
+    const int count = tree != nullptr ? xcb_query_tree_children_length(tree) : -1;
+    std::free(tree);
+    return count;
+  }
+  static void* parentOf(xcb_window_t window) { return reinterpret_cast<void*>(uintptr_t(window)); }
+
+  CXcbDisplay& display = CXcbDisplay::instance();
+  test::CXvfb xvfb;
+  xcb_connection_t* host = nullptr;
+};
+
+TEST_F(ProductEditorViewXTest, AttachesToTheHostsWindowAndWatchesTheConnectionWhileAttached) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  const xcb_window_t window = hostWindow(800, 480);
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk);
+  const CAudioWrapperVST3Editor::CHostWindow* record = editorOf(view)->getHostWindow();
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->headless);
+  EXPECT_EQ(record->windowId, window);
+  EXPECT_EQ(record->width, 800);
+  EXPECT_EQ(record->height, 480);
+  // The connection's descriptor is one of the host's watches.
+  ASSERT_TRUE(display.isConnected());
+  const int fd = xcb_get_file_descriptor(display.connection());
+  int watched = 0;
+  for (const auto& entry : runLoop.events)
+    watched += entry.fd == fd ? 1 : 0;
+  EXPECT_EQ(watched, 1);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_TRUE(runLoop.events.empty());
+  EXPECT_TRUE(runLoop.timers.empty());
+  EXPECT_EQ(childCount(window), 0);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(ProductEditorViewXTest, AHostWindowTheServerDoesNotKnowFailsTheAttach) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  // A window that existed once.
+  const xcb_window_t gone = hostWindow(100, 100);
+  xcb_destroy_window(host, gone);
+  std::free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
+  struct Case {
+    void* parent;
+    const char* logged;
+  };
+  for (const Case& c : {Case{parentOf(gone), "X error 3 (BadWindow)"}, Case{nullptr, "is no X window id"}}) {
+    IPlugView* view = makeView();
+    view->setFrame(&frame);
+    capture.take();
+    EXPECT_EQ(view->attached(c.parent, kPlatformTypeX11EmbedWindowID), kResultFalse);
+    const std::vector<std::string> lines = capture.take();
+    EXPECT_TRUE(contains(lines, c.logged)) << testing::PrintToString(lines);
+    EXPECT_EQ(editorOf(view)->getInterfaceRoot(), nullptr);
+    EXPECT_TRUE(runLoop.events.empty());
+    EXPECT_TRUE(runLoop.timers.empty());
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+  }
+  // The connection survived the error: a real window attaches.
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  EXPECT_EQ(view->attached(parentOf(hostWindow(200, 100)), kPlatformTypeX11EmbedWindowID), kResultOk);
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(ProductEditorViewXTest, WithoutADisplayTheAttachFails) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  const std::string saved = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+  display.close();
+  unsetenv("DISPLAY");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    IPlugView* view = makeView();
+    view->setFrame(&frame);
+    capture.take();
+    EXPECT_EQ(view->attached(parentOf(0x200001), kPlatformTypeX11EmbedWindowID), kResultFalse);
+    // Said at every failed attach, not only at the display's first.
+    EXPECT_TRUE(contains(capture.take(), "Cannot open the X display")) << attempt;
+    EXPECT_EQ(editorOf(view)->getInterfaceRoot(), nullptr);
+    EXPECT_TRUE(runLoop.events.empty());
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+  }
+  setenv("DISPLAY", saved.c_str(), 1);
+}
+
+TEST_F(ProductEditorViewXTest, TwentyRoundsWatchOneDescriptorAtATimeAndLeaveNoWindow) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  const xcb_window_t window = hostWindow(800, 480);
+  const int32_t connections = display.connectionCount();
+  for (int round = 0; round < 20; ++round) {
+    IPlugView* view = makeView();
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk) << round;
+    // The connection's watch and the loop's wake handler.
+    EXPECT_LE(runLoop.events.size(), 2u) << round;
+    runLoop.dispatch();
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    ASSERT_EQ(view->release(), 0u);
+    ASSERT_TRUE(runLoop.events.empty()) << round;
+    ASSERT_TRUE(runLoop.timers.empty()) << round;
+    ASSERT_EQ(childCount(window), 0) << round;
+  }
+  // One connection served every round.
+  EXPECT_LE(display.connectionCount() - connections, 1);
+}
+
+} // namespace
+} // namespace orv
