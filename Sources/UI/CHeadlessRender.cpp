@@ -9,6 +9,7 @@
 #include "UI/CPaintContext.h"
 #include "UI/CView.h"
 #include "UI/CViewPaintOrder.h"
+#include "UI/IViewWindowSink.h"
 
 namespace orv {
 
@@ -45,6 +46,8 @@ CError* CHeadlessRender::render(CView* root, CLinearBitmap& out, int32_t sectorW
     return ORV_ERROR(err);
   CArray<CView*> views;
   prepareViews(root, views);
+  if (IViewWindowSink* sink = root->getSink())
+    sink->prepareSprites(0);
   const int32_t sw = sectorWidth > 0 ? sectorWidth : std::max(1, out.width);
   const int32_t sh = sectorHeight > 0 ? sectorHeight : std::max(1, out.height);
   CLinearBitmap sector;

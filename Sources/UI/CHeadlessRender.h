@@ -12,7 +12,7 @@ class CView;
 
 // The render pass of a window without the window: brings the root view's
 // layout up to date, prepares every view that will paint (prepareDraw once,
-// in paint order), then paints each sector into a bitmap of its own, every
+// in paint order) and has the window fill their sprites, then paints each sector into a bitmap of its own, every
 // view clipped to its content layer within the sector, and copies the
 // sectors into one picture of the root's pixel size. However the window is
 // cut into sectors, the picture is the same.

@@ -27,6 +27,7 @@ const CString& nameOf(const CObject* object) noexcept {
 } // namespace
 
 CWindowSharedData::~CWindowSharedData() {
+  freePrepareState();
   // The dead groups are children and go with the rest.
   if (!deadGroups.isEmpty())
     plat::CMainLoop::instance().removeTurnHandler(&CWindowSharedData::destroyDeadGroups, this);

@@ -5,9 +5,13 @@
 #include "Core/CArray.h"
 #include "Core/CMap.h"
 #include "Core/CObject.h"
+#include "Core/COrvMemAllocator.h"
 #include "Core/CString.h"
 #include "Core/CStringArray.h"
 #include "Core/CTarget.h"
+#include "Core/CWorkerThread.h"
+#include "Other/CSpriteBlit.h"
+#include "Platform/CSpinLock.h"
 #include "UI/CHIDInfo.h"
 #include "UI/IUpdateTimerHost.h"
 #include "UI/IWindowCloser.h"
@@ -17,7 +21,9 @@ namespace orv {
 
 class CAttrMap;
 class CClassInfo;
+class CColor;
 class CError;
+class CImageLayerData;
 class CUpdateTimer;
 class CUpdateTimerGroup;
 class CView;
@@ -47,6 +53,14 @@ class CView;
 // interval and destroyed when its last timer leaves. A group that empties
 // inside its own tick cycle is forgotten at once and destroyed at the end
 // of the main loop's turn.
+//
+// Image preparation: while views prepare their drawing, each sprite they
+// ask for is a request record from a pool of this class (takeRequest) that
+// requestSprite fills at once or queues under the layer and display scale;
+// prepareImages, at the start of a paint, resamples every queued layer once
+// per scale, on worker threads when the work is large enough, and fills the
+// queued records. Records stay valid until a view takes them anew, so the
+// paint that follows draws from them.
 class CWindowSharedData : public CObject, public IUpdateTimerHost {
 public:
   CWindowSharedData() noexcept = default;
@@ -154,10 +168,70 @@ public:
   static bool isWindow(const CObject* object) noexcept;
   static constexpr char kWindowTag[] = "ui:window-renderer";
 
+  // --- image preparation
+  // A sprite request: the blit a view draws from, then what filling it
+  // needs once its layer is ready. The blit's link chains the pool's lists.
+  struct CSpriteRequest : CSpriteBlit {
+    double opacity = 0.0;
+    const CColor* color = nullptr;
+    uint8_t ignoreColorOpacity = 0;
+  };
+  // The requests of one display scale: the layers resampled so far (never
+  // trimmed; the copies belong to the layers) and those waiting, ordered by
+  // address, with their records in request order. Work A estimates the
+  // output pixels, work B the bytes touched by resampling.
+  struct CPrepareEntry : COrvMemAllocator {
+    double scale = 1.0;
+    CMap<const CImageLayerData*, const CImageLayerData*> prepared;
+    CMap<const CImageLayerData*, CArray<CSpriteRequest*, 8>> pending;
+    int64_t workA = 0;
+    int64_t workB = 0;
+  };
+  // One preparation job on a worker thread: prepareNext of its entry until
+  // nothing is left.
+  class CPrepareThread : public CWorkerThread {
+  public:
+    CPrepareThread(CWindowSharedData* owner, CPrepareEntry* entry) noexcept : owner(owner), entry(entry) {}
+    [[nodiscard]] CError* process() noexcept override;
+
+  private:
+    CWindowSharedData* owner;
+    CPrepareEntry* entry;
+  };
+
+  static constexpr int32_t kRequestPageSize = 2048;
+
+  // A free record, put in use until the next prepareImages; the pool grows
+  // by a page when none is free.
+  CSpriteRequest* takeRequest();
+  // Fills r at once (an encoded layer, or one already prepared at scale)
+  // or queues it and adds to the scale's work estimate. Main thread, while
+  // no preparation runs.
+  void requestSprite(CSpriteRequest& r, const CImageLayerData* layer, const CColor* color, bool ignoreColorOpacity,
+                     double opacity, double scale);
+  // Prepares every queued layer, scale by scale in the order of their
+  // first request, with at most maxThreads worker threads beside this one;
+  // then every record handed out is free again.
+  void prepareImages(int32_t maxThreads);
+  // One pending layer of the entry and its records; true when more were
+  // pending when it took this one. Any thread during prepareImages.
+  bool prepareNext(CPrepareEntry& entry);
+  // The worker threads for an entry's work, at most maxThreads and one less
+  // than its layers: (35 A + 14 B) x 1.25e-6, rounded.
+  static int32_t prepareThreadCount(int64_t workA, int64_t workB, int32_t maxThreads, int32_t layers) noexcept;
+  // The entry of exactly that scale, null when none was requested.
+  const CPrepareEntry* findPrepareEntry(double scale) const noexcept;
+  int32_t prepareEntryCount() const noexcept { return prepareEntries.count(); }
+  const CPrepareEntry* getPrepareEntry(int32_t index) const noexcept { return prepareEntries[index]; }
+  int32_t requestPageCount() const noexcept { return requestPages.count(); }
+  int32_t requestsInUse() const noexcept { return inUseCount; }
+
   static CObject* create();
   static void registerEvents(CClassInfo* info);
 
 private:
+  void freePrepareState() noexcept;
+  CPrepareEntry* entryForScale(double scale);
   static void destroyDeadGroups(void* self, int64_t arg);
   // The window renderer the full name denotes; null when the name is empty,
   // names nothing or names something else.
@@ -203,6 +277,16 @@ private:
   CTarget<IWindowCloser*> closer;
   CTarget<IWindowOpener*> opener;
   CStringArray windows;
+
+  // Guards the entries' maps while preparation threads run; held only for
+  // map operations.
+  plat::CSpinLock prepareLock;
+  CArray<CPrepareEntry*, 8> prepareEntries; // owned
+  CArray<CSpriteRequest*> requestPages;     // owned, kRequestPageSize each
+  CSpriteRequest* freeHead = nullptr;
+  CSpriteRequest* inUseHead = nullptr;
+  CSpriteRequest* inUseTail = nullptr;
+  int32_t inUseCount = 0;
 };
 
 } // namespace orv

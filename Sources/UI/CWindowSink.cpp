@@ -3,7 +3,6 @@
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CString.h"
-#include "Other/CImageLayerData.h"
 #include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
 
@@ -59,10 +58,17 @@ void CWindowSink::dropView(CObject* view, const CIntRect& rect) {
 
 const CSpriteBlit* CWindowSink::requestSprite(const CImageLayerData* layer, const CColor* color,
                                               bool ignoreColorOpacity, double opacity, double displayScale) {
-  sprites.emplace_back();
-  const CImageLayerData* scaled = layer != nullptr ? layer->getScaled(displayScale) : nullptr;
-  CSpriteBlit::prepare(sprites.back(), scaled, color, ignoreColorOpacity, opacity);
-  return &sprites.back();
+  CWindowSharedData* shared = getSharedData();
+  if (shared == nullptr)
+    return nullptr;
+  CWindowSharedData::CSpriteRequest* r = shared->takeRequest();
+  shared->requestSprite(*r, layer, color, ignoreColorOpacity, opacity, displayScale);
+  return r;
+}
+
+void CWindowSink::prepareSprites(int32_t maxThreads) {
+  if (CWindowSharedData* shared = getSharedData())
+    shared->prepareImages(maxThreads);
 }
 
 double CWindowSink::getClock() const {

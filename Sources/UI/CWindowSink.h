@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
 #include "Core/COrvMemAllocator.h"
 #include "Other/CSpriteBlit.h"
@@ -18,7 +17,8 @@ class CWindowSharedData;
 // ("ui.window-shared-data") and the renderer (the root view's "window") by
 // name on each use. Sector calls go to the map, window events to the
 // renderer ("move-mouse-cursor" from the window's origin, as the renderer
-// takes screen points). Sprites are prepared at once. The clock, the pointer
+// takes screen points). Sprites are request records of the shared data's
+// image preparation, filled by prepareSprites at the latest. The clock, the pointer
 // (in window pixels while the window is open) and the cursor are the shared
 // data's; popups go to its openWindow, "window-x"/"-y" from the window's
 // origin. Until the window is open, invalidation queues nothing.
@@ -50,6 +50,7 @@ public:
   void dropView(CObject* view, const CIntRect& rect) override;
   const CSpriteBlit* requestSprite(const CImageLayerData* layer, const CColor* color, bool ignoreColorOpacity,
                                    double opacity, double displayScale) override;
+  void prepareSprites(int32_t maxThreads) override;
   double getClock() const override;
   bool getPointer(double& x, double& y) const override;
   bool showCursor(bool show) override;
@@ -63,7 +64,6 @@ private:
   CView* root;
   const IOwner* owner;
   CSectorMap sectorMap;
-  std::deque<CSpriteBlit> sprites; // elements never move
 };
 
 } // namespace orv

@@ -34,6 +34,10 @@ public:
   // ran (at once when nothing needs preparing). Owned by the window.
   virtual const CSpriteBlit* requestSprite(const CImageLayerData* layer, const CColor* color,
                                            bool ignoreColorOpacity, double opacity, double displayScale) = 0;
+  // Fills every sprite requested since the last call, with at most
+  // maxThreads worker threads beside the caller (a paint calls it after its
+  // views prepared). Sinks that serve sprites at once have nothing to do.
+  virtual void prepareSprites(int32_t maxThreads) { (void)maxThreads; }
   // The window's clock in seconds.
   virtual double getClock() const = 0;
   // The pointer in window pixels; false when the window is not open.
