@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,22 +38,41 @@ public:
       error = std::string("Xvfb cannot start: pipe: ") + std::strerror(errno);
       return false;
     }
-    // The server writes its display number to descriptor 3.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string path = findOnPath("Xvfb");
+    if (path.empty()) {
+      ::close(fds[0]);
+      ::close(fds[1]);
+      error = "Xvfb cannot start (is the xvfb package installed?): not found on PATH";
+      return false;
+    }
+    // The server writes its display number to descriptor 3. It dies with the
+    // thread that started it, so a test that aborts leaves no server behind,
+    // and it keeps no descriptor of ours beyond 0 to 3 (a lock held by a
+    // caller must not outlive the test).
     const char* argv[] = {"Xvfb",   "-displayfd", "3",         "-screen", "0",        "1440x900x24",
                           "-nolisten", "tcp",     "-noreset", nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Only async-signal-safe calls between fork and exec.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent)
+        ::_exit(127);
+      if (fds[1] == 3 ? ::fcntl(3, F_SETFD, 0) < 0 : ::dup2(fds[1], 3) < 0)
+        ::_exit(127);
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int out = ::open("/dev/null", O_WRONLY);
+      if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+        ::_exit(127);
+      ::close_range(4, ~0u, 0);
+      ::execv(path.c_str(), const_cast<char**>(argv));
+      ::_exit(127);
+    }
+    const int forkError = errno;
     ::close(fds[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
       ::close(fds[0]);
-      error = std::string("Xvfb cannot start (is the xvfb package installed?): ") + std::strerror(spawned);
+      error = std::string("Xvfb cannot start: fork: ") + std::strerror(forkError);
       return false;
     }
     mPid = pid;
@@ -98,6 +117,26 @@ public:
   const std::string& display() const noexcept { return mDisplay; }
 
 private:
+  // The first executable NAME in $PATH, else empty. Looked up before the
+  // fork, since the child may only make async-signal-safe calls.
+  static std::string findOnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    size_t begin = 0;
+    while (begin <= dirs.size()) {
+      size_t end = dirs.find(':', begin);
+      if (end == std::string::npos)
+        end = dirs.size();
+      std::string candidate = end > begin ? dirs.substr(begin, end - begin) : ".";
+      candidate += '/';
+      candidate += name;
+      if (::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+      begin = end + 1;
+    }
+    return {};
+  }
+
   // The digits up to the first line feed; false at EOF or after the bound.
   static bool readLine(int fd, int timeoutMs, std::string& line) {
     const int64_t end = nowMs() + timeoutMs;
