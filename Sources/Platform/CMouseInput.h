@@ -26,7 +26,8 @@ struct CMouseInput {
   // The X button of a press or release; 0 for moves and exits.
   uint8_t button = 0;
   // The press's click count (1, 2, 3 ...), counted by the window from the
-  // previous presses; 0 for other kinds.
+  // previous presses; a release has the count of the press it ends (1 when
+  // another button was pressed since); 0 for moves and exits.
   int32_t clickCount = 0;
   // The pointer in global screen points (top-left origin).
   double x = 0.0;

@@ -48,6 +48,9 @@ void CNativeWindow::deliverMouse(CMouseInput input) {
     mPressY = input.y;
     mPressTime = input.time;
     input.clickCount = mClickCount;
+  } else if (input.kind == CMouseInput::EKind::Release) {
+    // A release ends the click its press counted.
+    input.clickCount = input.button == mPressButton && mClickCount > 0 ? mClickCount : 1;
   } else {
     input.clickCount = 0;
   }

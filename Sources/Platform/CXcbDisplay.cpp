@@ -10,7 +10,6 @@
 
 #include "Platform/CClock.h"
 #include "Platform/CMainLoop.h"
-#include "Platform/CNativeWindow.h"
 #include "Platform/CReport.h"
 
 namespace orv::plat {
@@ -407,23 +406,6 @@ void CXcbDisplay::addCursorWindow(xcb_window_t window) {
 
 void CXcbDisplay::removeCursorWindow(xcb_window_t window) {
   mCursorWindows.erase(std::remove(mCursorWindows.begin(), mCursorWindows.end(), window), mCursorWindows.end());
-}
-
-std::unique_ptr<CNativeWindow> CXcbDisplay::createEmbeddedWindow(uint64_t parentId, const CFrame& frame,
-                                                                 INativeWindowSink* sink, std::string& error) {
-  (void)parentId;
-  (void)frame;
-  (void)sink;
-  error = "X windows are not built yet";
-  return nullptr;
-}
-
-std::unique_ptr<CNativeWindow> CXcbDisplay::createTopLevelWindow(const CWindowParams& params, INativeWindowSink* sink,
-                                                                 std::string& error) {
-  (void)params;
-  (void)sink;
-  error = "X windows are not built yet";
-  return nullptr;
 }
 
 void CXcbDisplay::addListener(IListener* listener) {

@@ -48,6 +48,7 @@ public:
   void hideCursor() override;
   void showCursor() override;
   bool isCursorHidden() const noexcept override { return mCursorHidden; }
+  // Defined with the X window (CNativeWindowXcb.cpp).
   std::unique_ptr<CNativeWindow> createEmbeddedWindow(uint64_t parentId, const CFrame& frame, INativeWindowSink* sink,
                                                       std::string& error) override;
   std::unique_ptr<CNativeWindow> createTopLevelWindow(const CWindowParams& params, INativeWindowSink* sink,

@@ -123,14 +123,30 @@ TEST_F(CNativeWindowHeadlessTest, ClickCountFollowsTimeDistanceAndButton) {
       release.kind = CMouseInput::EKind::Release;
       headless(window).injectMouse(release);
     }
+    // Each release carries the count of the press it ends.
     std::vector<int32_t> counts;
-    for (const CMouseInput& input : sink.mice)
-      if (input.kind == CMouseInput::EKind::Press)
-        counts.push_back(input.clickCount);
-      else
-        EXPECT_EQ(input.clickCount, 0) << c.what;
+    for (size_t i = 0; i + 1 < sink.mice.size(); i += 2) {
+      counts.push_back(sink.mice[i].clickCount);
+      EXPECT_EQ(sink.mice[i + 1].clickCount, sink.mice[i].clickCount) << c.what;
+    }
     EXPECT_EQ(counts, c.counts) << c.what;
   }
+}
+
+TEST_F(CNativeWindowHeadlessTest, ReleasesAndMovesCarryTheirCount) {
+  std::unique_ptr<CNativeWindow> window = embedded(7);
+  CMouseInput move;
+  move.kind = CMouseInput::EKind::Move;
+  CMouseInput releaseOther = press(3, 1150);
+  releaseOther.kind = CMouseInput::EKind::Release;
+  for (const CMouseInput& input : {press(1, 1000), press(1, 1100), move, releaseOther})
+    headless(window).injectMouse(input);
+  ASSERT_EQ(sink.mice.size(), 4u);
+  EXPECT_EQ(sink.mice[2].clickCount, 0) << "a move";
+  EXPECT_EQ(sink.mice[3].clickCount, 1) << "the release of a button not pressed last";
+  // A release does not start a count of its own.
+  headless(window).injectMouse(press(1, 1200));
+  EXPECT_EQ(sink.mice.back().clickCount, 3);
 }
 
 TEST(CKeyInput, CodeOfKeysym) {
