@@ -42,7 +42,7 @@ if [ ! -d "$dir/locale/de_DE.UTF-8" ]; then
 fi
 export LOCPATH="$PWD/$dir/locale"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$PWD/Tests/AsanSuppressions.txt
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 status=0

@@ -443,5 +443,51 @@ TEST_F(CNativeWindowXcbTest, CloseRequestsAndFocus) {
   std::free(focus);
 }
 
+// A screen of one depth with one visual, laid out as the server sends it.
+struct CFakeScreen {
+  xcb_screen_t screen;
+  xcb_depth_t depth;
+  xcb_visualtype_t visual;
+};
+
+TEST(CNativeWindowXcbVisual, OnlyEightBitTrueColorInThirtyTwoBitPixels) {
+  struct {
+    const char* what;
+    uint8_t depth;
+    uint8_t visualClass;
+    uint8_t bits;
+    uint32_t red;
+    uint32_t green;
+    uint32_t blue;
+    bool root;
+    bool supported;
+  } cases[] = {
+      {"24-bit TrueColor, R G B", 24, XCB_VISUAL_CLASS_TRUE_COLOR, 8, 0xFF0000, 0xFF00, 0xFF, true, true},
+      {"24-bit TrueColor, B G R", 24, XCB_VISUAL_CLASS_TRUE_COLOR, 8, 0xFF, 0xFF00, 0xFF0000, true, true},
+      {"32-bit TrueColor", 32, XCB_VISUAL_CLASS_TRUE_COLOR, 8, 0xFF0000, 0xFF00, 0xFF, true, true},
+      {"16-bit 5-6-5", 16, XCB_VISUAL_CLASS_TRUE_COLOR, 6, 0xF800, 0x7E0, 0x1F, true, false},
+      {"30-bit deep colour", 30, XCB_VISUAL_CLASS_TRUE_COLOR, 10, 0x3FF00000, 0xFFC00, 0x3FF, true, false},
+      {"8-bit PseudoColor", 8, XCB_VISUAL_CLASS_PSEUDO_COLOR, 8, 0, 0, 0, true, false},
+      {"DirectColor", 24, XCB_VISUAL_CLASS_DIRECT_COLOR, 8, 0xFF0000, 0xFF00, 0xFF, true, false},
+      {"odd masks", 24, XCB_VISUAL_CLASS_TRUE_COLOR, 8, 0xFF00, 0xFF0000, 0xFF, true, false},
+      {"the root visual is not listed", 24, XCB_VISUAL_CLASS_TRUE_COLOR, 8, 0xFF0000, 0xFF00, 0xFF, false, false},
+  };
+  for (const auto& k : cases) {
+    CFakeScreen fake{};
+    fake.screen.root_depth = k.depth;
+    fake.screen.root_visual = 0x21;
+    fake.screen.allowed_depths_len = 1;
+    fake.depth.depth = k.depth;
+    fake.depth.visuals_len = 1;
+    fake.visual.visual_id = k.root ? 0x21 : 0x22;
+    fake.visual._class = k.visualClass;
+    fake.visual.bits_per_rgb_value = k.bits;
+    fake.visual.red_mask = k.red;
+    fake.visual.green_mask = k.green;
+    fake.visual.blue_mask = k.blue;
+    EXPECT_EQ(CNativeWindowXcb::isSupportedVisual(fake.screen), k.supported) << k.what;
+  }
+}
+
 } // namespace
 } // namespace orv::plat

@@ -253,5 +253,37 @@ TEST_F(CWindowContentXcbTest, XftDpiScalesTheChild) {
   EXPECT_EQ(geometry(window->nativeId()).height, 480);
 }
 
+TEST_F(CWindowContentXcbTest, ALostConnectionClosesEveryWindowOnce) {
+  // A server of this test's own, which it then stops.
+  CXvfb lost;
+  display.close();
+  xtest.close();
+  std::string error;
+  ASSERT_TRUE(lost.start(error)) << error;
+  CObject* child = nullptr;
+  ASSERT_EQ(root->addChild(child, CString("test:window-probe"), CString("popup"), false), nullptr);
+  auto* popupProbe = static_cast<CWindowProbe*>(child);
+  CWindowContent popupContent(popupProbe);
+  CDisplay::CWindowParams params;
+  params.kind = CDisplay::EWindowKind::Popup;
+  params.frame = CDisplay::CFrame{10, 10, 100, 50};
+  std::unique_ptr<plat::CNativeWindow> popup = display.createTopLevelWindow(params, &popupContent, error);
+  ASSERT_NE(popup, nullptr) << error;
+  params.kind = CDisplay::EWindowKind::Utility;
+  window = display.createTopLevelWindow(params, content.get(), error);
+  ASSERT_NE(window, nullptr) << error;
+  lost.stop();
+  ASSERT_TRUE(pollUntil([&] { return !display.isConnected(); }));
+  loop.pollWatches(10);
+  EXPECT_EQ(probe->named("close-window"), Strings{"close-window"});
+  EXPECT_EQ(popupProbe->named("close-window"), Strings{"close-window"});
+  EXPECT_TRUE(popup->isDestroyed());
+  EXPECT_FALSE(popup->setSize(20, 20));
+  popup.reset();
+  // The suite's server again for the teardown.
+  ASSERT_TRUE(xtest.open(error)) << error;
+  c = xtest.connection();
+}
+
 } // namespace
 } // namespace orv
