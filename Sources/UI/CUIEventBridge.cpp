@@ -43,7 +43,7 @@ CUIEventBridge::~CUIEventBridge() {
   dropPending();
 }
 
-CError* CUIEventBridge::post(const CAttrMap& data) {
+CError* CUIEventBridge::postEvent(const CAttrMap& data) {
   CAttrMap* copy = orvNew<CAttrMap>(data);
   CBridgeRegistry& r = registry();
   r.lock.lock();
