@@ -77,6 +77,18 @@
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Controls/CFrame.h"
+#include "UI/Controls/CLastCheckDate.h"
+#include "UI/Controls/CMouseMoveNotifier.h"
+#include "UI/Controls/CPluginInfoList.h"
+#include "UI/Controls/CReadOut.h"
+#include "UI/Controls/CScrollerBar.h"
+#include "UI/Controls/CSelectorFPS.h"
+#include "UI/Controls/CSelectorScale.h"
+#include "UI/Controls/CSimpleSlider.h"
+#include "UI/Controls/CSpotlightBase.h"
+#include "UI/Controls/CStatusLineController.h"
+#include "UI/Controls/CWinDrag.h"
+#include "UI/Controls/CWinErrorMessage.h"
 
 namespace orv {
 namespace {

@@ -11,9 +11,6 @@ namespace orv {
 // header where the tables are defined.
 #define ORV_STAND_IN_CLASSES(X) \
   X(CColorPicker) \
-  X(CLastCheckDate) \
-  X(CReadOut) \
-  X(CSpotlightBase) \
   X(CWindowOpener) \
   X(CLevelMeter) \
   X(CParamGroupController) \
@@ -25,20 +22,13 @@ namespace orv {
   X(CRulerArea) \
   X(CStateSwitch) \
   X(CHistory) \
-  X(CScrollerBar) \
-  X(CStatusLineController) \
   X(CButtonAB) \
   X(CInstancePresetSelector) \
-  X(CMouseMoveNotifier) \
   X(CPluginControl) \
-  X(CSelectorFPS) \
   X(CVizExchange) \
   X(CButton) \
   X(CDynListPresets) \
   X(CMultiChangeDisplay) \
-  X(CPluginInfoList) \
-  X(CSelectorScale) \
-  X(CWinErrorMessage) \
   X(CDynListValueList) \
   X(CKnob) \
   X(CPresetManager) \
@@ -48,8 +38,6 @@ namespace orv {
   X(CDynListWhatsNew) \
   X(CKnobLabels) \
   X(CQuickPresetSelector) \
-  X(CSimpleSlider) \
-  X(CWinDrag)
 
 #define ORV_DECLARE_STAND_IN(Name)                                              \
   class Name : public CObject {                                                 \

@@ -72,6 +72,18 @@
 #include "UI/CView.h"
 #include "UI/Controls/CCaption.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CLastCheckDate.h"
+#include "UI/Controls/CMouseMoveNotifier.h"
+#include "UI/Controls/CPluginInfoList.h"
+#include "UI/Controls/CReadOut.h"
+#include "UI/Controls/CScrollerBar.h"
+#include "UI/Controls/CSelectorFPS.h"
+#include "UI/Controls/CSelectorScale.h"
+#include "UI/Controls/CSimpleSlider.h"
+#include "UI/Controls/CSpotlightBase.h"
+#include "UI/Controls/CStatusLineController.h"
+#include "UI/Controls/CWinDrag.h"
+#include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CTextView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -148,6 +160,18 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:view", CView),
     ORV_TEST_ROW("ui:caption", CCaption),
     ORV_TEST_ROW("ui:picture", CPicture),
+    ORV_TEST_ROW("ui:last-check-date", CLastCheckDate),
+    ORV_TEST_ROW("ui:mouse-move-notifier", CMouseMoveNotifier),
+    ORV_TEST_ROW("ui:plugin-infolist", CPluginInfoList),
+    ORV_TEST_ROW("ui:readout", CReadOut),
+    ORV_TEST_ROW("ui:scroller-bar", CScrollerBar),
+    ORV_TEST_ROW("ui:selector-fps", CSelectorFPS),
+    ORV_TEST_ROW("ui:selector-scale", CSelectorScale),
+    ORV_TEST_ROW("ui:simple-slider", CSimpleSlider),
+    ORV_TEST_ROW("ui:spotlight-base", CSpotlightBase),
+    ORV_TEST_ROW("ui:status-line-controller", CStatusLineController),
+    ORV_TEST_ROW("ui:win-error-message", CWinErrorMessage),
+    ORV_TEST_ROW("ui:window-drag", CWinDrag),
     ORV_TEST_ROW("ui:textview", CTextView),
     ORV_TEST_ROW("ui:view-color-slot", CViewColorSlot),
     ORV_TEST_ROW("ui:view-command", CViewCommand),
