@@ -62,6 +62,7 @@
 #include "UI/CURLOpener.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
+#include "UI/CVizExchange.h"
 #include "UI/Controls/CCaption.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/CTextView.h"

@@ -25,7 +25,6 @@ namespace orv {
   X(CButtonAB) \
   X(CInstancePresetSelector) \
   X(CPluginControl) \
-  X(CVizExchange) \
   X(CButton) \
   X(CDynListPresets) \
   X(CMultiChangeDisplay) \

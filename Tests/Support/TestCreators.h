@@ -70,6 +70,7 @@
 #include "UI/CUpdateTimerGroup.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
+#include "UI/CVizExchange.h"
 #include "UI/Controls/CCaption.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CLastCheckDate.h"
@@ -158,6 +159,7 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:value-list-manual", CValueList),
     ORV_TEST_ROW("ui:multichange-display-item", CView),
     ORV_TEST_ROW("ui:view", CView),
+    ORV_TEST_ROW("ui:viz-exchange", CVizExchange),
     ORV_TEST_ROW("ui:caption", CCaption),
     ORV_TEST_ROW("ui:picture", CPicture),
     ORV_TEST_ROW("ui:last-check-date", CLastCheckDate),

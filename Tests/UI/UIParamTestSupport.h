@@ -109,8 +109,16 @@ public:
         line += " " + num(v);
     } else if (m.name == "submit-undo-data") {
       i(), s();
-    } else if (m.name == "remove-undo-data" || m.name == "unlisten-param") {
+    } else if (m.name == "remove-undo-data" || m.name == "unlisten-param" || m.name == "unlisten-viz" ||
+               m.name == "request-export-slot-names") {
       i();
+    } else if (m.name == "listen-viz") {
+      i(), s(), i();
+    } else if (m.name == "request-viz-data") {
+      i();
+      double rate = 0.0;
+      EXPECT_EQ(takeMessage(m.reader.read(&rate, 8)), "");
+      line += " " + num(rate);
     } else if (m.name == "reset-param") {
       i(), i(), i(), i(), i();
     } else if (m.name == "listen-param") {
