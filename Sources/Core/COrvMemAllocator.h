@@ -78,16 +78,34 @@ public:
   };
 
   // Makes a front current on the calling thread until the scope ends (null:
-  // none); scopes nest.
+  // none); scopes nest. The scope that found the thread without a slot
+  // claims it (for a front) and gives it back at its end; inner scopes write
+  // into it and restore it.
   class CFrontScope {
   public:
-    explicit CFrontScope(CFront* front) noexcept : previous(currentFront()) { makeCurrent(front); }
-    ~CFrontScope() { makeCurrent(previous); }
+    explicit CFrontScope(CFront* front) noexcept : slot(sFronts.find()) {
+      if (slot != nullptr) {
+        previous = *slot;
+        *slot = front;
+      } else if (front != nullptr) {
+        slot = &sFronts.claimFree();
+        *slot = front;
+        claimed = true;
+      }
+    }
+    ~CFrontScope() {
+      if (claimed)
+        sFronts.giveBack(slot);
+      else if (slot != nullptr)
+        *slot = previous;
+    }
     CFrontScope(const CFrontScope&) = delete;
     CFrontScope& operator=(const CFrontScope&) = delete;
 
   private:
-    CFront* const previous;
+    CFront** slot;
+    CFront* previous = nullptr;
+    bool claimed = false;
   };
 
   static CFront* currentFront() noexcept {
@@ -194,15 +212,8 @@ private:
   static void freeLarge(void* block) noexcept;
 
   static constinit CClassTable sClasses;
-  static void makeCurrent(CFront* front) noexcept {
-    if (front != nullptr)
-      sFronts.take() = front;
-    else
-      sFronts.giveBack();
-  }
-
-  // The front current on each thread, held while not null (no thread-local:
-  // see CThreadSlots).
+  // The front current on each thread, held while a scope that claimed it
+  // lives (no thread-local: see CThreadSlots).
   static constinit inline plat::CThreadSlots<CFront*> sFronts{};
 };
 

@@ -48,13 +48,17 @@ private:
 // nest (a flush pass inside a process call).
 class CAudioThreadScope {
 public:
-  CAudioThreadScope() noexcept { ++CThreadRole::sAudioDepth.take(); }
+  CAudioThreadScope() noexcept : depth(&CThreadRole::sAudioDepth.take()) { ++*depth; }
   ~CAudioThreadScope() {
-    if (--CThreadRole::sAudioDepth.take() == 0)
-      CThreadRole::sAudioDepth.giveBack();
+    if (--*depth == 0)
+      CThreadRole::sAudioDepth.giveBack(depth);
   }
   CAudioThreadScope(const CAudioThreadScope&) = delete;
   CAudioThreadScope& operator=(const CAudioThreadScope&) = delete;
+
+private:
+  // The thread's slot: held until the outermost scope ends.
+  int* const depth;
 };
 
 } // namespace orv::plat

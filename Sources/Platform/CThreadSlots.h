@@ -56,6 +56,12 @@ public:
   T& take() noexcept {
     if (T* v = find())
       return *v;
+    return claimFree();
+  }
+
+  // A slot claimed for the calling thread, which holds none (find gave
+  // null), its value T{}.
+  T& claimFree() noexcept {
     const uintptr_t self = selfId();
     const int start = home(self);
     for (int i = 0; i < kWindow; ++i)
@@ -88,6 +94,20 @@ public:
         spilled.fetch_sub(1, std::memory_order_relaxed);
       return;
     }
+  }
+
+  // Frees the slot of value, which take, claimFree or find gave the calling
+  // thread, without looking for it.
+  void giveBack(T* value) noexcept {
+    const int index = int((reinterpret_cast<uintptr_t>(value) - reinterpret_cast<uintptr_t>(&slots[0].value)) /
+                          sizeof(CSlot));
+    CSlot& s = slots[index];
+    const bool spill = ((index - home(selfId())) & (kSlots - 1)) >= kWindow;
+    s.value = T{};
+    s.owner.store(0, std::memory_order_release);
+    held.fetch_sub(1, std::memory_order_relaxed);
+    if (spill)
+      spilled.fetch_sub(1, std::memory_order_relaxed);
   }
 
   // Slots held by all threads.

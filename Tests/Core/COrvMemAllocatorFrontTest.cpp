@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,36 @@ TEST(COrvMemAllocatorFrontTest, ScopesNestAndAreOwnedByTheirThread) {
     std::thread([] { EXPECT_EQ(COrvMemAllocator::currentFront(), nullptr); }).join();
   }
   EXPECT_EQ(COrvMemAllocator::currentFront(), &outer);
+}
+
+// Chains of nested scopes, null ones among them: each level sees its own
+// front, each end restores the one before, and the outermost end leaves none.
+TEST(COrvMemAllocatorFrontTest, NestedScopesWithNullFrontsRestoreEachLevel) {
+  COrvMemAllocator::CFront a;
+  COrvMemAllocator::CFront b;
+  using F = COrvMemAllocator::CFront*;
+  const std::vector<std::vector<F>> chains = {
+      {nullptr, &a},       {&a, nullptr, &b},    {nullptr, nullptr, &a}, {&a, nullptr, nullptr, &b},
+      {&a, &b, nullptr},   {nullptr, &a, nullptr, &b, nullptr},
+  };
+  for (size_t c = 0; c < chains.size(); ++c) {
+    SCOPED_TRACE(c);
+    const std::vector<F>& chain = chains[c];
+    std::function<void(size_t)> nest = [&](size_t level) {
+      if (level == chain.size())
+        return;
+      COrvMemAllocator::CFrontScope scope(chain[level]);
+      EXPECT_EQ(COrvMemAllocator::currentFront(), chain[level]);
+      nest(level + 1);
+      EXPECT_EQ(COrvMemAllocator::currentFront(), chain[level]);
+    };
+    nest(0);
+    EXPECT_EQ(COrvMemAllocator::currentFront(), nullptr);
+  }
+  // Blocks freed after the chains go to the shared lists, not to a front.
+  void* block = COrvMemAllocator::allocate(48);
+  COrvMemAllocator::free(block);
+  EXPECT_EQ(a.blockCount() + b.blockCount(), 0);
 }
 
 TEST(COrvMemAllocatorFrontTest, ADestroyedFrontGivesItsBlocksBack) {

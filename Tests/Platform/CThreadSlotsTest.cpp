@@ -33,7 +33,11 @@ void expectOwnValues(CThreadSlots<int, kSlots>& slots, int count) {
       holding.fetch_add(1);
       while (holding.load() < 2 * count)
         std::this_thread::yield();
-      slots.giveBack();
+      // Half give back by value (no search), spilled slots among them.
+      if (t % 2 == 0)
+        slots.giveBack();
+      else
+        slots.giveBack(&slots.take());
       if (slots.find() != nullptr)
         mismatches.fetch_add(1);
     });
@@ -66,6 +70,13 @@ TEST(CThreadSlotsTest, ASlotIsHeldFromTakeToGiveBackAndStartsEmpty) {
   // A slot taken again starts empty.
   EXPECT_EQ(slots.take(), 0);
   slots.giveBack();
+  // A slot that claimFree gave goes back by its value.
+  int* claimed = &slots.claimFree();
+  *claimed = 5;
+  EXPECT_EQ(slots.find(), claimed);
+  slots.giveBack(claimed);
+  EXPECT_EQ(slots.find(), nullptr);
+  EXPECT_EQ(slots.heldCount(), 0);
 }
 
 TEST(CThreadSlotsTest, ThreadsAtOnceEachFindTheirOwnValue) {
