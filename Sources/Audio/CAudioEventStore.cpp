@@ -44,23 +44,37 @@ void CAudioEventStore::sort(int32_t frames) noexcept {
   const int32_t last = std::max(frames - 1, 0);
   for (int32_t i = 0; i < used; ++i)
     events[i].offset = std::clamp(events[i].offset, 0, last);
-  // Bottom-up merge sort: stable, and its scratch is reserved.
+  next = 0;
+  if (used < 2)
+    return;
+  // Merges of neighbouring runs already in order (an adapter adds each
+  // parameter's points in order), pass by pass until one run is left:
+  // stable, and its scratch is reserved.
   CAudioEvent* from = events;
   CAudioEvent* to = scratch;
-  for (int32_t width = 1; width < used; width *= 2) {
-    for (int32_t lo = 0; lo < used; lo += 2 * width) {
-      const int32_t mid = std::min(lo + width, used);
-      const int32_t hi = std::min(lo + 2 * width, used);
+  for (int32_t first = runEnd(from, 0, used); first < used; first = runEnd(from, 0, used)) {
+    for (int32_t lo = 0, mid = first; lo < used; mid = runEnd(from, lo, used)) {
+      const int32_t hi = runEnd(from, mid, used);
       int32_t a = lo;
       int32_t b = mid;
       for (int32_t k = lo; k < hi; ++k)
         to[k] = (a < mid && (b >= hi || from[a].offset <= from[b].offset)) ? from[a++] : from[b++];
+      lo = hi;
     }
     std::swap(from, to);
   }
   if (from != events)
     std::copy(from, from + used, events);
   next = 0;
+}
+
+int32_t CAudioEventStore::runEnd(const CAudioEvent* list, int32_t start, int32_t end) noexcept {
+  if (start >= end)
+    return end;
+  int32_t i = start + 1;
+  while (i < end && list[i - 1].offset <= list[i].offset)
+    ++i;
+  return i;
 }
 
 } // namespace orv

@@ -43,6 +43,8 @@ public:
 
 private:
   void freeAll() noexcept;
+  // The end of the run in order that starts at start (end when start is).
+  static int32_t runEnd(const CAudioEvent* list, int32_t start, int32_t end) noexcept;
 
   CAudioEvent* events = nullptr;
   // Merge scratch of the same size.

@@ -135,6 +135,19 @@ void CAudioParamStorage::swapGroups(CAudioParamStorage& other) noexcept {
 }
 
 void CAudioParamStorage::assign(const CAudioParamChange& change) {
+  // Plain values over elements the group has (automation's case): written
+  // in place, as the full path below would, without its copies.
+  const int32_t g = change.group;
+  if (g >= 0 && g < groupCount && hasFormat && !hasItems() && change.count > 0 && change.start >= 0 &&
+      change.values != nullptr && int64_t(change.start) + change.count <= counts[g] &&
+      (int64_t(change.start) + change.count) * change.elementSize <= kMaxGroupValues &&
+      change.getFormat() == getFormat()) {
+    std::memmove(groups[g] + int64_t(change.start) * elementSize, change.values,
+                 size_t(change.count) * size_t(elementSize) * sizeof(double));
+    if (change.truncate)
+      counts[g] = change.start + change.count;
+    return;
+  }
   CAudioParamChange c = change;
   const CAudioParamFormat format = c.getFormat();
   const bool whole = c.group == CAudioParamChange::kWholeStorage;

@@ -62,6 +62,53 @@ TEST(CAudioEventStoreTest, SortsByOffsetKeepingArrivalOrder) {
   }
 }
 
+// What an adapter adds: each parameter's points in order, parameter after
+// parameter (runs of equal offsets across parameters, runs of one point,
+// the whole block in order, every point a run of its own).
+TEST(CAudioEventStoreTest, RunsAlreadyInOrderMergeKeepingArrivalOrder) {
+  std::mt19937 gen(11);
+  const struct {
+    const char* name;
+    std::vector<int32_t> runLengths;
+  } cases[] = {
+      {"one run", {64}},
+      {"two runs", {32, 32}},
+      {"uneven runs", {1, 40, 3, 0, 17, 2}},
+      {"odd count of runs", {5, 5, 5}},
+      {"64 runs of 32", std::vector<int32_t>(64, 32)},
+      {"runs of one", std::vector<int32_t>(37, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAudioEventStore store;
+    store.reserve(4096);
+    std::vector<CAudioEvent> events;
+    for (const int32_t length : c.runLengths) {
+      std::vector<int32_t> offsets;
+      std::uniform_int_distribution<int32_t> offset(0, 15);
+      for (int32_t k = 0; k < length; ++k)
+        offsets.push_back(offset(gen) * 32);
+      std::sort(offsets.begin(), offsets.end());
+      for (const int32_t o : offsets) {
+        events.push_back(at(o, int32_t(events.size())));
+        ASSERT_TRUE(store.add(events.back()));
+      }
+    }
+    store.sort(512);
+    EXPECT_EQ(walk(store), expectedOrder(events, 512));
+  }
+  // Descending offsets: every point a run of its own.
+  CAudioEventStore store;
+  store.reserve(100);
+  std::vector<CAudioEvent> events;
+  for (int32_t i = 0; i < 100; ++i) {
+    events.push_back(at(99 - i / 2, i));
+    ASSERT_TRUE(store.add(events.back()));
+  }
+  store.sort(100);
+  EXPECT_EQ(walk(store), expectedOrder(events, 100));
+}
+
 TEST(CAudioEventStoreTest, AFullStoreRefusesAndClearEmpties) {
   CAudioEventStore store;
   EXPECT_FALSE(store.add(at(0, 0)));  // nothing reserved

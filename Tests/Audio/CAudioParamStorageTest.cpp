@@ -101,6 +101,9 @@ TEST(CAudioParamStorageTest, AssignFillsGapsWritesAndTruncates) {
       {"other groups untouched", 1, {0}, {{1}, {2, 3}}, 0, 1, {4}, false, {{1, 4}, {2, 3}}},
       {"two components", 2, {1, 2, 3, 4}, {}, 0, 3, {9, 8}, false, {{1, 2, 3, 4, 1, 2, 9, 8}}},
       {"no defaults row: zeros", 1, {}, {}, 0, 2, {1}, false, {{0, 0, 1}}},
+      {"two components inside", 2, {0, 0}, {{1, 2, 3, 4, 5, 6}}, 0, 1, {9, 8}, false, {{1, 2, 9, 8, 5, 6}}},
+      {"two components inside, truncated", 2, {0, 0}, {{1, 2, 3, 4, 5, 6}}, 0, 0, {9, 8}, true, {{9, 8}}},
+      {"run to the end of a later group", 1, {0}, {{1}, {2, 3, 4}}, 1, 1, {7, 8}, true, {{1}, {2, 7, 8}}},
   };
   for (const AssignCase& c : cases) {
     SCOPED_TRACE(c.name);
