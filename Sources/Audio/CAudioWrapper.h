@@ -430,6 +430,11 @@ private:
   // Set under the lock; read first without it, so that a block that finds
   // nothing changed takes no lock for it.
   std::atomic<bool> isConfigChanged{false};
+  // The input and side-chain counts the input sink was laid out for, taken
+  // with the change (audio thread only): every sub-block of a call reads
+  // these, without the lock.
+  int32_t blockInputs = 0;
+  int32_t blockSidechain = 0;
 
   // --- routing (under routingMutex)
   plat::CRecursiveMutex routingMutex;
@@ -473,7 +478,8 @@ private:
   CArray<uint8_t, 16> heldFlags;
   int32_t heldCount = 0;
   double heldHostValues[kHostParamCount] = {};
-  uint8_t heldHostFlags[kHostParamCount] = {};
+  // Bit per host slot.
+  uint32_t heldHostMask = 0;
   CMap<CAudioParam*, CMap<int32_t, int32_t>> extParamMap;
   CDenormNoise inputNoise;
   uint64_t instanceNumber = 0;

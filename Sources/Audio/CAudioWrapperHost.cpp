@@ -214,6 +214,9 @@ void CAudioWrapper::setEditorSize(int32_t width, int32_t height) {
 // --- host information
 
 void CAudioWrapper::setHostBPM(double bpm) noexcept {
+  // The host's steady tempo, the common case, at once.
+  if (bpm == lastHostBPM)
+    return;
   // A tempo that is not finite or not above 0 would reach the tempo
   // chain's conversions; it is ignored.
   if (!useHostBPM || !std::isfinite(bpm) || bpm <= 0.0)
@@ -226,7 +229,7 @@ void CAudioWrapper::setHostBPM(double bpm) noexcept {
     // Written by the block's first retry, after the main thread's changes:
     // a tempo chain they recomputed from an older tempo would undo it.
     heldHostValues[kHostBPM] = bpm;
-    heldHostFlags[kHostBPM] = 1;
+    heldHostMask |= 1u << kHostBPM;
     return;
   }
   writeHostParam(kHostBPM, bpm);

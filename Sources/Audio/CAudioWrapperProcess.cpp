@@ -3,6 +3,7 @@
 // suspend, and the writes that wait for a lock.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -105,6 +106,8 @@ void CAudioWrapper::applyChannelConfig() noexcept {
       return;
     isConfigChanged.store(false, std::memory_order_relaxed);
     inputs = inChannelCount;
+    blockInputs = inChannelCount;
+    blockSidechain = sidechainChannelCount;
   }
   postNotice(kNoticeChannelCounts);
   CAudioChannelDesc descs[kMaxHostChannels] = {};
@@ -171,9 +174,10 @@ void CAudioWrapper::holdParamEvent(int32_t index, double value) noexcept {
 }
 
 void CAudioWrapper::retryHeldWrites() noexcept {
-  for (int32_t slot = 0; slot < kHostParamCount; ++slot) {
-    if (heldHostFlags[slot] != 0 && tryWriteParam(hostParams[slot], heldHostValues[slot]))
-      heldHostFlags[slot] = 0;
+  for (uint32_t waiting = heldHostMask; waiting != 0; waiting &= waiting - 1) {
+    const int32_t slot = std::countr_zero(waiting);
+    if (tryWriteParam(hostParams[slot], heldHostValues[slot]))
+      heldHostMask &= ~(1u << slot);
   }
   if (heldCount == 0)
     return;
@@ -342,13 +346,8 @@ void CAudioWrapper::processBlockInScope(const CAudioBlockData& block) noexcept {
 }
 
 void CAudioWrapper::runSubBlock(const CAudioBlockData& block, int32_t position, int32_t length) noexcept {
-  int32_t inputs = 0;
-  int32_t side = 0;
-  {
-    plat::CSpinLockGuard guard(env->getSpinLock());
-    inputs = inChannelCount;
-    side = sidechainChannelCount;
-  }
+  const int32_t inputs = blockInputs;
+  const int32_t side = blockSidechain;
   onSubBlock(position, length);
   readInputs(block.input, length, position, 0, inputs - side);
   if (side > 0)
@@ -372,11 +371,7 @@ void CAudioWrapper::flushProcess() noexcept {
   retryHeldWrites();
   int32_t one = 1;
   applyDueEvents(one);
-  int32_t inputs = 0;
-  {
-    plat::CSpinLockGuard guard(env->getSpinLock());
-    inputs = inChannelCount;
-  }
+  const int32_t inputs = blockInputs;
   for (int32_t c = 0; c < inputs; ++c) {
     double* buffer = bufferPool->getSamples(1);
     buffer[0] = 0.0;
@@ -493,11 +488,11 @@ void CAudioWrapper::writeHostParam(int32_t slot, double value) noexcept {
     return;
   }
   if (tryWriteParam(p, value)) {
-    heldHostFlags[slot] = 0;
+    heldHostMask &= ~(1u << slot);
     return;
   }
   heldHostValues[slot] = value;
-  heldHostFlags[slot] = 1;
+  heldHostMask |= 1u << slot;
 }
 
 bool CAudioWrapper::tryWriteParam(CAudioParam* param, double value) noexcept {

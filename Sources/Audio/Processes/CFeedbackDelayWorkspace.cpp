@@ -52,6 +52,7 @@ void CFeedbackDelayWorkspace::sizeRing(CRing& ring, int32_t length) noexcept {
       CAudioBufferPool::release(ring.samples);
     ring.samples = length > 0 ? table->getRow(0)->getSamples(length) : nullptr;
     ring.length = ring.samples != nullptr ? length : 0;
+    shortestKnown = false;
   }
   clearRing(ring);
 }
@@ -95,11 +96,14 @@ void CFeedbackDelayWorkspace::write(CRing& ring, const double* in, int32_t n) no
 }
 
 int32_t CFeedbackDelayWorkspace::getShortestRing() const noexcept {
-  int32_t shortest = 0;
+  if (shortestKnown)
+    return shortest;
+  shortest = 0;
   for (const auto& byName : rings)
     for (const auto& byChannel : byName.value)
       if (byChannel.value.length > 0 && (shortest == 0 || byChannel.value.length < shortest))
         shortest = byChannel.value.length;
+  shortestKnown = true;
   return shortest;
 }
 

@@ -55,15 +55,18 @@ public:
   ORV_REALTIME static void read(CRing& ring, double* out, int32_t n) noexcept;
   ORV_REALTIME static void write(CRing& ring, const double* in, int32_t n) noexcept;
 
-  // The shortest ring sized so far (0 without one).
-  int32_t getShortestRing() const noexcept;
+  // The shortest ring sized so far (0 without one); looked for again only
+  // after a ring changed its length.
+  ORV_REALTIME int32_t getShortestRing() const noexcept;
   // The longest block a graph of the table may run at rate fs so that every
   // loop stays exact: min(512, the ring length at fs, the shortest ring).
-  static int32_t maxBlockFrames(const CPagedTable* context, double fs) noexcept;
+  ORV_REALTIME static int32_t maxBlockFrames(const CPagedTable* context, double fs) noexcept;
 
 private:
   CPagedTable* table;
   CMap<CString, CMap<int32_t, CRing>> rings;
+  mutable int32_t shortest = 0;
+  mutable bool shortestKnown = false;
 };
 
 } // namespace orv

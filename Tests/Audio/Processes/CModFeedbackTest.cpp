@@ -116,6 +116,22 @@ TEST_F(FeedbackTest, TheRingFollowsTheRate) {
       test::CProcessFixture::CDeleter()(m.release());
     made.clear();
   }
+  // One table through rates down and up: the ring resized at each one sets
+  // the limit (the shortest ring is looked for again after a resize).
+  CPagedTable shared;
+  CAudioProcessContext ctx;
+  ctx.poolTable = &shared;
+  ctx.collector = collector.get();
+  for (const int at : {2, 0, 6, 1, 4}) {
+    const Case& c = cases[at];
+    CPair p = pair({{0, 0, 0}}, c.rate, &ctx);
+    run(p, 64);
+    ASSERT_EQ(ringOf(p.reader)->length, c.length) << c.rate;
+    EXPECT_EQ(CFeedbackDelayWorkspace::maxBlockFrames(&shared, 192000.0), std::min(c.length, 512)) << c.rate;
+    for (auto& m : made)
+      test::CProcessFixture::CDeleter()(m.release());
+    made.clear();
+  }
 }
 
 TEST_F(FeedbackTest, AnImpulseComesBackOneRingLaterForEveryBlockLength) {
