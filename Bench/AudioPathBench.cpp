@@ -688,6 +688,8 @@ constexpr int32_t kLongBlock = 512;
 constexpr int64_t kShortBlocks = 1500;
 constexpr int64_t kLongBlocks = 60;
 const char* const kCountedPresets[] = {"Default", "Flutter"};
+// Points per block and parameter of the dense count.
+constexpr int32_t kDensePoints = 32;
 
 void instructionsChild() {
 #ifdef ORV_HAVE_CALLGRIND
@@ -706,6 +708,29 @@ void instructionsChild() {
       CALLGRIND_DUMP_STATS_AT(name.c_str());
     }
   }
+  // 512-frame blocks with 32 points per block on both lines' feedback.
+  std::unique_ptr<CBenchWrapper> w = makeInstance(48000.0, "Default");
+  if (w == nullptr)
+    return;
+  const int32_t feedback[2] = {w->host("1Feedbk"), w->host("2Feedbk")};
+  const CHook dense = [&](CBenchWrapper& x, int64_t b) {
+    for (int p = 0; p < 2; ++p)
+      for (int32_t k = 0; k < kDensePoints; ++k) {
+        orv::CAudioEvent e;
+        e.kind = orv::CAudioEvent::kParam;
+        e.offset = k * (kLongBlock / kDensePoints);
+        e.index = feedback[p];
+        e.value = 0.5 + 0.45 * std::sin(0.05 * double(b * kDensePoints + k) + p);
+        x.addEvent(e);
+      }
+  };
+  CHostIO<float> io(kLongBlock);
+  process(*w, io, kLongBlocks / 4, dense);
+  CALLGRIND_ZERO_STATS;
+  CALLGRIND_TOGGLE_COLLECT;
+  process(*w, io, kLongBlocks, dense, kLongBlocks / 4);
+  CALLGRIND_TOGGLE_COLLECT;
+  CALLGRIND_DUMP_STATS_AT("Default dense");
 #endif
 }
 
@@ -762,6 +787,17 @@ void instructionRows(const char* self) {
     const double perFrame = (longBlock - shortBlock) / double(kLongBlock - kShortBlock);
     const double fixed = shortBlock - perFrame * kShortBlock;
     row(name, format("%.0f", fixed), format("+ %.1f per frame", perFrame), "<= 4000", fixed <= 4000.0);
+    if (std::string(preset) != "Default")
+      continue;
+    // The dense block against the plain one, and what each point costs
+    // beyond the sub-block it cuts.
+    const double dense = perBlock("Default dense", kLongBlocks);
+    if (dense < 0)
+      continue;
+    const int32_t points = 2 * kDensePoints;
+    row("instructions, 32 points/block on two parameters", format("%.2fx", dense / longBlock),
+        format("%.0f per point beyond its sub-block", (dense - longBlock - (kDensePoints - 1) * fixed) / points),
+        "<= 4.0x", dense / longBlock <= 4.0);
   }
 #else
   (void)self;
