@@ -515,9 +515,29 @@ void CNativeWindowXcb::onXEvent(const xcb_generic_event_t& event) {
   const double b = backingFactor();
   switch (event.response_type & 0x7F) {
   case XCB_EXPOSE: {
+    // A run of Expose events (count says how many follow) is one area.
     const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
-    if (e.window == mWindow)
-      deliverExpose(CDisplay::CFrame{e.x / b, e.y / b, e.width / b, e.height / b});
+    if (e.window != mWindow)
+      return;
+    const int32_t right = int32_t(e.x) + e.width;
+    const int32_t bottom = int32_t(e.y) + e.height;
+    if (mExposeRight <= mExposeLeft) {
+      mExposeLeft = e.x;
+      mExposeTop = e.y;
+      mExposeRight = right;
+      mExposeBottom = bottom;
+    } else {
+      mExposeLeft = std::min<int32_t>(mExposeLeft, e.x);
+      mExposeTop = std::min<int32_t>(mExposeTop, e.y);
+      mExposeRight = std::max(mExposeRight, right);
+      mExposeBottom = std::max(mExposeBottom, bottom);
+    }
+    if (e.count != 0)
+      return;
+    const CDisplay::CFrame area{mExposeLeft / b, mExposeTop / b, (mExposeRight - mExposeLeft) / b,
+                                (mExposeBottom - mExposeTop) / b};
+    mExposeLeft = mExposeTop = mExposeRight = mExposeBottom = 0;
+    deliverExpose(area);
     return;
   }
   case XCB_BUTTON_PRESS:

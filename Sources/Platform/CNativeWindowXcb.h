@@ -19,7 +19,8 @@ namespace orv::plat {
 // windows managed, transient for their opener's top-level, undecorated,
 // with WM_NAME and WM_DELETE_WINDOW. It reads its own events from the
 // display's listener calls; X errors about its windows are reported once
-// per kind. A DestroyNotify it did not cause and a lost connection are its
+// per kind; a run of Expose events is told as one area. A DestroyNotify it
+// did not cause and a lost connection are its
 // end (onDestroyed once).
 class CNativeWindowXcb final : public CNativeWindow, private CXcbDisplay::IListener {
 public:
@@ -81,6 +82,11 @@ private:
   xcb_atom_t mProtocols = 0;
   xcb_atom_t mDeleteWindow = 0;
   uint64_t mTransientFor = 0;
+  // The union of the Expose run so far, in pixels (empty: none).
+  int32_t mExposeLeft = 0;
+  int32_t mExposeTop = 0;
+  int32_t mExposeRight = 0;
+  int32_t mExposeBottom = 0;
 };
 
 } // namespace orv::plat

@@ -38,7 +38,7 @@ class CRecordingSink : public INativeWindowSink {
 public:
   void onMouseInput(CNativeWindow&, const CMouseInput& input) override { mice.push_back(input); }
   void onKeyInput(CNativeWindow&, const CKeyInput& input) override { keys.push_back(input); }
-  void onExpose(CNativeWindow&, const CDisplay::CFrame&) override { ++exposes; }
+  void onExpose(CNativeWindow&, const CDisplay::CFrame& area) override { exposed.push_back(area); }
   void onDestroyed(CNativeWindow&) override { ++destroyed; }
   void onCloseRequest(CNativeWindow&) override { ++closeRequests; }
   void onScaleChanged(CNativeWindow&, double factor) override { factors.push_back(factor); }
@@ -46,7 +46,7 @@ public:
   std::vector<CMouseInput> mice;
   std::vector<CKeyInput> keys;
   std::vector<double> factors;
-  int exposes = 0;
+  std::vector<CDisplay::CFrame> exposed;
   int destroyed = 0;
   int closeRequests = 0;
 };
@@ -441,6 +441,101 @@ TEST_F(CNativeWindowXcbTest, CloseRequestsAndFocus) {
   ASSERT_NE(focus, nullptr);
   EXPECT_EQ(focus->focus, XCB_INPUT_FOCUS_POINTER_ROOT);
   std::free(focus);
+}
+
+TEST_F(CNativeWindowXcbTest, TheEmbeddedWindowGivesTheFocusBackToTheHostsWindow) {
+  const xcb_window_t top = makeHost(0, 0, 1000, 700);
+  const xcb_window_t view = makeHost(0, 0, 900, 600, top);
+  std::string error;
+  std::unique_ptr<CNativeWindow> window =
+      display.createEmbeddedWindow(view, CDisplay::CFrame{0, 0, 800, 480}, &sink, error);
+  ASSERT_NE(window, nullptr) << error;
+  window->map();
+  window->takeFocus();
+  double x = 0;
+  ASSERT_TRUE(window->actualPosition(x, x));
+  auto focused = [&] {
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t w = focus != nullptr ? focus->focus : 0;
+    std::free(focus);
+    return w;
+  };
+  EXPECT_EQ(focused(), window->nativeId());
+  window->releaseFocus();
+  ASSERT_TRUE(window->actualPosition(x, x));
+  EXPECT_EQ(focused(), view);
+  // Released again (or never held): the focus stays where the host put it.
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, top, XCB_CURRENT_TIME);
+  ASSERT_TRUE(xtest.sync());
+  window->releaseFocus();
+  ASSERT_TRUE(window->actualPosition(x, x));
+  EXPECT_EQ(focused(), top);
+}
+
+TEST_F(CNativeWindowXcbTest, AHostWindowOfAnotherVisual) {
+  // A host window of the 32-bit visual (with alpha) that Xvfb offers beside
+  // the root's: our child keeps the root's visual with a colormap of its own.
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  xcb_visualid_t deep = 0;
+  for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0 && deep == 0;
+       xcb_depth_next(&d))
+    if (d.data->depth == 32)
+      for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0 && deep == 0;
+           xcb_visualtype_next(&v))
+        if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR)
+          deep = v.data->visual_id;
+  if (deep == 0)
+    GTEST_SKIP() << "the server offers no 32-bit visual";
+  const xcb_colormap_t colormap = xcb_generate_id(c);
+  xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, deep);
+  const xcb_window_t host = xcb_generate_id(c);
+  const uint32_t values[] = {0, colormap};
+  xcb_create_window(c, 32, host, screen->root, 0, 0, 900, 600, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, deep,
+                    XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, values);
+  xcb_map_window(c, host);
+  ASSERT_TRUE(xtest.sync());
+  hostWindows.push_back(host);
+  std::string error;
+  std::unique_ptr<CNativeWindow> window =
+      display.createEmbeddedWindow(host, CDisplay::CFrame{0, 0, 800, 480}, &sink, error);
+  ASSERT_NE(window, nullptr) << error;
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window->nativeId())), nullptr);
+  ASSERT_NE(attributes, nullptr);
+  EXPECT_EQ(attributes->visual, screen->root_visual);
+  EXPECT_NE(attributes->colormap, screen->default_colormap);
+  std::free(attributes);
+  EXPECT_EQ(geometry(window->nativeId()).depth, screen->root_depth);
+  window.reset();
+  xcb_free_colormap(c, colormap);
+}
+
+TEST_F(CNativeWindowXcbTest, ARunOfExposuresIsOneArea) {
+  setResources("Xft.dpi:\t192\n");
+  const xcb_window_t view = makeHost(0, 0, 1800, 1000);
+  // A window of the host over the middle of ours: the server exposes the
+  // frame around it as several rectangles.
+  const xcb_window_t cover = xcb_generate_id(c);
+  const uint32_t overrideRedirect = 1;
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, xtest.root(), 300, 200, 100, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+  xcb_map_window(c, cover);
+  ASSERT_TRUE(xtest.sync());
+  hostWindows.push_back(cover);
+  std::string error;
+  std::unique_ptr<CNativeWindow> window =
+      display.createEmbeddedWindow(view, CDisplay::CFrame{0, 0, 400, 300}, &sink, error);
+  ASSERT_NE(window, nullptr) << error;
+  window->map();
+  ASSERT_TRUE(pollUntil([&] { return !sink.exposed.empty(); }));
+  ASSERT_TRUE(xtest.sync());
+  loop.pollWatches(20);
+  ASSERT_EQ(sink.exposed.size(), 1u);
+  // Points: the union of the pixels around the cover, halved.
+  EXPECT_EQ(sink.exposed[0].x, 0.0);
+  EXPECT_EQ(sink.exposed[0].y, 0.0);
+  EXPECT_EQ(sink.exposed[0].width, 400.0);
+  EXPECT_EQ(sink.exposed[0].height, 300.0);
 }
 
 // A screen of one depth with one visual, laid out as the server sends it.
