@@ -6,3 +6,11 @@ endif()
 if(TARGET Products_ProductEditorViewXTest)
   target_link_libraries(Products_ProductEditorViewXTest PRIVATE orvhost)
 endif()
+# "orvload edit": its host classes in-process, the command on the bundle.
+if(TARGET Products_OrvloadEditTest)
+  add_dependencies(Products_OrvloadEditTest TandemEcho orvload)
+  target_link_libraries(Products_OrvloadEditTest PRIVATE orvhost)
+  target_compile_definitions(Products_OrvloadEditTest PRIVATE
+    ORV_TANDEMECHO_BUNDLE="${CMAKE_BINARY_DIR}/TandemEcho.vst3"
+    ORVLOAD_PATH="$<TARGET_FILE:orvload>")
+endif()

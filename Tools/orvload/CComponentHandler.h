@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
 
   // Gestures still open.
   int openGestures() const;
+  // Prints each IComponentHandler call as one line ("performEdit ID VALUE",
+  // "beginEdit ID", "endEdit ID", "restartComponent FLAGS") to out, flushed;
+  // null prints nothing.
+  void echoTo(std::ostream* out) noexcept { echo = out; }
   void clearRecords();
 
   std::vector<CEdit> edits;
@@ -52,7 +57,10 @@ public:
   int dirtyCalls = 0;
 
 private:
+  void print(const char* call, Steinberg::int64 number, const Steinberg::Vst::ParamValue* value = nullptr);
+
   std::map<Steinberg::Vst::ParamID, int> gestures;
+  std::ostream* echo = nullptr;
 };
 
 } // namespace orvload

@@ -1,6 +1,6 @@
 // orvload: a VST3 host of our own for tests and renders. It links only the
 // SDK (never the library) and sees a module only through what it exports.
-// Its commands (info, check, render, impulse, echoes) and their options
+// Its commands (info, check, render, impulse, echoes, edit) and their options
 // are in the usage texts below; "orvload COMMAND --help" prints one.
 //
 // MODULE is the .so or its ".vst3" bundle folder. The module's log reaches
@@ -23,6 +23,7 @@
 
 #include "CComponentHandler.h"
 #include "CEchoScan.h"
+#include "CEditHost.h"
 #include "CHostApplication.h"
 #include "CHostModule.h"
 #include "COptionReader.h"
@@ -31,6 +32,7 @@
 #include "CValidator.h"
 #include "CWavFile.h"
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 namespace {
@@ -115,6 +117,16 @@ const char* const kEchoesUsage =
     "  Lists the echoes (peaks) of a rendered impulse: channel, sample, time, level.\n"
     "  --count N       at most N echoes, 1 to 1000000 (default 8)\n"
     "  --threshold T   the smallest level listed, more than 0 up to 1000 (default 0.001)\n";
+
+const char* const kEditUsage =
+    "usage: orvload edit MODULE [--seconds N]\n"
+    "  Opens the plug-in's editor in a window of its own on $DISPLAY, prints the\n"
+    "  window's X id (\"host window 0x...\"), then one line per call the plug-in\n"
+    "  makes to the host (beginEdit ID, performEdit ID VALUE, endEdit ID,\n"
+    "  restartComponent FLAGS), until the window is closed or N seconds pass.\n"
+    "  --seconds N   0 to 86400 (default 0: until the window is closed)\n"
+    "  Exit code 2 for a bad command line, 1 when the module, the display or the\n"
+    "  editor fails.\n";
 
 // The end of a command that read its arguments: a fault's reason on one
 // line and 2, or -1 to go on.
@@ -444,6 +456,80 @@ int echoes(int argc, char** argv) {
 
 } // namespace
 
+int edit(int argc, char** argv) {
+  orvload::COptionReader args(argc, argv, 2);
+  std::string path;
+  double seconds = 0.0;
+  for (std::string a; args.next(a);) {
+    if (isHelp(a)) {
+      std::cout << kEditUsage;
+      return 0;
+    }
+    if (a == "--seconds")
+      args.real(0.0, 86400.0, "seconds", seconds);
+    else if (orvload::COptionReader::isOption(a))
+      args.fail("unknown option " + a + " of edit");
+    else if (!path.empty())
+      args.fail("edit takes one MODULE");
+    else
+      path = a;
+  }
+  if (!args.failed() && path.empty())
+    args.fail("edit wants a MODULE");
+  if (const int end = optionsEnd(args); end >= 0)
+    return end;
+
+  CLogFile log;
+  orvload::CHostModule module;
+  std::string error;
+  if (!module.load(path, error)) {
+    std::cerr << "orvload: " << error << "\n";
+    return 1;
+  }
+  int status = 1;
+  {
+    orvload::CHostApplication host;
+    orvload::CComponentHandler handler;
+    orvload::CPluginInstance plugin(module.factory(), host, handler);
+    orvload::CEditHost window;
+    if (!plugin.create(error)) {
+      std::cerr << "orvload: " << error << "\n";
+    } else if (IPlugView* view = plugin.controller->createView(ViewType::kEditor); view == nullptr) {
+      std::cerr << "orvload: the plug-in has no editor\n";
+    } else {
+      ViewRect size;
+      if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0)
+        size = ViewRect(0, 0, 400, 300);
+      if (!window.open(size.getWidth(), size.getHeight(), "orvload edit", error)) {
+        std::cerr << "orvload: " << error << "\n";
+      } else {
+        std::cout << "host window 0x" << std::hex << window.window() << std::dec << std::endl;
+        handler.echoTo(&std::cout);
+        if (!window.attach(view, error)) {
+          std::cerr << "orvload: " << error << "\n";
+        } else {
+          window.run(seconds);
+          window.detach();
+          status = 0;
+        }
+        handler.echoTo(nullptr);
+        window.close();
+      }
+      view->release();
+    }
+    plugin.destroy();
+  }
+  const orvload::CHostModule::CUnload unload = module.unload();
+  if (status == 0 && (unload.factoryRefsLeft != 0 || !unload.closed)) {
+    std::cerr << "orvload: the module kept " << unload.factoryRefsLeft << " factory references or stayed loaded\n";
+    status = 1;
+  }
+  if (status != 0)
+    if (const std::string text = log.content(); !text.empty())
+      std::cerr << "log:\n" << text << (text.back() == '\n' ? "" : "\n");
+  return status;
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
   if (command == "check")
@@ -456,9 +542,11 @@ int main(int argc, char** argv) {
     return echoes(argc, argv);
   if (command == "info")
     return info(argc, argv, 2);
+  if (command == "edit")
+    return edit(argc, argv);
   const char* const kUsage =
       "usage: orvload info MODULE | check MODULE [--seed N] | render [options] IN.wav OUT.wav\n"
-      "       | impulse OUT.wav [options] | echoes FILE.wav [options]\n"
+      "       | impulse OUT.wav [options] | echoes FILE.wav [options] | edit MODULE [--seconds N]\n"
       "  orvload COMMAND --help prints the usage and options of one command.\n";
   if (isHelp(command) || command == "help") {
     std::cout << kUsage;

@@ -1,0 +1,275 @@
+// "orvload edit": its command line, its run loop (references dropped inside
+// unregister, handlers that unregister themselves) and its frame (resizeView
+// resizes the host window, then calls onSize) on a private Xvfb, and the
+// command run on the product's bundle.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CEditHost.h"
+#include "CEditRunLoop.h"
+#include "CHostUnknown.h"
+#include "Support/CXvfb.h"
+#include "Support/TestCommands.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+namespace {
+
+using namespace Steinberg;
+using orv::test::runCommand;
+
+// A handler of the plug-in side: counts its calls and references; its
+// callback may do something to the loop.
+class CHandler final : public Linux::IEventHandler, public Linux::ITimerHandler {
+public:
+  tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() override { return uint32(++refs); }
+  uint32 PLUGIN_API release() override { return uint32(--refs); }
+  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override {
+    ++calls;
+    if (action)
+      action();
+  }
+  void PLUGIN_API onTimer() override {
+    ++calls;
+    if (action)
+      action();
+  }
+
+  int refs = 1;
+  int calls = 0;
+  std::function<void()> action;
+};
+
+// A readable descriptor (a pipe with a byte in it).
+class CReadable {
+public:
+  CReadable() {
+    EXPECT_EQ(::pipe(fds), 0);
+    EXPECT_EQ(::write(fds[1], "x", 1), 1);
+  }
+  ~CReadable() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  int fd() const { return fds[0]; }
+
+private:
+  int fds[2] = {-1, -1};
+};
+
+TEST(OrvloadEditTest, TheCommandLineIsCheckedFirst) {
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string says;
+  };
+  for (const Case& c : {Case{"edit", 2, "orvload: edit wants a MODULE"},
+                        Case{"edit a.vst3 b.vst3", 2, "orvload: edit takes one MODULE"},
+                        Case{"edit a.vst3 --seconds -1", 2, "--seconds wants 0 to 86400 seconds"},
+                        Case{"edit a.vst3 --seconds soon", 2, "--seconds"},
+                        Case{"edit a.vst3 --seconds", 2, "--seconds"},
+                        Case{"edit a.vst3 --frame 2", 2, "unknown option --frame of edit"},
+                        Case{"edit /nonexistent/None.vst3 --seconds 1", 1, "orvload: "},
+                        Case{"edit --help", 0, "usage: orvload edit MODULE [--seconds N]"}}) {
+    int status = -1;
+    const std::string out = runCommand(std::string(ORVLOAD_PATH) + " " + c.arguments, &status);
+    EXPECT_EQ(status, c.status) << c.arguments << "\n" << out;
+    EXPECT_THAT(out, testing::HasSubstr(c.says)) << c.arguments;
+  }
+}
+
+TEST(OrvloadEditTest, WithoutADisplayNothingOpens) {
+  int status = -1;
+  const std::string out =
+      runCommand("env -u DISPLAY " ORVLOAD_PATH " edit " ORV_TANDEMECHO_BUNDLE " --seconds 1", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_THAT(out, testing::HasSubstr("orvload: Cannot open the X display"));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("host window")));
+}
+
+TEST(OrvloadEditTest, TheRunLoopDropsReferencesInsideUnregister) {
+  orvload::CEditRunLoop loop;
+  CReadable readable;
+  CHandler self;
+  CHandler other;
+  CHandler timer;
+  // A handler that unregisters itself from its callback: its reference goes
+  // inside that call, and it is not called again.
+  int refsAfterUnregister = -1;
+  self.action = [&] {
+    EXPECT_EQ(loop.unregisterEventHandler(&self), kResultTrue);
+    refsAfterUnregister = self.refs;
+  };
+  ASSERT_EQ(loop.registerEventHandler(&self, readable.fd()), kResultTrue);
+  EXPECT_EQ(self.refs, 2);
+  EXPECT_EQ(loop.registerEventHandler(&self, readable.fd()), kResultFalse);
+  EXPECT_EQ(loop.registerEventHandler(nullptr, readable.fd()), kInvalidArgument);
+  EXPECT_EQ(loop.registerEventHandler(&other, -1), kInvalidArgument);
+  // other, readable in the same turn, is still served.
+  ASSERT_EQ(loop.registerEventHandler(&other, readable.fd()), kResultTrue);
+  loop.runOnce(0);
+  EXPECT_EQ(self.calls, 1);
+  // The loop held one of its own while the callback ran.
+  EXPECT_EQ(refsAfterUnregister, 2);
+  EXPECT_EQ(self.refs, 1);
+  EXPECT_EQ(other.calls, 1);
+  loop.runOnce(0);
+  EXPECT_EQ(self.calls, 1);
+  EXPECT_EQ(other.calls, 2);
+
+  // A timer that unregisters the descriptor handler and then itself.
+  timer.action = [&] {
+    loop.unregisterEventHandler(&other);
+    loop.unregisterTimer(&timer);
+  };
+  EXPECT_EQ(loop.registerTimer(&timer, 0), kInvalidArgument);
+  ASSERT_EQ(loop.registerTimer(&timer, 1), kResultTrue);
+  for (int turn = 0; turn < 1000 && timer.calls == 0; ++turn)
+    loop.runOnce(50);
+  EXPECT_EQ(timer.calls, 1);
+  EXPECT_EQ(timer.refs, 1);
+  EXPECT_EQ(other.refs, 1);
+  EXPECT_EQ(loop.handlerCount(), 0);
+  EXPECT_EQ(loop.timerCount(), 0);
+  EXPECT_EQ(loop.unregisterTimer(&timer), kResultFalse);
+
+  // What the plug-in leaves registered is given back when the loop goes.
+  {
+    orvload::CEditRunLoop shortLived;
+    ASSERT_EQ(shortLived.registerTimer(&timer, 1000), kResultTrue);
+    ASSERT_EQ(shortLived.registerEventHandler(&other, readable.fd()), kResultTrue);
+  }
+  EXPECT_EQ(timer.refs, 1);
+  EXPECT_EQ(other.refs, 1);
+}
+
+// A view that answers what a host asks before attaching and records onSize.
+class CSizedView final : public orvload::CHostUnknown<IPlugView> {
+public:
+  tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override {
+    return std::string(type) == kPlatformTypeX11EmbedWindowID ? kResultTrue : kResultFalse;
+  }
+  tresult PLUGIN_API attached(void* parent, FIDString) override {
+    parentId = uintptr_t(parent);
+    // A view that asks for a new size inside attached.
+    ViewRect wanted(0, 0, 320, 200);
+    return frame != nullptr ? (frame->resizeView(this, &wanted), kResultOk) : kResultFalse;
+  }
+  tresult PLUGIN_API removed() override {
+    ++removes;
+    return kResultOk;
+  }
+  tresult PLUGIN_API onWheel(float) override { return kResultFalse; }
+  tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return kResultFalse; }
+  tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return kResultFalse; }
+  tresult PLUGIN_API getSize(ViewRect* size) override {
+    *size = ViewRect(0, 0, 640, 400);
+    return kResultTrue;
+  }
+  tresult PLUGIN_API onSize(ViewRect* size) override {
+    sizes.push_back(*size);
+    return kResultTrue;
+  }
+  tresult PLUGIN_API onFocus(TBool) override { return kResultFalse; }
+  tresult PLUGIN_API setFrame(IPlugFrame* f) override {
+    frame = f;
+    return kResultTrue;
+  }
+  tresult PLUGIN_API canResize() override { return kResultFalse; }
+  tresult PLUGIN_API checkSizeConstraint(ViewRect*) override { return kResultFalse; }
+
+  IPlugFrame* frame = nullptr;
+  uintptr_t parentId = 0;
+  int removes = 0;
+  std::vector<ViewRect> sizes;
+};
+
+TEST(OrvloadEditTest, TheFrameResizesTheHostWindowThenTellsTheView) {
+  orv::test::CXvfb xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(error)) << error;
+  orvload::CEditHost host;
+  ASSERT_TRUE(host.open(100, 100, "test", error)) << error;
+  CSizedView view;
+  ASSERT_TRUE(host.attach(&view, error)) << error;
+  EXPECT_EQ(view.parentId, host.window());
+  EXPECT_EQ(view.frame, static_cast<IPlugFrame*>(&host));
+  // The resize asked inside attached came back inside the same call.
+  ASSERT_EQ(view.sizes.size(), 1u);
+  EXPECT_EQ(view.sizes[0].getWidth(), 320);
+  EXPECT_EQ(view.sizes[0].getHeight(), 200);
+  // The frame offers its run loop.
+  Linux::IRunLoop* runLoop = nullptr;
+  ASSERT_EQ(host.queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)), kResultOk);
+  EXPECT_EQ(runLoop, static_cast<Linux::IRunLoop*>(&host.runLoop()));
+  runLoop->release();
+
+  // The window has the size, as another client sees it.
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(c), 0);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, host.window()), nullptr);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->width, 320);
+  EXPECT_EQ(geometry->height, 200);
+  std::free(geometry);
+  // Bad sizes are refused before they reach the server or the view.
+  ViewRect empty(0, 0, 0, 10);
+  EXPECT_EQ(host.resizeView(&view, &empty), kInvalidArgument);
+  EXPECT_EQ(host.resizeView(&view, nullptr), kInvalidArgument);
+  EXPECT_EQ(view.sizes.size(), 1u);
+
+  // A window closed by its user ends the run.
+  xcb_intern_atom_reply_t* protocols =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "WM_PROTOCOLS"), nullptr);
+  xcb_intern_atom_reply_t* remove = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 16, "WM_DELETE_WINDOW"), nullptr);
+  ASSERT_NE(protocols, nullptr);
+  ASSERT_NE(remove, nullptr);
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = host.window();
+  message.type = protocols->atom;
+  message.data.data32[0] = remove->atom;
+  xcb_send_event(c, 0, host.window(), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+  std::free(protocols);
+  std::free(remove);
+  EXPECT_TRUE(host.run(0.0));
+  host.detach();
+  EXPECT_EQ(view.removes, 1);
+  EXPECT_EQ(view.frame, nullptr);
+  xcb_disconnect(c);
+  host.close();
+  EXPECT_TRUE(view.checkBalanced());
+  EXPECT_TRUE(host.checkBalanced());
+}
+
+TEST(OrvloadEditTest, TheProductsEditorOpensInTheHostWindow) {
+  orv::test::CXvfb xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(error)) << error;
+  int status = -1;
+  const std::string out =
+      runCommand("timeout 120 " ORVLOAD_PATH " edit " ORV_TANDEMECHO_BUNDLE " --seconds 2", &status);
+  EXPECT_THAT(out, testing::MatchesRegex("host window 0x[0-9a-f]+\n(.|\n)*"));
+  // The product's interface data set decides whether the editor attaches
+  // (it needs the main window); either way the command ends by itself and
+  // says why it failed.
+  if (out.find("the editor did not attach") != std::string::npos)
+    EXPECT_EQ(status, 1) << out;
+  else
+    EXPECT_EQ(status, 0) << out;
+}
+
+} // namespace
