@@ -16,6 +16,7 @@
 #include "Core/CString.h"
 #include "Core/CSystem.h"
 #include "Platform/CDisplay.h"
+#include "Platform/CMainLoop.h"
 #include "Platform/CRunLoopBackend.h"
 #include "Platform/CXcbDisplay.h"
 #include "UI/CKeyFocus.h"
@@ -141,6 +142,7 @@ tresult PLUGIN_API CAudioWrapperVST3Editor::attached(void* parent, FIDString typ
     runLoop = nullptr;
     return kResultFalse;
   }
+  turnTimer = plat::CMainLoop::instance().addTimer(kTurnIntervalMs, &CAudioWrapperVST3Editor::onTurnTimer, this, 0);
   // The SDK records the parent.
   return EditorView::attached(parent, type);
 }
@@ -236,8 +238,16 @@ void CAudioWrapperVST3Editor::destroyInterface() {
     root->destroy();
 }
 
+void CAudioWrapperVST3Editor::onTurnTimer(void*, int64_t) {
+  plat::CMainLoop::instance().runTurns();
+}
+
 tresult PLUGIN_API CAudioWrapperVST3Editor::removed() {
   const bool wasAttached = interfaceRoot != nullptr;
+  if (turnTimer != 0) {
+    plat::CMainLoop::instance().removeTimer(turnTimer);
+    turnTimer = 0;
+  }
   destroyInterface();
   // Our windows are gone at the server before the host destroys its own.
   if (wasAttached && !hostWindow.headless) {

@@ -47,6 +47,9 @@ public:
   };
 
   static constexpr const char* kDataSetName = "UserInterface.xml";
+  // While attached, what the audio side left for the main thread is taken
+  // up this often (the host may make no call of its own meanwhile).
+  static constexpr uint64_t kTurnIntervalMs = 20;
   static constexpr const char* kRendererPath = "ui.main-window.window-renderer";
 
   // Makes instances' createView answer with this view.
@@ -109,6 +112,7 @@ private:
   void destroyInterface();
   // The focus window when a window of this view holds the key focus.
   CObject* focusWindow() const;
+  static void onTurnTimer(void* context, int64_t arg);
 
   vst::CAudioWrapperVST3& wrapper;
   // Not owned: the instance's root, which the interface's client connector
@@ -117,6 +121,7 @@ private:
   CObject* interfaceRoot = nullptr;
   CWindowRenderer* windowRenderer = nullptr;
   Steinberg::Linux::IRunLoop* runLoop = nullptr;
+  int32_t turnTimer = 0;
   CHostWindow hostWindow;
   double visualScale = 1.0;
   double backingFactor = 1.0;

@@ -318,6 +318,39 @@ TEST_F(ProductEditorViewTest, TheFrameMayGoBeforeOrAfterRemoved) {
   EXPECT_EQ(runLoop.refs, 0);
 }
 
+int gTurns = 0;
+void countTurn(void*, int64_t) {
+  ++gTurns;
+}
+
+TEST_F(ProductEditorViewTest, WhileAttachedTheHostsLoopRunsTheTurnsTheAudioSideAsksFor) {
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  plat::CMainLoop& loop = plat::CMainLoop::instance();
+  loop.addTurnHandler(&countTurn, nullptr);
+  gTurns = 0;
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  // A request (as the audio thread makes it) is taken up by the host's
+  // timers without any host call into the plug-in.
+  runLoop.advance(100);
+  gTurns = 0;
+  loop.raisePending();
+  runLoop.advance(CAudioWrapperVST3Editor::kTurnIntervalMs);
+  EXPECT_GE(gTurns, 1);
+  EXPECT_FALSE(loop.isPendingRaised());
+  EXPECT_EQ(view->removed(), kResultOk);
+  // Removed, the request waits for the host's next call.
+  gTurns = 0;
+  loop.raisePending();
+  runLoop.advance(100);
+  EXPECT_EQ(gTurns, 0);
+  EXPECT_TRUE(loop.isPendingRaised());
+  loop.removeTurnHandler(&countTurn, nullptr);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
 TEST_F(ProductEditorViewTest, TwentyRoundsLeaveNothingBehind) {
   CInterfaceDataOverride data(interfaceDataSet(true));
   const int32_t timersBefore = plat::CMainLoop::instance().timerCount();
