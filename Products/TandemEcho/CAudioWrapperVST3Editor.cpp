@@ -131,13 +131,20 @@ tresult PLUGIN_API CAudioWrapperVST3Editor::isPlatformTypeSupported(FIDString ty
 tresult PLUGIN_API CAudioWrapperVST3Editor::attached(void* parent, FIDString type) {
   if (interfaceRoot != nullptr || runLoop != nullptr || isPlatformTypeSupported(type) != kResultTrue)
     return kResultFalse;
+  const uintptr_t id = reinterpret_cast<uintptr_t>(parent);
+  if (id == 0 || id > 0xFFFFFFFFu) {
+    char line[96];
+    std::snprintf(line, sizeof line, "The host window 0x%llx is no X window id", static_cast<unsigned long long>(id));
+    log(line);
+    return kResultFalse;
+  }
   // The run loop first: the data set makes timers while it loads.
   runLoop = hostLoop().attach(plugFrame);
   if (runLoop == nullptr) {
     log("The host offers no run loop");
     return kResultFalse;
   }
-  if (!readHostWindow(reinterpret_cast<uintptr_t>(parent)) || !buildInterface()) {
+  if (!readHostWindow(id) || !buildInterface()) {
     hostLoop().detach(runLoop);
     runLoop = nullptr;
     return kResultFalse;
@@ -163,12 +170,6 @@ bool CAudioWrapperVST3Editor::readHostWindow(uintptr_t id) {
     // The display reports a failed open once; every failed attach says so.
     if (x->errorCount() == errorsBefore)
       log("Cannot open the X display");
-    return false;
-  }
-  if (id == 0 || id > 0xFFFFFFFFu) {
-    char line[96];
-    std::snprintf(line, sizeof line, "The host window 0x%llx is no X window id", static_cast<unsigned long long>(id));
-    log(line);
     return false;
   }
   // A window the server does not know answers BadWindow here.

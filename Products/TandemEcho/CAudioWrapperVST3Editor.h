@@ -67,8 +67,9 @@ public:
   tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
   // kResultFalse, leaving nothing behind, when already attached, for
   // another platform type, without the frame's run loop ("The host offers
-  // no run loop"), without the X display, for a host window the server
-  // does not know, or when the data set fails to load or lacks the main
+  // no run loop"), for a parent that is no X window id (0, or wider than
+  // 32 bits), without the X display, for a host window the server does
+  // not know, or when the data set fails to load or lacks the main
   // window's renderer.
   tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
   tresult PLUGIN_API removed() override;

@@ -1,4 +1,4 @@
-// "orvload edit": its command line, its run loop (references dropped inside
+// "orvload edit": its command line, the host calls it prints, its run loop (references dropped inside
 // unregister, handlers that unregister themselves) and its frame (resizeView
 // resizes the host window, then calls onSize) on a private Xvfb, and the
 // command run on the product's bundle.
@@ -10,9 +10,11 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CComponentHandler.h"
 #include "CEditHost.h"
 #include "CEditRunLoop.h"
 #include "CHostUnknown.h"
@@ -87,6 +89,29 @@ TEST(OrvloadEditTest, TheCommandLineIsCheckedFirst) {
     EXPECT_EQ(status, c.status) << c.arguments << "\n" << out;
     EXPECT_THAT(out, testing::HasSubstr(c.says)) << c.arguments;
   }
+}
+
+TEST(OrvloadEditTest, EveryComponentHandlerCallIsOneLine) {
+  orvload::CComponentHandler handler;
+  std::ostringstream out;
+  handler.echoTo(&out);
+  handler.beginEdit(7);
+  handler.performEdit(7, 0.25);
+  handler.performEdit(7, 1.0 / 3.0);
+  handler.endEdit(7);
+  handler.restartComponent(Vst::kParamValuesChanged | Vst::kLatencyChanged);
+  handler.echoTo(nullptr);
+  handler.beginEdit(8);
+  handler.endEdit(8);
+  // Values read back exactly; nothing once the echo is off.
+  EXPECT_EQ(out.str(),
+            "beginEdit 7\n"
+            "performEdit 7 0.25\n"
+            "performEdit 7 0.33333333333333331\n"
+            "endEdit 7\n"
+            "restartComponent 12\n");
+  EXPECT_EQ(handler.edits.size(), 2u);
+  EXPECT_TRUE(handler.faults.empty());
 }
 
 TEST(OrvloadEditTest, WithoutADisplayNothingOpens) {

@@ -140,18 +140,22 @@ TEST_F(ProductEditorViewTest, AFailedAttachLeavesNoTreeAndNothingRegistered) {
     const std::string* data; // null: the test's data set without the main window
     IPlugFrame* frame;
     const char* logged; // null: nothing is logged
+    uintptr_t parent = 0x2a00001;
   };
   const std::string noRenderer = interfaceDataSet(false);
   for (const Case& c : {Case{"no frame", &noRenderer, nullptr, "The host offers no run loop"},
                         Case{"a frame without a run loop", &noRenderer, &bareFrame, "The host offers no run loop"},
                         Case{"no main window renderer", &noRenderer, &frame, nullptr},
-                        Case{"a data set that does not load", &broken, &frame, "Application Message"}}) {
+                        Case{"a data set that does not load", &broken, &frame, "Application Message"},
+                        Case{"no parent window", &noRenderer, &frame, "The host window 0x0 is no X window id", 0},
+                        Case{"a parent wider than an X id", &noRenderer, &frame,
+                             "The host window 0x100000000 is no X window id", uintptr_t(0x100000000ull)}}) {
     SCOPED_TRACE(c.what);
     CInterfaceDataOverride data(*c.data);
     IPlugView* view = makeView();
     view->setFrame(c.frame);
     capture.take();
-    EXPECT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultFalse);
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(c.parent), kPlatformTypeX11EmbedWindowID), kResultFalse);
     const std::vector<std::string> lines = capture.take();
     if (c.logged != nullptr)
       EXPECT_TRUE(contains(lines, c.logged)) << testing::PrintToString(lines);
