@@ -154,8 +154,16 @@ tresult PLUGIN_API CAudioWrapperVST3Editor::attached(void* parent, FIDString typ
   return EditorView::attached(parent, type);
 }
 
+bool CAudioWrapperVST3Editor::CHostWindow::requestHostResize(int32_t pixelWidth, int32_t pixelHeight) {
+  if (view == nullptr || view->plugFrame == nullptr)
+    return false;
+  ViewRect size(0, 0, pixelWidth, pixelHeight);
+  return view->plugFrame->resizeView(view, &size) == kResultTrue;
+}
+
 bool CAudioWrapperVST3Editor::readHostWindow(uintptr_t id) {
   hostWindow = CHostWindow{};
+  hostWindow.view = this;
   hostWindow.windowId = uint32_t(id);
   plat::CXcbDisplay* x = xDisplay();
   if (x == nullptr) {
@@ -215,7 +223,7 @@ bool CAudioWrapperVST3Editor::buildInterface() {
   // An attribute that cannot be set is logged; the editor opens all the same.
   logAndRelease(root->setAttrInt(CString("IsVST3"), 1, true));
   logAndRelease(root->setAttrPtr(CString("BaseConnectorRootPtr"), instanceRoot, true));
-  logAndRelease(root->setAttrPtr(CString("ParentWindow"), &hostWindow, true));
+  logAndRelease(root->setAttrPtr(CString("ParentWindow"), static_cast<IHostWindow*>(&hostWindow), true));
   logAndRelease(root->setAttrDouble(CString("VisualScale"), visualScale, true));
   logAndRelease(root->setAttrString(CString("plugin-tech"), CString("VST3 PlugIn Technology by Steinberg"), true));
   if (CError* loadError = root->loadXMLData(CString(kDataSetName), false)) {

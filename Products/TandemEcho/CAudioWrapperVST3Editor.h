@@ -6,6 +6,8 @@
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include "UI/IHostWindow.h"
+
 namespace orv {
 
 class CObject;
@@ -34,9 +36,15 @@ class CAudioWrapperVST3Editor final : public Steinberg::Vst::EditorView,
 public:
   using tresult = Steinberg::tresult;
 
-  // What the interface root's "ParentWindow" points at while attached: the
-  // host's X window and its frame in X pixels; owned by the view.
-  struct CHostWindow {
+  // What the interface root's "ParentWindow" points at while attached (as
+  // IHostWindow*): the host's X window and its frame in X pixels; owned by
+  // the view. The main window asks the host for a new size through it.
+  struct CHostWindow final : public IHostWindow {
+    uint64_t getHostWindowId() const noexcept override { return windowId; }
+    // The frame's resizeView with the size in X pixels.
+    bool requestHostResize(int32_t pixelWidth, int32_t pixelHeight) override;
+
+    CAudioWrapperVST3Editor* view = nullptr;
     uint32_t windowId = 0;
     int32_t x = 0;
     int32_t y = 0;

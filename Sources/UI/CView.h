@@ -185,6 +185,9 @@ public:
   void showCursor(bool show);
   // Window pixels; the window converts them with its origin and pixel ratio.
   void moveMouseCursor(double x, double y);
+  // The screen position of the view's window in points, read anew from the
+  // native window; (0, 0) while the window is not open.
+  void getWindowOrigin(double& x, double& y);
 
   [[nodiscard]] virtual CError* attrColor(CAttrValue& value);
 

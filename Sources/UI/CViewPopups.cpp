@@ -194,6 +194,15 @@ bool CView::getMousePos(double& x, double& y, bool relInner, bool insideTest) co
   return x >= -kTolerance && y >= -kTolerance && x <= w + kTolerance && y <= h + kTolerance;
 }
 
+void CView::getWindowOrigin(double& x, double& y) {
+  IViewWindowSink* s = getSink();
+  double ox = 0.0, oy = 0.0;
+  if (s == nullptr || !s->getWindowOrigin(ox, oy))
+    ox = oy = 0.0;
+  x = ox;
+  y = oy;
+}
+
 void CView::showCursor(bool show) {
   IViewWindowSink* s = getSink();
   if (s != nullptr && !s->showCursor(show))

@@ -14,6 +14,7 @@
 #include "Core/CStartTime.h"
 #include "Platform/CClock.h"
 #include "Platform/CDisplay.h"
+#include "Platform/CNativeWindow.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CIntervalTimer.h"
 #include "UI/CKeyFocus.h"
@@ -73,7 +74,7 @@ CError* CWindowRenderer::init() {
   if (CError* err = updateScale(true))
     return ORV_ERROR(err, getFullName());
   if (rootView->getSink() == nullptr) {
-    ownSink = makeOwned<CWindowSink>(rootView, static_cast<const CWindowSink::IOwner*>(this));
+    ownSink = makeOwned<CWindowSink>(rootView, static_cast<CWindowSink::IOwner*>(this));
     ownSink->makeSectorMap(CView::kSectorMapScale, CView::kSectorWidth, CView::kSectorHeight);
     rootView->setWindowSink(ownSink.get());
   }
@@ -148,15 +149,11 @@ CError* CWindowRenderer::initChilds() {
 }
 
 void CWindowRenderer::detach() {
+  saveWindowPosition();
   if (CWindowSharedData* shared = sharedData.get())
     logAndRelease(shared->unregisterWindow(this));
   CKeyFocus::instance().releaseWindow(this);
-  windowOpen = false;
-  paintCount = 0;
-  windowSizePending = false;
-  ownWindow = nullptr;
-  contentView = nullptr;
-  hostView = nullptr;
+  destroyNativeWindow();
   // The views that go after the renderer find no seam.
   if (ownSink != nullptr) {
     if (rootView != nullptr && rootView->getSink() == ownSink.get())
@@ -215,8 +212,12 @@ CError* CWindowRenderer::updateScale(bool initial) {
   area.setScale(f, e);
   if (initial)
     return nullptr;
+  if (CError* err = restoreWindowPosition())
+    return ORV_ERROR(err, getFullName());
   queueRelayout(rootView);
   if (CError* err = rootView->updateLayout())
+    return ORV_ERROR(err, getFullName());
+  if (CError* err = updateWindowBounds())
     return ORV_ERROR(err, getFullName());
   rootView->invalidate();
   return nullptr;
@@ -256,8 +257,15 @@ bool CWindowRenderer::getWindowOrigin(double& x, double& y) const {
   return true;
 }
 
+bool CWindowRenderer::refreshWindowOrigin(double& x, double& y) {
+  if (!windowOpen)
+    return false;
+  getActualPos();
+  return getWindowOrigin(x, y);
+}
+
 const CWindowRenderer::CPoint* CWindowRenderer::getActualPos() {
-  // The native window reports its position once one exists.
+  logAndRelease(updateActualPos(true));
   return &actualPos;
 }
 
@@ -321,22 +329,11 @@ CError* CWindowRenderer::attrIsRetinaMode(CAttrValue& value) {
   return nullptr;
 }
 
-CError* CWindowRenderer::attrPosition(CAttrValue&) {
-  requestedPos = CPoint{double(getAttrInt("x")), double(getAttrInt("y"))};
-  return nullptr;
-}
-
-// A closed window: the native window opens and follows the layout once the
-// display layer has windows.
-CError* CWindowRenderer::onContentReady() { return nullptr; }
-CError* CWindowRenderer::onUpdateWindowBounds(CAttrMap&) { return nullptr; }
-
 CError* CWindowRenderer::onActivateWindow() { return unknownEvent("activate-window"); }
 CError* CWindowRenderer::onAutoClickTimer() { return unknownEvent("auto-click-timer"); }
 CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&) { return unknownEvent("change-key-focus"); }
 CError* CWindowRenderer::onCloseApp() { return unknownEvent("close-app"); }
 CError* CWindowRenderer::onCloseWindow() { return unknownEvent("close-window"); }
-CError* CWindowRenderer::onConstrainWindow() { return unknownEvent("constrain-window"); }
 CError* CWindowRenderer::onDeactivateTimer() { return unknownEvent("deactivate-timer"); }
 CError* CWindowRenderer::onDeactivateWindow() { return unknownEvent("deactivate-window"); }
 CError* CWindowRenderer::onDropFiles(CAttrMap&) { return unknownEvent("drop-files"); }
@@ -354,12 +351,11 @@ CError* CWindowRenderer::onPaint(CAttrMap&) { return unknownEvent("paint"); }
 CError* CWindowRenderer::onPerformClose() { return unknownEvent("perform-close-window"); }
 CError* CWindowRenderer::onPopupChanged(CAttrMap&) { return unknownEvent("popup-changed"); }
 CError* CWindowRenderer::onPopupClose() { return unknownEvent("popup-close"); }
-CError* CWindowRenderer::onPopupPositionTimer() { return unknownEvent("popup-position-timer"); }
+// The popup follows its opener once popups move with it.
+CError* CWindowRenderer::onPopupPositionTimer() { return nullptr; }
 CError* CWindowRenderer::onRenderTimer() { return unknownEvent("render-timer"); }
 CError* CWindowRenderer::onResetAutoClick() { return unknownEvent("reset-auto-click"); }
-CError* CWindowRenderer::onUpdateActualPosTimer() { return unknownEvent("update-actual-pos-timer"); }
 CError* CWindowRenderer::onUpdatePixelSize() { return unknownEvent("update-pixel-size"); }
-CError* CWindowRenderer::onUpdateWindowOrigin() { return unknownEvent("update-window-origin"); }
 CError* CWindowRenderer::onUpdateWindowScale(CAttrMap&) { return unknownEvent("update-window-scale"); }
 CError* CWindowRenderer::onWrapAroundMouseCursor() { return unknownEvent("wrap-around-mouse-cursor"); }
 

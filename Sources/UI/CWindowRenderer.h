@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "Core/CObject.h"
 #include "Core/COwnedPtr.h"
 #include "Core/CString.h"
 #include "Core/CTarget.h"
+#include "Platform/CDisplay.h"
 #include "UI/CViewRect.h"
 #include "UI/CWindowSink.h"
 #include "UI/IWindowHitArea.h"
@@ -27,6 +30,7 @@ class CUpdateTimer;
 class CView;
 class CWindowContent;
 class CWindowSharedData;
+class IHostWindow;
 
 // "ui:window-renderer": one window of the interface, the child
 // "window-renderer" of its root view. It draws nothing itself: it ties the
@@ -112,6 +116,72 @@ public:
   CIntervalTimer* getUpdateActualPosTimer() const noexcept { return updateActualPosTimer; }
   CWindowSharedData* getSharedData();
 
+  // ---------------------------------------------------------------- native window and placement
+  // (CWindowRendererWindows.cpp)
+  //
+  // Positions are top-left screen points; sizes are points, the root view's
+  // pixels times 1 / e.
+
+  // The native frame in whole points.
+  struct CNativeFrame {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const CNativeFrame&) const noexcept = default;
+  };
+
+  // Opens the native window once the children are initialised and the root
+  // view is at least 1 x 1 pixel; an open window only follows its bounds.
+  [[nodiscard]] CError* openWindow();
+  // Places the window again (centred at its parent, aligned anew, or
+  // flipped above its opener) and brings the native frame up to date.
+  [[nodiscard]] CError* updateWindowBounds();
+  // The native frame the present layout asks for; an embedded window's
+  // position is 0, 0.
+  CNativeFrame computeNativeFrame() const;
+  // Reads where the native window is. Not quiet: the requested position
+  // becomes the actual one and "actual-x", "actual-y", "x", "y" are set
+  // (queued), with or without a native window.
+  [[nodiscard]] CError* updateActualPos(bool quiet);
+  // Gives the native window the root view's size (and an own window the
+  // requested position); the host is asked to resize for an embedded one.
+  void applyWindowSize();
+  // The requested position from "window-alignment" and the anchor; "cursor"
+  // puts the window beside the mouse. "Invalid window alignment '%1'" for
+  // any other name.
+  [[nodiscard]] CError* createWindow();
+  // A popup that would reach below its screen opens above its opener.
+  [[nodiscard]] CError* flipAboveOpener();
+  // Applies the position stored under the window's "winpos-" key, clamped to
+  // its monitor; text other than two integers is ignored.
+  [[nodiscard]] CError* restoreWindowPosition();
+  // Stores the position (relative to the parent window, at its visual
+  // scale) once the pointer moved in the window.
+  void saveWindowPosition();
+  // Moves a window that lies mostly off its screen's visible frame back.
+  [[nodiscard]] CError* constrainToScreen();
+  // S: the visible frame of the window's screen (zeros without one); C: the
+  // window's content on the screen. False while there is no native window.
+  bool getScreenAndContentRect(CViewRect& screen, CViewRect& content);
+  // The visible frame of the first screen whose frame holds the point.
+  static bool getMonitorRect(const CPoint& p, CViewRect& out);
+  // The visible frame of the main screen; zeros when there is none.
+  static void getMainScreenRect(CViewRect& out);
+  // The key of the stored position: "winpos-", the parent window's id and
+  // "-" when there is a parent window, then the own "window-position-id".
+  CString getWindowPositionKey() const;
+  // The window's mouse-move and mouse-wheel events mark the pointer moved.
+  void markPointerMoved() noexcept { pointerMoved = true; }
+  // The native window while open; the own window is null for an embedded one.
+  plat::CNativeWindow* getNativeWindow() const noexcept { return nativeWindow.get(); }
+  plat::CNativeWindow* getOwnWindow() const noexcept { return ownWindow; }
+  IHostWindow* getHostWindow() const noexcept { return hostWindow; }
+  bool isEmbedded() const noexcept { return embedded; }
+  const CNativeFrame& getNativeFrame() const noexcept { return nativeFrame; }
+  bool isWindowSizePending() const noexcept { return windowSizePending; }
+  int32_t getPaintCount() const noexcept { return paintCount; }
+
   // Attribute handlers.
   [[nodiscard]] virtual CError* attrIsRetinaMode(CAttrValue& value);
   [[nodiscard]] virtual CError* attrPosition(CAttrValue& value);
@@ -156,6 +226,7 @@ public:
 
 private:
   bool getWindowOrigin(double& x, double& y) const override;
+  bool refreshWindowOrigin(double& x, double& y) override;
   // The answer of a window event this renderer does not serve yet.
   CError* unknownEvent(const char* name) const;
   // The display's backing factor, 1 when it is not above 0.01.
@@ -166,16 +237,27 @@ private:
   // interface scale.
   double visualScale() const;
 
+  // Native window and placement (CWindowRendererWindows.cpp).
+  [[nodiscard]] CError* createNativeWindow();
+  void createTopWindow();
+  // Logs why the display made no window.
+  void noNativeWindow(const std::string& reason);
+  [[nodiscard]] CError* createPopupPositionTimer();
+  [[nodiscard]] CError* setRequestedPos(bool queuedX, bool queuedY);
+  void destroyNativeWindow();
+  void logWithName(const CString& text);
+  // The kind of native window the root view asks for.
+  plat::CDisplay::EWindowKind windowKind() const;
+
+  std::unique_ptr<plat::CNativeWindow> nativeWindow;
+  // nativeWindow when it is a top-level window of its own.
   plat::CNativeWindow* ownWindow = nullptr;
   CWindowContent* contentView = nullptr;
   CPoint openerPos;
-  void* hostView = nullptr;
+  IHostWindow* hostWindow = nullptr;
   double autoClickDue = 0.0;
   CUpdateTimer* autoClickTimer = nullptr;
-  int32_t nativeX = 0;
-  int32_t nativeY = 0;
-  int32_t nativeWidth = 0;
-  int32_t nativeHeight = 0;
+  CNativeFrame nativeFrame;
   CUpdateTimer* deactivateTimer = nullptr;
   bool layerBackingRequest = true;
   bool windowSizePending = false;

@@ -147,4 +147,8 @@ bool CWindowSink::isWindowReady() const {
   return owner->getWindowOrigin(x, y);
 }
 
+bool CWindowSink::getWindowOrigin(double& x, double& y) {
+  return owner->refreshWindowOrigin(x, y);
+}
+
 } // namespace orv

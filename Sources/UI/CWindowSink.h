@@ -29,12 +29,14 @@ public:
   public:
     // The window's origin in screen points; false while it is not open.
     virtual bool getWindowOrigin(double& x, double& y) const = 0;
+    // The same after reading the native window's position anew.
+    virtual bool refreshWindowOrigin(double& x, double& y) = 0;
 
   protected:
     ~IOwner() = default;
   };
 
-  CWindowSink(CView* root, const IOwner* owner) noexcept : root(root), owner(owner) {}
+  CWindowSink(CView* root, IOwner* owner) noexcept : root(root), owner(owner) {}
   virtual ~CWindowSink();
   CWindowSink(const CWindowSink&) = delete;
   CWindowSink& operator=(const CWindowSink&) = delete;
@@ -59,10 +61,11 @@ public:
   [[nodiscard]] CError* closePopup(const CString& name) override;
   [[nodiscard]] CError* runWindowEvent(const CString& event, CAttrMap& data) override;
   bool isWindowReady() const override;
+  bool getWindowOrigin(double& x, double& y) override;
 
 private:
   CView* root;
-  const IOwner* owner;
+  IOwner* owner;
   CSectorMap sectorMap;
 };
 

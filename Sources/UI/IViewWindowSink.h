@@ -58,6 +58,13 @@ public:
   // False while redraw requests have no window to reach (views then queue
   // none).
   virtual bool isWindowReady() const { return true; }
+  // The window's screen position in points, read anew from the native
+  // window; false (x, y untouched) while the window is not open.
+  virtual bool getWindowOrigin(double& x, double& y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
 
 protected:
   ~IViewWindowSink() = default;

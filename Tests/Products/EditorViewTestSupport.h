@@ -105,9 +105,9 @@ inline std::string interfaceDataSet(bool withMainWindow, int width = 800, int he
     };
     ui.push_back(b.child(
         "ui:view", "main-window",
-        b.element({{"width", std::to_string(width)}, {"height", std::to_string(height)}},
+        b.element({{"width", std::to_string(width)}, {"height", std::to_string(height)}, {"window-alignment", "bottom"}},
                   {b.child("ui:window-renderer", "window-renderer",
-                           b.element({{"is-main-window", "true"}}, timers))})));
+                           b.element({{"is-main-window", "true"}, {"timer-tag", "ui:update-timer"}, {"fps", "40"}}, timers))})));
   }
   return b.finish(b.element({}, {b.child("ui:ui-event-bridge", "ui", b.element({}, ui))}));
 }

@@ -14,8 +14,12 @@
 #include "Core/CObject.h"
 #include "Platform/CHeadlessDisplay.h"
 #include "Platform/CMainLoop.h"
+#include "Platform/CNativeWindowHeadless.h"
 #include "Products/EditorViewTestSupport.h"
 #include "UI/CKeyFocus.h"
+#include "UI/CView.h"
+#include "UI/CViewAreaGraph.h"
+#include "UI/IHostWindow.h"
 #include "UI/CWindowRenderer.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
@@ -84,8 +88,8 @@ TEST_F(ProductEditorViewTest, AttachedBuildsTheInterfaceRootOnTheHostsRunLoop) {
   EXPECT_EQ(pointer, wrapper->getRootObject());
   ASSERT_NE(root->getAttributes().findValue("ParentWindow"), nullptr);
   EXPECT_TRUE(root->getAttributes().findValue("ParentWindow")->getPointer(pointer));
-  ASSERT_EQ(pointer, editor->getHostWindow());
-  const auto* host = static_cast<const CAudioWrapperVST3Editor::CHostWindow*>(pointer);
+  ASSERT_EQ(pointer, static_cast<const IHostWindow*>(editor->getHostWindow()));
+  const auto* host = static_cast<const CAudioWrapperVST3Editor::CHostWindow*>(static_cast<IHostWindow*>(pointer));
   EXPECT_EQ(host->windowId, 0x2a00001u);
   EXPECT_TRUE(host->headless);
   EXPECT_EQ(root->getAttrDouble("VisualScale"), 1.0);
@@ -239,6 +243,47 @@ TEST_F(ProductEditorViewTest, SizesArePixelsOfTheDisplaysBackingFactor) {
   view->setFrame(nullptr);
   EXPECT_EQ(view->release(), 0u);
   plat::CHeadlessDisplay::instance().reset();
+}
+
+TEST_F(ProductEditorViewTest, TheMainWindowIsTheHostWindowsChildAndAsksTheHostForItsSize) {
+  plat::CHeadlessDisplay& display = plat::CHeadlessDisplay::instance();
+  display.reset();
+  display.setBackingFactor(2.0);
+  ASSERT_EQ(CAppDataLocal::instance().saveString(CString("ui-scale"), CString("1"), nullptr), nullptr);
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  ASSERT_EQ(display.windows().size(), 1u);
+  const plat::CNativeWindowHeadless* child = display.windows()[0];
+  EXPECT_EQ(child->kind(), plat::CDisplay::EWindowKind::Embedded);
+  EXPECT_EQ(child->parentId(), 0x2a00001u);
+  EXPECT_EQ(child->frame().width, 800.0) << "points";
+  EXPECT_EQ(child->pixelWidth(), 1600);
+  EXPECT_EQ(child->pixelHeight(), 960);
+  EXPECT_TRUE(frame.resizes.empty());
+
+  // A wider layout: the child follows, the host is asked in pixels and
+  // answers with onSize.
+  CObject* root = editorOf(view)->getInterfaceRoot();
+  auto* mainView = dynamic_cast<CView*>(root->findObject(CString("ui.main-window")));
+  ASSERT_NE(mainView, nullptr);
+  ASSERT_EQ(mainView->setAttrString(CString("width"), CString("900"), true), nullptr);
+  mainView->getAreaGraph()->queueMeasure(&mainView->getArea());
+  ASSERT_EQ(mainView->updateLayout(), nullptr);
+  EXPECT_EQ(child->pixelWidth(), 1800);
+  ASSERT_EQ(frame.resizes.size(), 1u);
+  EXPECT_EQ(frame.resizes[0].getWidth(), 1800);
+  EXPECT_EQ(frame.resizes[0].getHeight(), 960);
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultTrue);
+  EXPECT_EQ(size.getWidth(), 1800);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_TRUE(display.windows().empty());
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+  display.reset();
 }
 
 TEST_F(ProductEditorViewTest, KeysReachTheInterfaceOnlyWhileOneOfItsWindowsHoldsTheFocus) {

@@ -87,13 +87,16 @@ public:
       nodes.push_back(timer(name));
     return nodes;
   }
-  // A root view (100 x 80 units unless viewAttrs say otherwise) with its
-  // renderer; rendererChildren default to timers(); views are the root
-  // view's other children, after the renderer.
+  // A root view (100 x 80 units, "window-alignment" "bottom", unless
+  // viewAttrs say otherwise) with its renderer ("timer-tag" "ui:update-timer",
+  // "fps" 40, unless rendererAttrs say otherwise); rendererChildren default
+  // to timers(); views are the root view's other children, after the
+  // renderer. The window opens as it loads; a root view 0 units wide keeps
+  // it closed.
   std::string window(const std::string& name, const Attrs& viewAttrs = {}, const Attrs& rendererAttrs = {},
                      const std::vector<std::string>* rendererChildren = nullptr,
                      const std::vector<std::string>& views = {}) {
-    Attrs attrs{{"width", "100"}, {"height", "80"}};
+    Attrs attrs{{"width", "100"}, {"height", "80"}, {"window-alignment", "bottom"}};
     for (const auto& [key, value] : viewAttrs) {
       bool replaced = false;
       for (auto& [k, v] : attrs)
@@ -104,9 +107,20 @@ public:
       if (!replaced)
         attrs.emplace_back(key, value);
     }
+    Attrs renderer{{"timer-tag", "ui:update-timer"}, {"fps", "40"}};
+    for (const auto& [key, value] : rendererAttrs) {
+      bool replaced = false;
+      for (auto& [k, v] : renderer)
+        if (k == key) {
+          v = value;
+          replaced = true;
+        }
+      if (!replaced)
+        renderer.emplace_back(key, value);
+    }
     std::vector<std::string> children{b.child(
         "ui:window-renderer", "window-renderer",
-        b.element(rendererAttrs, rendererChildren != nullptr ? *rendererChildren : timers()))};
+        b.element(renderer, rendererChildren != nullptr ? *rendererChildren : timers()))};
     children.insert(children.end(), views.begin(), views.end());
     return b.child("ui:view", name, b.element(attrs, children));
   }

@@ -104,7 +104,8 @@ TEST_F(CWindowRendererTest, InitFailsWithoutRootViewSectorMapOrEventBridge) {
 TEST_F(CWindowRendererTest, InitLinksTheRootViewAndRegisters) {
   test::CWindowTestTree tree;
   test::CLogCapture capture;
-  ASSERT_EQ(tree.load({tree.window("main", {{"window-x", "30"}, {"window-y", "40"}, {"unique-name", "editor"}},
+  // No width: the window stays closed where "window-x" and "window-y" put it.
+  ASSERT_EQ(tree.load({tree.window("main", {{"width", "0"}, {"window-x", "30"}, {"window-y", "40"}, {"unique-name", "editor"}},
                                    {{"is-main-window", "true"}})}),
             Strings{});
   CWindowRenderer* main = tree.renderer("ui.main");
@@ -125,7 +126,8 @@ TEST_F(CWindowRendererTest, InitLinksTheRootViewAndRegisters) {
   EXPECT_EQ(main->getRequestedPos().y, 40.0);
   EXPECT_EQ(names(tree.sharedData()->getWindowNames()), Strings{"ui.main.window-renderer"});
   EXPECT_EQ(tree.sharedData()->getMainWindow(), main);
-  EXPECT_FALSE(main->isWindowOpen()) << "no native window yet";
+  EXPECT_FALSE(main->isWindowOpen());
+  EXPECT_EQ(main->getNativeWindow(), nullptr);
 }
 
 TEST_F(CWindowRendererTest, ScaleRecord) {
@@ -205,7 +207,7 @@ TEST_F(CWindowRendererTest, UpdateScaleLaysOutOnlyWhenTheScaleChanged) {
   main->getWindowSize(r);
   EXPECT_EQ(r, (CViewRect{7.0, 9.0, 150.0, 80.0})) << "points";
   main->getWindowRect(r);
-  EXPECT_EQ(r, (CViewRect{0.0, 0.0, 150.0, 80.0}));
+  EXPECT_EQ(r, (CViewRect{670.0, 410.0, 150.0, 80.0})) << "opened centred on the main screen at 100 x 80";
 }
 
 TEST_F(CWindowRendererTest, InitChildsFindsTheTimersTheWindowNeeds) {
@@ -314,11 +316,11 @@ TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) 
   ASSERT_EQ(tree.load({tree.window("win")}), Strings{});
   CWindowRenderer* w = tree.renderer("ui.win");
   const char* const events[] = {
-      "activate-window", "auto-click-timer", "change-key-focus", "close-app", "close-window", "constrain-window",
+      "activate-window", "auto-click-timer", "change-key-focus", "close-app", "close-window",
       "deactivate-timer", "deactivate-window", "drop-files", "focus-lost", "key-press", "key-release",
       "minimize-window", "mouse-button", "mouse-exit", "mouse-move", "mouse-wheel", "mouse-xbutton",
-      "move-mouse-cursor", "paint", "perform-close-window", "popup-changed", "popup-close", "popup-position-timer",
-      "render-timer", "reset-auto-click", "update-actual-pos-timer", "update-pixel-size", "update-window-origin",
+      "move-mouse-cursor", "paint", "perform-close-window", "popup-changed", "popup-close",
+      "render-timer", "reset-auto-click", "update-pixel-size",
       "update-window-scale", "wrap-around-mouse-cursor",
   };
   for (const char* event : events) {
@@ -327,8 +329,9 @@ TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) 
     ASSERT_FALSE(lines.empty()) << event;
     EXPECT_EQ(lines[0], "Unknown event '" + std::string(event) + "'.");
   }
-  // A closed window has nothing to open or place yet.
-  for (const char* event : {"content-ready", "update-window-bounds"})
+  // The events of opening and placing the window.
+  for (const char* event : {"content-ready", "update-window-bounds", "constrain-window", "update-window-origin",
+                            "update-actual-pos-timer", "popup-position-timer"})
     EXPECT_EQ(test::errorLines(w->runEvent(CString(event))), Strings{}) << event;
   EXPECT_EQ(w->getEventTable()->count(), 34) << "33 window events and release-child-bridged";
   for (const char* attr : {"is-retina-mode", "x", "y"})

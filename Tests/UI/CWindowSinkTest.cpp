@@ -64,7 +64,8 @@ TEST_F(CWindowSinkTest, ViewsReachTheSectorMapItOwns) {
   test::CWindowTestTree tree;
   auto& b = tree.b;
   const std::string knob = b.child("ui:view", "knob", b.element({{"placement", "full"}}));
-  ASSERT_EQ(tree.load({tree.window("win", {{"width", "756"}, {"height", "458"}}, {}, nullptr, {knob})}), Strings{});
+  // Loaded without a width, the window stays closed.
+  ASSERT_EQ(tree.load({tree.window("win", {{"width", "0"}, {"height", "458"}}, {}, nullptr, {knob})}), Strings{});
   CView* root = tree.view("ui.win");
   auto* sink = dynamic_cast<CWindowSink*>(root->getSink());
   ASSERT_NE(sink, nullptr);
@@ -74,6 +75,11 @@ TEST_F(CWindowSinkTest, ViewsReachTheSectorMapItOwns) {
   EXPECT_EQ(map->sectorWidth, CView::kSectorWidth) << "made afresh by the renderer's init";
   EXPECT_EQ(map->columns, 0) << "no grid while the window is closed";
 
+  ASSERT_EQ(root->setAttrString(CString("width"), CString("756"), true), nullptr);
+  root->getAreaGraph()->queueMeasure(&root->getArea());
+  ASSERT_EQ(root->updateLayout(), nullptr);
+  EXPECT_FALSE(tree.renderer("ui.win")->isWindowOpen()) << "bounds updates never open a window";
+  EXPECT_GT(map->columns, 0) << "set up for the new bounds";
   map->setup(root, 756, 458, 1.0);
   CView* view = tree.view("ui.win.knob");
   EXPECT_EQ(map->viewAt(false, false, 300, 200), view);
@@ -92,8 +98,12 @@ TEST_F(CWindowSinkTest, NothingIsQueuedForRedrawWhileTheWindowIsClosed) {
   test::CWindowTestTree tree;
   auto& b = tree.b;
   const std::string knob = b.child("ui:view", "knob", b.element({{"placement", "full"}}));
-  ASSERT_EQ(tree.load({tree.window("win", {}, {}, nullptr, {knob})}), Strings{});
+  ASSERT_EQ(tree.load({tree.window("win", {{"width", "0"}}, {}, nullptr, {knob})}), Strings{});
   CView* root = tree.view("ui.win");
+  ASSERT_EQ(root->setAttrString(CString("width"), CString("100"), true), nullptr);
+  root->getAreaGraph()->queueMeasure(&root->getArea());
+  ASSERT_EQ(root->updateLayout(), nullptr);
+  ASSERT_GT(tree.view("ui.win.knob")->getArea().getRect().width, 0.0);
   CArray<CViewArea*> queued;
   root->getAreaGraph()->takeRedrawList(queued);
   EXPECT_FALSE(root->getSink()->isWindowReady());
@@ -138,7 +148,8 @@ TEST_F(CWindowSinkTest, CursorClockPointerAndPopupsGoToTheSharedData) {
   test::CWindowTestTree tree;
   auto& b = tree.b;
   const std::string button = b.child("ui:view", "button", b.element({}));
-  ASSERT_EQ(tree.load({tree.window("win", {}, {}, nullptr, {button})},
+  // 0 units wide: the window is not open.
+  ASSERT_EQ(tree.load({tree.window("win", {{"width", "0"}}, {}, nullptr, {button})},
                       {b.child("test:window-opener", "window-opener", b.element({}))}),
             Strings{});
   IViewWindowSink* sink = tree.view("ui.win")->getSink();
