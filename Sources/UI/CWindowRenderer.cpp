@@ -19,6 +19,7 @@
 #include "UI/CIntervalTimer.h"
 #include "UI/CKeyFocus.h"
 #include "UI/CUpdateTimer.h"
+#include "UI/CWindowContent.h"
 #include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/CWindowSharedData.h"

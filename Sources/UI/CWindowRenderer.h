@@ -176,6 +176,9 @@ public:
   // The native window while open; the own window is null for an embedded one.
   plat::CNativeWindow* getNativeWindow() const noexcept { return nativeWindow.get(); }
   plat::CNativeWindow* getOwnWindow() const noexcept { return ownWindow; }
+  // What turns the native window's input into window events; null while
+  // the window is not open.
+  CWindowContent* getContentView() const noexcept { return contentView.get(); }
   IHostWindow* getHostWindow() const noexcept { return hostWindow; }
   bool isEmbedded() const noexcept { return embedded; }
   const CNativeFrame& getNativeFrame() const noexcept { return nativeFrame; }
@@ -252,7 +255,7 @@ private:
   std::unique_ptr<plat::CNativeWindow> nativeWindow;
   // nativeWindow when it is a top-level window of its own.
   plat::CNativeWindow* ownWindow = nullptr;
-  CWindowContent* contentView = nullptr;
+  std::unique_ptr<CWindowContent> contentView;
   CPoint openerPos;
   IHostWindow* hostWindow = nullptr;
   double autoClickDue = 0.0;

@@ -21,6 +21,7 @@
 #include "UI/CUpdateTimer.h"
 #include "UI/CIntervalTimer.h"
 #include "UI/CView.h"
+#include "UI/CWindowContent.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/IHostWindow.h"
@@ -179,9 +180,11 @@ CError* CWindowRenderer::createNativeWindow() {
     embedded = true;
     const plat::CDisplay::CFrame frame{0.0, 0.0, double(nativeFrame.width), double(nativeFrame.height)};
     std::string reason;
+    contentView = std::make_unique<CWindowContent>(this);
     nativeWindow = plat::CDisplay::current().createEmbeddedWindow(hostWindow->getHostWindowId(), frame,
-                                                                  nullptr, reason);
+                                                                  contentView.get(), reason);
     if (nativeWindow == nullptr) {
+      contentView.reset();
       hostWindow = nullptr;
       embedded = false;
       noNativeWindow(reason);
@@ -227,8 +230,10 @@ void CWindowRenderer::createTopWindow() {
   if (opener != nullptr && opener != this && opener->nativeWindow != nullptr)
     params.transientFor = opener->nativeWindow->topLevelId();
   std::string reason;
-  nativeWindow = plat::CDisplay::current().createTopLevelWindow(params, nullptr, reason);
+  contentView = std::make_unique<CWindowContent>(this);
+  nativeWindow = plat::CDisplay::current().createTopLevelWindow(params, contentView.get(), reason);
   if (nativeWindow == nullptr) {
+    contentView.reset();
     noNativeWindow(reason);
     return;
   }
@@ -253,11 +258,16 @@ void CWindowRenderer::destroyNativeWindow() {
   windowSizePending = false;
   embedded = false;
   ownWindow = nullptr;
-  contentView = nullptr;
   hostWindow = nullptr;
+  // The window is destroyed on purpose: no "close-window" comes of it.
+  if (contentView != nullptr) {
+    contentView->detachWindow();
+    contentView->clearWindow();
+  }
   if (nativeWindow != nullptr)
     nativeWindow->detachSink();
   nativeWindow.reset();
+  contentView.reset();
 }
 
 CWindowRenderer::CNativeFrame CWindowRenderer::computeNativeFrame() const {

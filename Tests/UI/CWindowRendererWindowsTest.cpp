@@ -20,6 +20,7 @@
 #include "Support/CWindowTestTree.h"
 #include "UI/CSectorMap.h"
 #include "UI/CViewAreaGraph.h"
+#include "UI/CWindowContent.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/IHostWindow.h"
@@ -259,6 +260,40 @@ TEST_F(CWindowRendererWindowsTest, TheActualPosition) {
   EXPECT_EQ(open->getRequestedPos().y, 100.0);
   EXPECT_EQ(open->getAttrDouble("actual-x"), 300.0);
   EXPECT_EQ(open->getAttrDouble("y"), 100.0);
+}
+
+TEST_F(CWindowRendererWindowsTest, TheNativeWindowsInputReachesItsRenderer) {
+  CFakeHost host(0x5001);
+  test::CWindowTestTree tree;
+  test::CLogCapture capture;
+  ASSERT_EQ(tree.root->setAttrPtr(CString("ParentWindow"), static_cast<IHostWindow*>(&host), false), nullptr);
+  ASSERT_EQ(tree.load({tree.window("main", {}, {{"is-main-window", "true"}}), tree.window("closed", {{"width", "0"}}),
+                       tree.window("win", {{"window-y", "50"}})}),
+            Strings{});
+  CWindowRenderer* main = tree.renderer("ui.main");
+  CWindowRenderer* win = tree.renderer("ui.win");
+  ASSERT_NE(win->getContentView(), nullptr);
+  EXPECT_EQ(CWindowContent::ofWindow(win), win->getContentView());
+  EXPECT_EQ(tree.renderer("ui.closed")->getContentView(), nullptr);
+  // A press becomes the renderer's "mouse-button" (whose handler comes
+  // later and answers so).
+  plat::CMouseInput press;
+  press.kind = plat::CMouseInput::EKind::Press;
+  press.button = 1;
+  press.x = 10;
+  press.y = 60;
+  headless(win)->injectMouse(press);
+  EXPECT_THAT(capture.take(), testing::Contains(testing::HasSubstr("Unknown event 'mouse-button'.")));
+  // Destroyed on purpose: no "close-window" comes back.
+  tree.find("ui.win")->destroy();
+  EXPECT_THAT(capture.take(), testing::Not(testing::Contains(testing::HasSubstr("close-window"))));
+  // The host destroys its window: "close-window" once.
+  plat::CHeadlessDisplay::instance().destroyHostWindow(0x5001);
+  int closes = 0;
+  for (const std::string& line : capture.take())
+    closes += line.find("Unknown event 'close-window'.") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(main->getContentView()->getWindow(), main);
 }
 
 // ---------------------------------------------------------------- placement
