@@ -239,6 +239,42 @@ TEST_F(ProductWrapperBlockTest, ChannelCountsAreClampedToTheInternalCount) {
   EXPECT_EQ(w.getOutChannelCount(), 1);
 }
 
+// A changed input count holds for every sub-block of the next block: two
+// instances with one history, the second input loud in one and silent in
+// the other, play alike while one input is counted, and apart once two are.
+TEST_F(ProductWrapperBlockTest, AChangedInputCountHoldsForEverySubBlockOfTheNextBlock) {
+  CTestWrapper& loud = started();
+  CTestWrapper& quiet = started();
+  setUpProcessing(loud, 48000.0);
+  setUpProcessing(quiet, 48000.0);
+  // Three sub-blocks a block.
+  constexpr int32_t kFrames = 1500;
+  CHostBus<double> inLoud(2, kFrames);
+  CHostBus<double> inQuiet(2, kFrames);
+  for (int32_t i = 0; i < kFrames; ++i) {
+    inLoud.data[0][size_t(i)] = inQuiet.data[0][size_t(i)] = 0.4 * std::sin(i * 0.03);
+    inLoud.data[1][size_t(i)] = 0.5 * std::sin(i * 0.11);
+  }
+  CHostBus<double> outLoud(2, kFrames);
+  CHostBus<double> outQuiet(2, kFrames);
+  // The same history: both inputs counted, the second one silent in both.
+  run(loud, kFrames, &inQuiet, &outLoud);
+  run(quiet, kFrames, &inQuiet, &outQuiet);
+  ASSERT_EQ(outLoud.data, outQuiet.data);
+  const struct {
+    int32_t inputs;
+    bool alike;
+  } steps[] = {{1, true}, {1, true}, {2, false}};
+  for (size_t s = 0; s < std::size(steps); ++s) {
+    SCOPED_TRACE(s);
+    loud.setChannelCounts(steps[s].inputs, 0, 2);
+    quiet.setChannelCounts(steps[s].inputs, 0, 2);
+    run(loud, kFrames, &inLoud, &outLoud);
+    run(quiet, kFrames, &inQuiet, &outQuiet);
+    EXPECT_EQ(outLoud.data == outQuiet.data, steps[s].alike);
+  }
+}
+
 TEST_F(ProductWrapperBlockTest, LatencyChangesAreReportedUntilAcknowledged) {
   CTestWrapper& w = started();
   setUpProcessing(w, 48000.0);
