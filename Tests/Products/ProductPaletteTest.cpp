@@ -1,6 +1,6 @@
-// The product's interface objects in the shared tree: the palette with the
-// colours the controls use, starting in the "Gray" colours; the global
-// settings and the style at the stored defaults.
+// The product's interface objects under the interface root: the palette
+// with the colours the controls use, starting in the "Gray" colours; the
+// global settings and the style at the stored defaults.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include "Core/CObject.h"
 #include "Core/CResourceRegistry.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Products/InterfaceTestSupport.h"
+#include "Products/PluginTestSupport.h"
 #include "Products/ProductApplication.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
@@ -32,8 +34,6 @@ namespace {
 using test::errorLines;
 using test::str;
 
-const auto* const gStores = ::testing::AddGlobalTestEnvironment(new test::CScratchStoresEnvironment("palette"));
-
 const char* const kControlColors[] = {
     "Action", "Text", "HIDIcon", "Selection", "ButtonAB", "RulerLabelText", "KnobHoverGlow", "ListItemMarker",
     "CSSliderBar", "CSSliderBarPit", "Shadow", "ScrollerBar", "ScrollerBarEdge", "ScrollerBar_Hilite",
@@ -42,18 +42,25 @@ const char* const kControlColors[] = {
     "Caption", "Background", "LevelMeterZone1", "LevelMeterZone2", "LevelMeterZone3", "KnobIndicator",
     "KnobPointer", "LineLeft", "LineRight"};
 
-class ProductPaletteTest : public testing::Test {
+class ProductPaletteTest : public test::CPluginFixture {
 protected:
   void SetUp() override {
-    ASSERT_EQ(test::startProductApplication(), nullptr);
-    const std::vector<std::string> lines = capture.take();
-    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
-    palette = dynamic_cast<CDynamicPalette*>(CObject::getSharedRoot()->findObject(CString("shared::ui.palette")));
+    test::CPluginFixture::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(startLines.size(), 2u) << testing::PrintToString(startLines);
+    test::CPluginInstance& plugin = instance();
+    ASSERT_EQ(ui.build(plugin.root), std::vector<std::string>{});
+    capture.take();
+    palette = ui.find<CDynamicPalette>("ui.palette");
     ASSERT_NE(palette, nullptr);
   }
-  void TearDown() override { test::stopProductApplication(); }
+  // The editor closes before its instance goes.
+  void TearDown() override {
+    ui.close();
+    test::CPluginFixture::TearDown();
+  }
 
-  test::CLogCapture capture;
+  test::CInterfaceRoot ui;
   CDynamicPalette* palette = nullptr;
 };
 
@@ -101,7 +108,7 @@ TEST_F(ProductPaletteTest, StartsInTheGrayColoursWithoutACache) {
 
 TEST_F(ProductPaletteTest, SettingsAndStyleFollowTheGlobalData) {
   auto* settings =
-      dynamic_cast<CGlobalSettings*>(CObject::getSharedRoot()->findObject(CString("shared::ui.global-settings")));
+      ui.find<CGlobalSettings>("ui.global-settings");
   ASSERT_NE(settings, nullptr);
   EXPECT_NEAR(settings->dragPrecision, 0.002187, 1e-6);
   EXPECT_NEAR(settings->wheelPrecision, 0.031623, 1e-6);
@@ -111,7 +118,7 @@ TEST_F(ProductPaletteTest, SettingsAndStyleFollowTheGlobalData) {
   EXPECT_FALSE(settings->tabletMode);
   EXPECT_FALSE(settings->isMouseWheelOnLists);
   EXPECT_FALSE(settings->showVirtualKeyboard);
-  auto* style = dynamic_cast<CStyle*>(CObject::getSharedRoot()->findObject(CString("shared::ui.style")));
+  auto* style = ui.find<CStyle>("ui.style");
   ASSERT_NE(style, nullptr);
   EXPECT_FALSE(style->isShadowHidden) << "ui-shadows true";
   EXPECT_FALSE(style->isGlobalLightHidden) << "ui-spotlight true";

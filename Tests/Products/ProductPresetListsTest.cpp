@@ -33,6 +33,8 @@
 #include "Core/CObject.h"
 #include "Core/CResourceRegistry.h"
 #include "Core/EmbeddedResourceRow.h"
+#include "Products/InterfaceTestSupport.h"
+#include "Products/PluginTestSupport.h"
 #include "Products/ProductApplication.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
@@ -301,7 +303,12 @@ TEST_F(ProductPresetListsTest, ColourPresetsCarryTheirNameAndAPaletteThatApplies
   const CAudioParamInfo* paletteInfo = info("audio.modMain.uicolor-params.palette");
   ASSERT_NE(modeName, nullptr);
   ASSERT_NE(paletteInfo, nullptr);
-  auto* palette = dynamic_cast<CDynamicPalette*>(CObject::getSharedRoot()->findObject(CString("shared::ui.palette")));
+  // The palette of an editor's interface root beside an instance.
+  test::CPluginInstance plugin;
+  ASSERT_EQ(plugin.build(), std::vector<std::string>{});
+  test::CInterfaceRoot ui;
+  ASSERT_EQ(ui.build(plugin.root), std::vector<std::string>{});
+  auto* palette = ui.find<CDynamicPalette>("ui.palette");
   ASSERT_NE(palette, nullptr);
   CByteArray own;
   palette->encode(own);

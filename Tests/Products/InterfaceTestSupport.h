@@ -1,0 +1,53 @@
+#pragma once
+
+// The product's interface root as the editor makes it: a root of its own
+// with "IsVST3" 1 and "BaseConnectorRootPtr" naming an instance's root,
+// then the compiled "UserInterface.xml" loaded into it.
+
+#include <string>
+#include <vector>
+
+#include "Core/CError.h"
+#include "Core/CObject.h"
+#include "Core/CObjectEventHost.h"
+#include "Core/CString.h"
+#include "Support/TestText.h"
+
+namespace orv::test {
+
+class CInterfaceRoot {
+public:
+  CInterfaceRoot() = default;
+  CInterfaceRoot(const CInterfaceRoot&) = delete;
+  CInterfaceRoot& operator=(const CInterfaceRoot&) = delete;
+  ~CInterfaceRoot() { close(); }
+
+  // Destroys the root, as removing the editor does; before its instance.
+  void close() {
+    if (root != nullptr)
+      root->destroy();
+    root = nullptr;
+  }
+
+  // The error lines of the set-up; none on success.
+  std::vector<std::string> build(CObject* instanceRoot) {
+    root = CObject::create();
+    root->initRoot(new CObjectEventHost());
+    std::vector<std::string> lines = errorLines(root->setAttrInt(CString("IsVST3"), 1, true));
+    if (lines.empty())
+      lines = errorLines(root->setAttrPtr(CString("BaseConnectorRootPtr"), instanceRoot, true));
+    if (lines.empty())
+      lines = errorLines(root->loadXMLData(CString("UserInterface.xml"), false));
+    return lines;
+  }
+
+  // The object at a path from the interface root ("ui.palette"), cast.
+  template <class T = CObject>
+  T* find(const std::string& path) const {
+    return dynamic_cast<T*>(root->findObject(CString(path.c_str())));
+  }
+
+  CObject* root = nullptr;
+};
+
+} // namespace orv::test
