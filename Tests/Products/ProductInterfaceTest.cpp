@@ -75,6 +75,62 @@ TEST_F(ProductInterfaceTest, LoadsBesideAnInstanceOnItsOwnChannel) {
   EXPECT_EQ(base->getClientCount(), 0);
 }
 
+// The objects the controls share, in the order they load: each finds those
+// before it.
+TEST_F(ProductInterfaceTest, TheRootsObjectsComeInLoadingOrder) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const CObject* top = ui.find("ui");
+  ASSERT_NE(top, nullptr);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < top->getChildCount() && names.size() < 16; ++i)
+    names.push_back(str(top->getChild(i)->getFullName()).substr(3));
+  EXPECT_EQ(names, (std::vector<std::string>{"interface-client-connector", "interface-client", "global-data",
+                                             "group-data", "local-data", "global-settings", "style", "palette",
+                                             "color-swatch", "plugin-control", "viz-exchange", "groupsel",
+                                             "groupsel2", "uicolor-controller", "param-group-controller",
+                                             "meter-min-max-out"}));
+
+  struct Attr {
+    const char* path;
+    const char* attribute;
+    const char* value;
+  };
+  const Attr attrs[] = {
+      {"ui.groupsel", "group-index", "0"},
+      {"ui.groupsel2", "group-index", "1"},
+      {"ui.groupsel.ui-param-group", "bridge", "ui.groupsel-bridge"},
+      {"ui.meter-min-max-out", "min", "-60"},
+      {"ui.meter-min-max-out", "max", "6"},
+      {"ui.meter-min-max-out", "is-log", ""},
+      {"ui.viz-exchange", "fps", "40"},
+      {"ui.plugin-control", "param-registry", "plugin.param-registry"},
+  };
+  for (const Attr& a : attrs) {
+    SCOPED_TRACE(std::string(a.path) + " " + a.attribute);
+    const CObject* o = ui.find(a.path);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(str(o->getAttrString(a.attribute)), a.value);
+  }
+  EXPECT_EQ(ui.find("ui.groupsel2.ui-param-group"), nullptr);
+  EXPECT_NE(plugin->root->findObject(CString("plugin.param-registry")), nullptr);
+
+  // The group controllers' items name bridges: the colour scheme's two and
+  // the 21 echo settings.
+  const std::pair<const char*, int32_t> controllers[] = {{"ui.uicolor-controller", 2},
+                                                         {"ui.param-group-controller", 21}};
+  for (const auto& [path, count] : controllers) {
+    SCOPED_TRACE(path);
+    const CObject* c = ui.find(path);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getChildCount(), count);
+    for (int32_t i = 0; i < c->getChildCount(); ++i) {
+      const CObject* bridge = ui.root->findObject(c->getChild(i)->getAttrString("bridge"));
+      ASSERT_NE(bridge, nullptr) << str(c->getChild(i)->getAttrString("bridge"));
+      EXPECT_EQ(str(bridge->getTag()), "ui:param-bridge");
+    }
+  }
+}
+
 // Every setting: its store, its data name, the attribute that carries it
 // and the default it reads while the store holds nothing ("false" is not
 // set at all, so it reads as the empty text).
