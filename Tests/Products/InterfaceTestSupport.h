@@ -1,15 +1,17 @@
 #pragma once
 
-// The product's interface root as the editor makes it: a root of its own
-// with "IsVST3" 1 and "BaseConnectorRootPtr" naming an instance's root,
-// then the compiled "UserInterface.xml" loaded into it.
+// The product's interface root as the editor makes it: a new root of the
+// application (its lifecycle run), "IsVST3" 1 and "BaseConnectorRootPtr"
+// naming an instance's root set on it, then the compiled
+// "UserInterface.xml" loaded into it without running the root's lifecycle
+// again.
 
 #include <string>
 #include <vector>
 
+#include "Core/CApplication.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
-#include "Core/CObjectEventHost.h"
 #include "Core/CString.h"
 #include "Support/TestText.h"
 
@@ -31,9 +33,9 @@ public:
 
   // The error lines of the set-up; none on success.
   std::vector<std::string> build(CObject* instanceRoot) {
-    root = CObject::create();
-    root->initRoot(new CObjectEventHost());
-    std::vector<std::string> lines = errorLines(root->setAttrInt(CString("IsVST3"), 1, true));
+    std::vector<std::string> lines = errorLines(CApplication::get()->initRootObject(root, CString()));
+    if (lines.empty())
+      lines = errorLines(root->setAttrInt(CString("IsVST3"), 1, true));
     if (lines.empty())
       lines = errorLines(root->setAttrPtr(CString("BaseConnectorRootPtr"), instanceRoot, true));
     if (lines.empty())
