@@ -12,6 +12,8 @@
 #include "Core/CObject.h"
 #include "Core/CTimerQueued.h"
 #include "Platform/CMainLoop.h"
+#include "Products/InterfaceTestSupport.h"
+#include "Products/PluginTestSupport.h"
 #include "Products/ProductApplication.h"
 #include "Support/CScratchStores.h"
 #include "Support/TestText.h"
@@ -27,22 +29,24 @@ namespace {
 using test::errorLines;
 using Strings = std::vector<std::string>;
 
-const auto* const gStores = ::testing::AddGlobalTestEnvironment(new test::CScratchStoresEnvironment("interfacedata"));
-
-class ProductInterfaceDataTest : public testing::Test {
+// The interface root beside an instance, whose interface base its client
+// connector finds.
+class ProductInterfaceDataTest : public test::CPluginFixture {
 protected:
   void SetUp() override {
     plat::CMainLoop::instance().reset();
-    ASSERT_EQ(test::startProductApplication(), nullptr);
-    ASSERT_EQ(errorLines(CApplication::get()->initRootObject(root, CString("UserInterface.xml"))), Strings{});
-    ASSERT_NE(root, nullptr);
+    test::CPluginFixture::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    test::CPluginInstance& plugin = instance();
+    ASSERT_EQ(ui.build(plugin.root), Strings{});
+    root = ui.root;
   }
   void TearDown() override {
-    if (root != nullptr)
-      root->destroy();
-    test::stopProductApplication();
+    ui.close();
+    test::CPluginFixture::TearDown();
     plat::CMainLoop::instance().reset();
   }
+  test::CInterfaceRoot ui;
   CObject* root = nullptr;
 };
 
