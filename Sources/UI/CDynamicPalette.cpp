@@ -152,6 +152,14 @@ void CDynamicPalette::uiParamRegistered(CUIParam* param) {
   setPaletteParam(&paramBinding);
 }
 
+void CDynamicPalette::uiParamUnregistered(CUIParam* param) noexcept {
+  if (param == nullptr || param != paramBinding.getUIParam())
+    return;
+  paramBinding.bind(nullptr);
+  if (paletteParam == &paramBinding)
+    paletteParam = nullptr;
+}
+
 CError* CDynamicPalette::uiParamValuesChanged(CUIParam* param, int32_t, int32_t) {
   // Nothing to apply before the record's information arrives.
   if (param != paramBinding.getUIParam() || !param->isActive())

@@ -72,6 +72,8 @@ public:
 
   // The child "ui-param-palette" binds; its value changes apply.
   void uiParamRegistered(CUIParam* param) override;
+  // The bound parameter going away leaves the palette without one.
+  void uiParamUnregistered(CUIParam* param) noexcept override;
   [[nodiscard]] CError* uiParamValuesChanged(CUIParam* param, int32_t elementOffset, int32_t elementCount) override;
 
   void onColorChanged(CDynamicColor& color) noexcept override;

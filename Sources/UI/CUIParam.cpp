@@ -28,6 +28,14 @@ const char* const kGroupChange = "group-change";
 
 CUIParam::~CUIParam() = default;
 
+void CUIParam::detach() {
+  if (IUIParamOwner* owner = handler) {
+    handler = nullptr;
+    owner->unregisterUIParam(this);
+  }
+  CObject::detach();
+}
+
 CObject* CUIParam::create() { return new CUIParam(); }
 
 void CUIParam::registerEvents(CClassInfo* info) {

@@ -45,6 +45,8 @@ public:
   [[nodiscard]] CError* init() override;
   // Listens to the bridge, reports the first value, sends "ui-param-ready".
   [[nodiscard]] CError* initChilds() override;
+  // Leaves its owner first, which then holds no pointer to it.
+  void detach() override;
 
   // --- class-table handlers
   [[nodiscard]] virtual CError* onBridgeAttr(CAttrValue& value);

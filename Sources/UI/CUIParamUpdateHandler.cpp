@@ -12,6 +12,8 @@ CUIParamUpdateHandler::~CUIParamUpdateHandler() { slots.clear(); }
 
 void CUIParamUpdateHandler::uiParamRegistered(CUIParam*) {}
 
+void CUIParamUpdateHandler::uiParamUnregistered(CUIParam*) noexcept {}
+
 void CUIParamUpdateHandler::uiParamActivated(CUIParam*) {}
 
 void CUIParamUpdateHandler::uiParamDeactivated(CUIParam*) {}
@@ -55,6 +57,13 @@ CError* CUIParamUpdateHandler::registerUIParam(CUIParam* param) {
     return nullptr;
   }
   return nullptr;
+}
+
+void CUIParamUpdateHandler::unregisterUIParam(CUIParam* param) noexcept {
+  for (auto& node : slots)
+    if (node.value.param == param)
+      node.value.param = nullptr;
+  uiParamUnregistered(param);
 }
 
 CError* CUIParamUpdateHandler::activateUIParam(CUIParam* param) {

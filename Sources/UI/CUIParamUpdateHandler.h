@@ -38,6 +38,8 @@ public:
 
   // Without slots.
   virtual void uiParamRegistered(CUIParam* param);
+  // The parameter goes away; with or without slots.
+  virtual void uiParamUnregistered(CUIParam* param) noexcept;
   virtual void uiParamActivated(CUIParam* param);
   virtual void uiParamDeactivated(CUIParam* param);
   [[nodiscard]] virtual CError* uiParamValuesChanged(CUIParam* param, int32_t elementOffset, int32_t elementCount);
@@ -48,6 +50,9 @@ public:
   // Declares the next slot; returns its number.
   int32_t addUIParamSlot(const CString& path, bool required);
   [[nodiscard]] CError* registerUIParam(CUIParam* param) override;
+  // Empties the slots bound to it; the activity is computed again when
+  // asked (not here: the tree may be going away).
+  void unregisterUIParam(CUIParam* param) noexcept override;
   [[nodiscard]] CError* activateUIParam(CUIParam* param) override;
   [[nodiscard]] CError* deactivateUIParam(CUIParam* param) override;
   [[nodiscard]] CError* handleUIParam(CUIParam* param, int32_t elementOffset, int32_t elementCount) override;

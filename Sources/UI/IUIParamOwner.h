@@ -14,6 +14,9 @@ public:
   virtual ~IUIParamOwner() = default;
 
   [[nodiscard]] virtual CError* registerUIParam(CUIParam* param) = 0;
+  // The parameter leaves (it is being destroyed): the owner drops every
+  // pointer it holds to it.
+  virtual void unregisterUIParam(CUIParam* param) noexcept = 0;
   [[nodiscard]] virtual CError* activateUIParam(CUIParam* param) = 0;
   [[nodiscard]] virtual CError* deactivateUIParam(CUIParam* param) = 0;
   // elementCount 0: any element may have changed.
