@@ -81,9 +81,20 @@ TEST_F(ProductInterfaceTest, TheRootsObjectsComeInLoadingOrder) {
   ASSERT_NO_FATAL_FAILURE(open());
   const CObject* top = ui.find("ui");
   ASSERT_NE(top, nullptr);
+  // The bridges follow the client they sit on: the interface parameters
+  // of the palette and of "groupsel" find theirs at init.
   std::vector<std::string> names;
-  for (int32_t i = 0; i < top->getChildCount() && names.size() < 16; ++i)
-    names.push_back(str(top->getChild(i)->getFullName()).substr(3));
+  int32_t bridges = 0;
+  for (int32_t i = 0; i < top->getChildCount() && names.size() < 16; ++i) {
+    const std::string name = str(top->getChild(i)->getFullName()).substr(3);
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, "-bridge") == 0) {
+      EXPECT_EQ(i, 2 + bridges) << name;
+      ++bridges;
+      continue;
+    }
+    names.push_back(name);
+  }
+  EXPECT_EQ(bridges, 33);
   EXPECT_EQ(names, (std::vector<std::string>{"interface-client-connector", "interface-client", "global-data",
                                              "group-data", "local-data", "global-settings", "style", "palette",
                                              "color-swatch", "plugin-control", "viz-exchange", "groupsel",
@@ -99,6 +110,7 @@ TEST_F(ProductInterfaceTest, TheRootsObjectsComeInLoadingOrder) {
       {"ui.groupsel", "group-index", "0"},
       {"ui.groupsel2", "group-index", "1"},
       {"ui.groupsel.ui-param-group", "bridge", "ui.groupsel-bridge"},
+      {"ui.palette.ui-param-palette", "bridge", "ui.uicolor-palette-bridge"},
       {"ui.meter-min-max-out", "min", "-60"},
       {"ui.meter-min-max-out", "max", "6"},
       {"ui.meter-min-max-out", "is-log", ""},
