@@ -50,8 +50,11 @@ protected:
 
 TEST_F(ProductInterfaceTest, LoadsBesideAnInstanceOnItsOwnChannel) {
   ASSERT_NO_FATAL_FAILURE(open());
+  // The load's time and each window renderer's start time only.
   for (const std::string& line : logged) {
-    EXPECT_EQ(line.rfind("loadXMLData \"UserInterface.xml\" init time: ", 0), 0u) << line;
+    EXPECT_TRUE(line.rfind("loadXMLData \"UserInterface.xml\" init time: ", 0) == 0 ||
+                line.rfind("Open window on: ", 0) == 0)
+        << line;
     for (const char* failure : kLookupFailures)
       EXPECT_EQ(line.find(failure), std::string::npos) << line;
   }
