@@ -31,13 +31,16 @@ public:
     root = nullptr;
   }
 
-  // The error lines of the set-up; none on success.
-  std::vector<std::string> build(CObject* instanceRoot) {
+  // The error lines of the set-up; none on success. A visual scale above 0
+  // is set as "VisualScale" before the load.
+  std::vector<std::string> build(CObject* instanceRoot, double visualScale = 0.0) {
     std::vector<std::string> lines = errorLines(CApplication::get()->initRootObject(root, CString()));
     if (lines.empty())
       lines = errorLines(root->setAttrInt(CString("IsVST3"), 1, true));
     if (lines.empty())
       lines = errorLines(root->setAttrPtr(CString("BaseConnectorRootPtr"), instanceRoot, true));
+    if (lines.empty() && visualScale > 0.0)
+      lines = errorLines(root->setAttrDouble(CString("VisualScale"), visualScale, true));
     if (lines.empty())
       lines = errorLines(root->loadXMLData(CString("UserInterface.xml"), false));
     return lines;
