@@ -49,6 +49,21 @@ public:
   std::string name;
 };
 
+// Counts the exchange's "export-slot-names-changed".
+class CNamesProbe : public CObject {
+public:
+  static CObject* create() { return new CNamesProbe(); }
+  static void registerEvents(CClassInfo* info) {
+    CObject::registerEvents(info);
+    ORV_BIND_EVENT(info, "on-names", CNamesProbe, onNames);
+  }
+  CError* onNames() {
+    ++changes;
+    return nullptr;
+  }
+  int changes = 0;
+};
+
 // One meter record: its value as the average, at time t.
 struct CRec {
   double t;
@@ -67,6 +82,7 @@ protected:
     test::CUIParamFixture::SetUp();
     tag("ui:viz-exchange", &CVizExchange::create, &CVizExchange::registerEvents);
     tag("core:timer", &CTimerQueued::create, &CTimerQueued::registerEvents);
+    tag("test:names-probe", &CNamesProbe::create, &CNamesProbe::registerEvents);
   }
   void TearDown() override {
     test::CUIParamFixture::TearDown();
@@ -375,15 +391,21 @@ TEST_F(CVizExchangeTest, BadCountsAndNamesAreRefusedBeforeAnythingIsAllocated) {
   // Export slot names: a good list, then bad ones (a count beyond the
   // bytes, a negative one, a name longer than what follows, a slot outside
   // the table).
+  auto* probe = static_cast<CNamesProbe*>(make(ui, "test:names-probe", "names-probe", {}));
+  probe->listenObject(CString("ui.viz-exchange"), CString("export-slot-names-changed"), CString("on-names"));
   CParamInterfaceMessage names(CParamInterfaceMessage::kExportSlotNames);
   names.addInt(2).addInt(0).addString(CString("Out")).addInt(5).addString(CString("Diff"));
   deliver(names);
   ASSERT_EQ(x->getExportSlotNames().count(), 2);
   EXPECT_EQ(str(x->getExportSlotNames().find(5)->value), "Diff");
+  plat::CMainLoop::instance().runPending();
+  EXPECT_EQ(probe->changes, 1);
   for (const std::vector<int32_t>& bad : {std::vector<int32_t>{50000000}, {-1}, {1, 7, 900}, {2, 3, 0, 99, 0}}) {
     EXPECT_NE(raw(CParamInterfaceMessage::kExportSlotNames, bad), "");
     EXPECT_EQ(x->getExportSlotNames().count(), 2) << "a bad list keeps the names";
   }
+  plat::CMainLoop::instance().runPending();
+  EXPECT_EQ(probe->changes, 1) << "nothing changed";
   x->removeListener(&l);
 }
 
