@@ -288,13 +288,10 @@ TEST(OrvloadEditTest, TheProductsEditorOpensInTheHostWindow) {
   const std::string out =
       runCommand("timeout 120 " ORVLOAD_PATH " edit " ORV_TANDEMECHO_BUNDLE " --seconds 2", &status);
   EXPECT_THAT(out, testing::MatchesRegex("host window 0x[0-9a-f]+\n(.|\n)*"));
-  // The product's interface data set decides whether the editor attaches
-  // (it needs the main window); either way the command ends by itself and
-  // says why it failed.
-  if (out.find("the editor did not attach") != std::string::npos)
-    EXPECT_EQ(status, 1) << out;
-  else
-    EXPECT_EQ(status, 0) << out;
+  // The product's editor attaches into the host window and the command ends
+  // by itself after the given time.
+  EXPECT_EQ(out.find("the editor did not attach"), std::string::npos) << out;
+  EXPECT_EQ(status, 0) << out;
 }
 
 } // namespace

@@ -104,6 +104,36 @@ TEST_F(ProductEditorViewXTest, AttachesToTheHostsWindowAndWatchesTheConnectionWh
   EXPECT_EQ(view->release(), 0u);
 }
 
+TEST_F(ProductEditorViewXTest, TheProductsMainWindowIsOneChildOfTheHostWindowAtTheOrigin) {
+  // The product's own interface data set, at the display's scale of 1.
+  const xcb_window_t window = hostWindow(800, 480);
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk);
+  runLoop.dispatch();
+  ASSERT_EQ(childCount(window), 1);
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(host, xcb_query_tree(host, window), nullptr);
+  ASSERT_NE(tree, nullptr);
+  const xcb_window_t child = xcb_query_tree_children(tree)[0];
+  std::free(tree);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(host, xcb_get_geometry(host, child), nullptr);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->x, 0);
+  EXPECT_EQ(geometry->y, 0);
+  EXPECT_EQ(geometry->width, 800);
+  EXPECT_EQ(geometry->height, 480);
+  std::free(geometry);
+  ViewRect size;
+  EXPECT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), 800);
+  EXPECT_EQ(size.getHeight(), 480);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(childCount(window), 0);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
 TEST_F(ProductEditorViewXTest, AHostWindowTheServerDoesNotKnowFailsTheAttach) {
   CInterfaceDataOverride data(interfaceDataSet(true));
   // A window that existed once.
