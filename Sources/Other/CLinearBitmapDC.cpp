@@ -1,5 +1,10 @@
 #include "Other/CLinearBitmapDC.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "Core/CError.h"
+#include "Platform/CNativeWindow.h"
 
 namespace orv {
 namespace {
@@ -46,6 +51,28 @@ CIntRect CLinearBitmapDC::present(const CIntRect& rect, uint8_t* rgb, int32_t rg
       d[2] = s[2];
     }
   }
+  return area;
+}
+
+CIntRect CLinearBitmapDC::present(plat::CNativeWindow& window, const CIntRect& rect, CLinearBitmap& staging) const {
+  if (pixels == nullptr)
+    return CIntRect{};
+  const int32_t w = window.pixelWidth(), h = window.pixelHeight();
+  const CIntRect mine{pixelRect.x, pixelRect.y, width, height};
+  CIntRect area = CIntRect::intersect(presentRect(rect), mine);
+  area = CIntRect::intersect(area, CIntRect{0, 0, w, h});
+  if (area.isEmpty())
+    return CIntRect{};
+  if (staging.width != w || staging.height != h)
+    if (CError* err = staging.resize(w, h, true)) {
+      logAndRelease(err);
+      return CIntRect{};
+    }
+  for (int32_t y = area.y; y < area.bottom(); ++y)
+    std::memcpy(staging.pixel(area.x, y), pixel(area.x - pixelRect.x, y - pixelRect.y), size_t(area.width) * 4);
+  const plat::CNativeWindow::CPixelRect shown{area.x, area.y, area.width, area.height};
+  if (!window.present(staging.pixels, staging.pitch, staging.width, staging.height, shown))
+    return CIntRect{};
   return area;
 }
 

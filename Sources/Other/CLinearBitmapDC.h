@@ -7,6 +7,10 @@
 
 namespace orv {
 
+namespace plat {
+class CNativeWindow;
+}
+
 // A window's bitmap with the geometry of its presentation: the scale (pixels
 // per point), the pixel step that presented rectangles snap to, and where its
 // pixels lie in the window. present copies a part of it out to the window;
@@ -23,6 +27,12 @@ public:
   // buffer and to the bitmap. Returns the rectangle written, empty for none.
   CIntRect present(const CIntRect& rect, uint8_t* rgb, int32_t rgbWidth, int32_t rgbHeight,
                    int32_t rgbPitch) const noexcept;
+
+  // Shows presentRect(rect), within the bitmap's own pixels and the
+  // window's, in the native window, through staging: the window's pixels
+  // (resized to them when they differ), of which only that part is
+  // written. The rectangle shown; empty for none.
+  CIntRect present(plat::CNativeWindow& window, const CIntRect& rect, CLinearBitmap& staging) const;
 
   double scale = 1.0;
   int32_t step = 1;

@@ -141,7 +141,7 @@ void CSectorMap::setup(CView* root, double width, double height, double s) {
         std::swap(sector, old[j * oldColumns + i]);
       if (sector == nullptr) {
         sector = new CSector(sw, sh);
-        logAndRelease(sector->bitmap.resize(sw, sh, false));
+        logAndRelease(sector->bitmap.resize(sw, sh, true));
       }
       sector->column = i;
       sector->row = j;

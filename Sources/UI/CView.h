@@ -21,6 +21,7 @@ class CError;
 class CImageLayer;
 class CImageLayerData;
 class CImageSetObject;
+class CSector;
 class CSpriteBlit;
 class CViewColorSlot;
 
@@ -55,6 +56,17 @@ public:
   // runs prepareDraw (no redraw requests meanwhile).
   bool runPrepareDraw();
   bool getLastPrepareResult() const noexcept { return lastPrepareResult; }
+  // The render pass's preparation, once per paint numbered paint: the
+  // prepared-paint number is -1 meanwhile, the effective disabled flag and
+  // the colour state (unless shared) are set first; the result of earlier
+  // in the same paint is returned as it was (CViewSectorPaint.cpp).
+  bool prepareForPaint(int32_t paint);
+  // Paints into the sector's target within its clip; below kLayerOpacity
+  // through the sector's layer bitmap laid back at the opacity. Any render
+  // thread: reads the view, writes only the sector.
+  void paintInSector(CSector& sector);
+  bool needsLayerBitmap() const noexcept;
+  static constexpr double kLayerOpacity = 0.995;
 
   CView* getParentView() const noexcept { return static_cast<CView*>(parentView); }
   CView* getRootView() const noexcept { return static_cast<CView*>(rootView); }

@@ -39,6 +39,7 @@ constexpr int32_t kMaxWindowChain = 256;
 CWindowRenderer::CWindowRenderer() noexcept = default;
 
 CWindowRenderer::~CWindowRenderer() {
+  cancelDamage();
   // The process's key focus never keeps a freed window.
   CKeyFocus::instance().releaseWindow(this);
 }
@@ -154,6 +155,7 @@ void CWindowRenderer::detach() {
   if (CWindowSharedData* shared = sharedData.get())
     logAndRelease(shared->unregisterWindow(this));
   CKeyFocus::instance().releaseWindow(this);
+  cancelDamage();
   destroyNativeWindow();
   // The views that go after the renderer find no seam.
   if (ownSink != nullptr) {
@@ -348,13 +350,11 @@ CError* CWindowRenderer::onMouseMove(CAttrMap&) { return unknownEvent("mouse-mov
 CError* CWindowRenderer::onMouseWheel(CAttrMap&) { return unknownEvent("mouse-wheel"); }
 CError* CWindowRenderer::onMouseXButton(CAttrMap&) { return unknownEvent("mouse-xbutton"); }
 CError* CWindowRenderer::onMoveMouseCursor(CAttrMap&) { return unknownEvent("move-mouse-cursor"); }
-CError* CWindowRenderer::onPaint(CAttrMap&) { return unknownEvent("paint"); }
 CError* CWindowRenderer::onPerformClose() { return unknownEvent("perform-close-window"); }
 CError* CWindowRenderer::onPopupChanged(CAttrMap&) { return unknownEvent("popup-changed"); }
 CError* CWindowRenderer::onPopupClose() { return unknownEvent("popup-close"); }
 // The popup follows its opener once popups move with it.
 CError* CWindowRenderer::onPopupPositionTimer() { return nullptr; }
-CError* CWindowRenderer::onRenderTimer() { return unknownEvent("render-timer"); }
 CError* CWindowRenderer::onResetAutoClick() { return unknownEvent("reset-auto-click"); }
 CError* CWindowRenderer::onUpdatePixelSize() { return unknownEvent("update-pixel-size"); }
 CError* CWindowRenderer::onUpdateWindowScale(CAttrMap&) { return unknownEvent("update-window-scale"); }

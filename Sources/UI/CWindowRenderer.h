@@ -8,7 +8,11 @@
 #include "Core/COwnedPtr.h"
 #include "Core/CString.h"
 #include "Core/CTarget.h"
+#include "Other/CIntRect.h"
+#include "Other/CLinearBitmap.h"
 #include "Platform/CDisplay.h"
+#include "Platform/CSpinLock.h"
+#include "UI/CSector.h"
 #include "UI/CViewRect.h"
 #include "UI/CWindowSink.h"
 #include "UI/IWindowHitArea.h"
@@ -226,6 +230,49 @@ public:
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);
+
+  // --- the render pass (CWindowRendererPaint.cpp)
+  // The layout brought up to date, then the views' redraw requests into
+  // the sector map (whole areas, or their pending rectangles).
+  [[nodiscard]] CError* prepareDirtyAreas();
+  // The pixel rectangle times the factors, in points, joins the window's
+  // damage, painted once at the end of the main loop's turn; less than a
+  // point in either direction adds nothing.
+  void invalidateNativeRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t sx, int32_t sy);
+  // The sector's clip (its dirty part when its cache is valid) and paint
+  // list; each view is prepared once per paint. Main thread.
+  void prepareSector(CSector& sector);
+  // Renders the last sector of the render queue; true when more were
+  // queued behind it. Any thread of the paint.
+  bool renderNextSector();
+  // Paints the sector's list: the valid cache restored under the clip,
+  // static views not repainted where a later opaque static view hides them
+  // (up to the next dynamic view), the static views below the first
+  // dynamic one kept in the cache.
+  void renderSector(CSector& sector);
+  // Appends the parts of a outside b: left, right, top, bottom; a itself
+  // when they do not overlap.
+  static void subtractRect(const CIntRect& a, const CIntRect& b, CSector::CRectList& out);
+  // The damage waiting for its paint, in points; empty when none.
+  const CIntRect& getDamage() const noexcept { return damage; }
+  // Paints use exactly count worker threads (image preparation at most
+  // that many); below 0 the processors online and the work decide.
+  static void setForcedWorkers(int32_t count) noexcept;
+  static int32_t getForcedWorkers() noexcept;
+
+private:
+  static void paintDamage(void* self, int64_t arg);
+  void cancelDamage() noexcept;
+  // The sectors under r present their part of ri.
+  void presentSectors(const CViewRect& r, const CIntRect& ri);
+  // The native window the paint presents into; null when none.
+  plat::CNativeWindow* paintWindow() const noexcept { return nativeWindow.get(); }
+  // Taken by spinning on its try-lock; guards the render queue only.
+  plat::CSpinLock queueLock;
+  CIntRect damage;
+  bool damagePosted = false;
+  // The window's pixels as presented, for the native window's present.
+  CLinearBitmap presented;
 
 private:
   bool getWindowOrigin(double& x, double& y) const override;

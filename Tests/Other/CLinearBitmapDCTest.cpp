@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "Platform/CHeadlessDisplay.h"
+#include "Platform/CNativeWindow.h"
+#include "Platform/CNativeWindowHeadless.h"
+#include "Platform/INativeWindowSink.h"
 
 namespace orv {
 namespace {
@@ -62,6 +69,51 @@ TEST(CLinearBitmapDCTest, PresentCopiesRgbIntoTheWindowBuffer) {
   }
   EXPECT_TRUE(dc.present(CIntRect{0, 0, 1, 1}, rgb.data(), w, h, pitch).isEmpty());
   EXPECT_TRUE(dc.present(CIntRect{0, 0, 9, 9}, rgb.data(), w, h, 2).isEmpty()) << "pitch too small";
+}
+
+class CQuietSink : public plat::INativeWindowSink {
+public:
+  void onMouseInput(plat::CNativeWindow&, const plat::CMouseInput&) override {}
+  void onKeyInput(plat::CNativeWindow&, const plat::CKeyInput&) override {}
+};
+
+TEST(CLinearBitmapDCTest, PresentShowsItsPartOfTheWindowThroughTheStaging) {
+  // A sector of 40 x 30 at (60, 20) of a 90 x 40 window: it reaches past
+  // the window's right and bottom edges.
+  plat::CHeadlessDisplay display;
+  CQuietSink sink;
+  std::string error;
+  std::unique_ptr<plat::CNativeWindow> window =
+      display.createEmbeddedWindow(7, plat::CDisplay::CFrame{0, 0, 90, 40}, &sink, error);
+  ASSERT_NE(window, nullptr) << error;
+  auto* headless = dynamic_cast<plat::CNativeWindowHeadless*>(window.get());
+  ASSERT_NE(headless, nullptr);
+  CLinearBitmapDC dc;
+  ASSERT_EQ(dc.resize(40, 30), nullptr);
+  dc.pixelRect = CIntRect{60, 20, 40, 30};
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) {
+      uint8_t* p = dc.pixel(x, y);
+      p[0] = uint8_t(x);
+      p[1] = uint8_t(y);
+      p[2] = 200;
+      p[3] = 0;
+    }
+  CLinearBitmap staging;
+  EXPECT_EQ(dc.present(*window, CIntRect{0, 0, 1000, 1000}, staging), (CIntRect{60, 20, 30, 20}));
+  EXPECT_EQ(staging.width, 90) << "the window's pixels";
+  EXPECT_EQ(headless->presents(), 1);
+  const std::vector<uint8_t>& fb = headless->framebuffer();
+  // B, G, R, X in the framebuffer; the pixel at window (75, 33) is the
+  // bitmap's (15, 13).
+  const uint8_t* shown = &fb[(size_t(33) * 90 + 75) * 4];
+  EXPECT_EQ(shown[0], 200);
+  EXPECT_EQ(shown[1], 13);
+  EXPECT_EQ(shown[2], 15);
+  EXPECT_EQ(fb[(size_t(10) * 90 + 10) * 4 + 2], 0) << "outside the sector nothing is written";
+  // A rectangle elsewhere shows nothing.
+  EXPECT_TRUE(dc.present(*window, CIntRect{0, 0, 50, 50}, staging).isEmpty());
+  EXPECT_EQ(headless->presents(), 1);
 }
 
 } // namespace

@@ -319,8 +319,8 @@ TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) 
       "activate-window", "auto-click-timer", "change-key-focus", "close-app", "close-window",
       "deactivate-timer", "deactivate-window", "drop-files", "focus-lost", "key-press", "key-release",
       "minimize-window", "mouse-button", "mouse-exit", "mouse-move", "mouse-wheel", "mouse-xbutton",
-      "move-mouse-cursor", "paint", "perform-close-window", "popup-changed", "popup-close",
-      "render-timer", "reset-auto-click", "update-pixel-size",
+      "move-mouse-cursor", "perform-close-window", "popup-changed", "popup-close",
+      "reset-auto-click", "update-pixel-size",
       "update-window-scale", "wrap-around-mouse-cursor",
   };
   for (const char* event : events) {
@@ -329,9 +329,10 @@ TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) 
     ASSERT_FALSE(lines.empty()) << event;
     EXPECT_EQ(lines[0], "Unknown event '" + std::string(event) + "'.");
   }
-  // The events of opening and placing the window.
+  // The events of opening and placing the window, and the render pass,
+  // which renders and presents nothing while the window is closed.
   for (const char* event : {"content-ready", "update-window-bounds", "constrain-window", "update-window-origin",
-                            "update-actual-pos-timer", "popup-position-timer"})
+                            "update-actual-pos-timer", "popup-position-timer", "paint", "render-timer"})
     EXPECT_EQ(test::errorLines(w->runEvent(CString(event))), Strings{}) << event;
   EXPECT_EQ(w->getEventTable()->count(), 34) << "33 window events and release-child-bridged";
   for (const char* attr : {"is-retina-mode", "x", "y"})

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/CWorkerThreadPool.h"
 #include "Other/CColor.h"
 #include "Other/CImageLayerData.h"
 #include "Support/CLogCapture.h"
@@ -75,6 +76,8 @@ protected:
   }
   void TearDown() override {
     tree.reset();
+    // No pool thread outlives the test program's memory.
+    CWorkerThreadPool::deleteFreeThreads();
     test::CViewTestFixture::TearDown();
   }
 
