@@ -3,12 +3,13 @@ ORV_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev juce-modules-source-data libpugixml-dev locales
               libfreetype-dev fonts-dejavu-core libpng-dev libcairo2-dev libsndfile1-dev pkgconf
               valgrind libxcb1-dev libxcb-randr0-dev libxcb-xkb-dev libxkbcommon-dev
-              libxkbcommon-x11-dev)
+              libxkbcommon-x11-dev libxcb-shm0-dev)
 # valgrind: the audio-path benchmark counts the instructions of a sub-block
 # with callgrind (its header at build time, the tool when it runs).
 # libcairo2-dev: orvart draws the art with it (build time only).
 # libxcb1-dev, libxcb-randr0-dev: the editor's X connection and its screens;
-# libxcb-xkb-dev, libxkbcommon-dev, libxkbcommon-x11-dev: its keyboard.
+# libxcb-xkb-dev, libxkbcommon-dev, libxkbcommon-x11-dev: its keyboard;
+# libxcb-shm0-dev: presentation through MIT-SHM.
 # For test.sh only: a real VST3 host, Ardour headless (ardour7-lua and its
 # VST3 scanner), for the test of the bundle in a host; xvfb and
 # libxcb-xtest0-dev: the tests under a private X server with input from XTest.

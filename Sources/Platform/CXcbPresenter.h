@@ -1,0 +1,98 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+
+namespace orv::plat {
+
+// Shows R, G, B, X pixels in an X window of a TrueColor visual with 8-bit
+// red, green and blue in 32-bit pixels (either byte order). The pixels are
+// swizzled to the visual's order while they are copied, a 32-bit word at a
+// time. With MIT-SHM the copy goes into one shared segment of the window's
+// size and each present is one xcb_shm_put_image; the segment is written
+// again only once the server is done with the previous put (waited for at
+// most 100 ms). Without it, xcb_put_image requests cut by rows below the
+// maximum request length. Halving (a display of factor 1 showing a picture
+// of pixel ratio 2) averages each 2 x 2 block.
+//
+//   CXcbPresenter presenter(connection, window);
+//   if (!presenter.init(error)) ...
+//   presenter.present(pixels, pitch, 800, 480, {0, 0, 240, 144}, false);
+class CXcbPresenter {
+public:
+  // Pixels of the picture (source) or of the window (destination).
+  struct CArea {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+  };
+
+  static constexpr int kCompletionWaitMs = 100;
+
+  CXcbPresenter(xcb_connection_t* connection, xcb_window_t window) noexcept
+      : mConnection(connection), mWindow(window) {}
+  // Waits for a put still running, then frees the segment and the GC.
+  ~CXcbPresenter();
+  CXcbPresenter(const CXcbPresenter&) = delete;
+  CXcbPresenter& operator=(const CXcbPresenter&) = delete;
+
+  // Reads the window's visual and depth and makes the GC; MIT-SHM is used
+  // when the server offers it (and useShm). False with the reason in error
+  // for a visual it cannot show ("Unsupported X visual").
+  bool init(std::string& error, bool useShm = true);
+  bool usesShm() const noexcept { return mUseShm; }
+  // Requests of xcb_put_image are cut below this many bytes (0: the
+  // server's maximum request length).
+  void setMaxRequestBytes(uint32_t bytes) noexcept { mMaxRequestBytes = bytes; }
+
+  // Shows the area of the picture (rows of R, G, B, X, pitch bytes apart,
+  // width x height in all) at the same place of the window, or halved at
+  // half its coordinates. False when nothing could be shown (an area
+  // outside the picture, a failed segment).
+  bool present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, const CArea& area, bool halve);
+  // The put requests the last present sent.
+  int32_t lastRequestCount() const noexcept { return mLastRequests; }
+
+  // One row of n R, G, B, X pixels into the visual's order: redLow (red in
+  // the low byte of the pixel value), msbFirst (image byte order).
+  static void swizzleRow(const uint8_t* from, uint8_t* to, int32_t n, bool redLow, bool msbFirst) noexcept;
+  // One row of n destination pixels from two source rows: each channel the
+  // rounded mean of its 2 x 2 block.
+  static void halveRow(const uint8_t* top, const uint8_t* bottom, uint8_t* to, int32_t n) noexcept;
+
+private:
+  // The destination area's R, G, B, X pixels (halved when asked), row by
+  // row into out (outPitch bytes apart), swizzled.
+  void convert(const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve, uint8_t* out,
+               int32_t outPitch) const noexcept;
+  bool ensureSegment(int32_t width, int32_t height);
+  void releaseSegment() noexcept;
+  // Waits for the server to finish with the segment (at most 100 ms).
+  void waitForCompletion() noexcept;
+  bool putShm(const CArea& to, const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve);
+  bool putChunked(const CArea& to, const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve);
+
+  xcb_connection_t* mConnection;
+  xcb_window_t mWindow;
+  xcb_gcontext_t mGc = 0;
+  uint8_t mDepth = 24;
+  bool mRedLow = false;
+  bool mMsbFirst = false;
+  bool mUseShm = false;
+  uint32_t mMaxRequestBytes = 0;
+  // The segment: a window-sized image of mSegmentWidth x mSegmentHeight.
+  int mShmId = -1;
+  uint8_t* mShm = nullptr;
+  uint32_t mShmSeg = 0;
+  int32_t mSegmentWidth = 0;
+  int32_t mSegmentHeight = 0;
+  // The round trip sent after the last put; 0 when none is pending.
+  unsigned int mPendingSequence = 0;
+  bool mPending = false;
+  int32_t mLastRequests = 0;
+};
+
+} // namespace orv::plat
