@@ -130,6 +130,7 @@ void CWindowRenderer::invalidateNativeRect(int32_t x, int32_t y, int32_t w, int3
   if (!damagePosted && isWindowOpen()) {
     damagePosted = true;
     plat::CMainLoop::instance().addTurnHandler(&CWindowRenderer::paintDamage, this);
+    plat::CMainLoop::instance().raisePending();
   }
 }
 

@@ -26,6 +26,8 @@
 #include "Other/CLinearBitmap.h"
 #include "Platform/CHeadlessDisplay.h"
 #include "Platform/CMainLoop.h"
+#include "Platform/CNativeWindow.h"
+#include "Platform/CNativeWindowHeadless.h"
 #include "Support/CAllocationWatch.h"
 #include "Support/CEventProbe.h"
 #include "Support/CLogCapture.h"
@@ -363,6 +365,50 @@ TEST_F(CWindowRendererPaintTest, DamageIsTheDirtyRectangleInPointsAndNothingBelo
     renew();
   }
   plat::CHeadlessDisplay::instance().setBackingFactor(1.0);
+}
+
+TEST_F(CWindowRendererPaintTest, AChangedViewIsDamageThatPresentsOnlyTheSectorsItCovers) {
+  open(600, 300, {view("back", "203040"), view("knob", "c08010", {{"is-dynamic", "1"}})});
+  ASSERT_TRUE(window->isWindowOpen());
+  auto* native = dynamic_cast<plat::CNativeWindowHeadless*>(window->getNativeWindow());
+  ASSERT_NE(native, nullptr);
+  place(counting("back"), {0, 0, 600, 300});
+  place(counting("knob"), {20, 20, 74, 74});
+  ASSERT_EQ(paint(0, 0, 600, 300), Strings{});
+  // The framebuffer holds the sectors' bytes, B, G, R, X.
+  const std::vector<uint8_t> painted = picture();
+  const std::vector<uint8_t>& fb = native->framebuffer();
+  ASSERT_EQ(fb.size(), painted.size());
+  bool same = true;
+  for (size_t i = 0; i < fb.size() && same; i += 4)
+    same = fb[i] == painted[i + 2] && fb[i + 1] == painted[i + 1] && fb[i + 2] == painted[i];
+  EXPECT_TRUE(same);
+  // The knob inside one sector changes: the tick's damage is its
+  // rectangle, painted at the loop's turn with one present.
+  const int before = native->presents();
+  counting("knob")->invalidate();
+  ASSERT_EQ(errorLines(window->runEvent(CString("render-timer"))), Strings{});
+  EXPECT_EQ(window->getDamage(), (CIntRect{20, 20, 74, 74}));
+  counting("knob")->resetCounts();
+  counting("back")->resetCounts();
+  plat::CMainLoop::instance().runTurns();
+  EXPECT_TRUE(window->getDamage().isEmpty());
+  EXPECT_EQ(native->presents(), before + 1);
+  EXPECT_EQ(counting("knob")->paints, 1);
+  EXPECT_EQ(counting("back")->paints, 0) << "restored from the sector's cache";
+}
+
+TEST_F(CWindowRendererPaintTest, APendingSizeResizesTheWindowAndSendsNoDamage) {
+  open(300, 200, {view("a", "ff0000")});
+  place(counting("a"), {10, 10, 50, 50});
+  ASSERT_EQ(paint(0, 0, 300, 200), Strings{});
+  ASSERT_NE(window->getNativeWindow(), nullptr);
+  counting("a")->invalidate();
+  ASSERT_EQ(errorLines(root->setAttrString(CString("width"), CString("400"), true)), Strings{});
+  ASSERT_EQ(errorLines(root->updateLayout()), Strings{});
+  ASSERT_EQ(errorLines(window->runEvent(CString("render-timer"))), Strings{});
+  EXPECT_EQ(window->getNativeWindow()->frame().width, 400.0);
+  EXPECT_TRUE(window->getDamage().isEmpty());
 }
 
 TEST_F(CWindowRendererPaintTest, AStaticViewThatJoinedAfterTheCacheIsPaintedOverTheRestoredCache) {
