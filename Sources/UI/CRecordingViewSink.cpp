@@ -1,10 +1,14 @@
 #include "UI/CRecordingViewSink.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Other/CImageLayerData.h"
+#include "UI/CHIDInfoUpdateHandler.h"
 
 namespace orv {
 
@@ -71,6 +75,34 @@ bool CRecordingViewSink::showCursor(bool show) {
   return true;
 }
 
+void CRecordingViewSink::addPointerHandler(CHIDInfoUpdateHandler* handler) {
+  if (std::find(pointerHandlers.begin(), pointerHandlers.end(), handler) == pointerHandlers.end())
+    pointerHandlers.push_back(handler);
+}
+
+void CRecordingViewSink::removePointerHandler(CHIDInfoUpdateHandler* handler) {
+  pointerHandlers.erase(std::remove(pointerHandlers.begin(), pointerHandlers.end(), handler), pointerHandlers.end());
+}
+
+void CRecordingViewSink::movePointer(double x, double y, bool byProgram) {
+  pointerX = x;
+  pointerY = y;
+  if (!byProgram)
+    return;
+  warps.push_back(numberText(x) + " " + numberText(y));
+  // A handler may leave the list while it is told.
+  const std::vector<CHIDInfoUpdateHandler*> told(pointerHandlers);
+  for (CHIDInfoUpdateHandler* h : told)
+    if (std::find(pointerHandlers.begin(), pointerHandlers.end(), h) != pointerHandlers.end())
+      h->updateHIDInfo();
+}
+
+std::string CRecordingViewSink::numberText(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  return buffer;
+}
+
 CError* CRecordingViewSink::openPopup(CObject* opener, const CString& tag, const CAttrMap&, CString& name) {
   name = CString("popup-", tag);
   popups.push_back(nameOf(opener) + " " + narrow(tag));
@@ -91,7 +123,34 @@ CError* CRecordingViewSink::runWindowEvent(const CString& event, CAttrMap& data)
     line += ' ' + narrow(entry.key) + "=" + narrow(text);
   }
   windowEvents.push_back(line);
+  if (event == CString("move-mouse-cursor")) {
+    double x = 0.0, y = 0.0;
+    if (CAttrValue* v = data.findValue("x"))
+      v->getReal(x);
+    if (CAttrValue* v = data.findValue("y"))
+      v->getReal(y);
+    movePointer(x * pixelRatio, y * pixelRatio, true);
+  } else if (event == CString("wrap-around-mouse-cursor")) {
+    wrapPointer();
+  }
   return nullptr;
+}
+
+void CRecordingViewSink::wrapPointer() {
+  if (!(screenWidth > 0.0) || !(screenHeight > 0.0))
+    return;
+  const double edge = 70.0 * pixelRatio;
+  double x = pointerX, y = pointerY;
+  if (x < screenX + edge)
+    x += screenWidth - 2 * edge;
+  else if (x > screenX + screenWidth - edge)
+    x -= screenWidth - 2 * edge;
+  if (y < screenY + edge)
+    y += screenHeight - 2 * edge;
+  else if (y > screenY + screenHeight - edge)
+    y -= screenHeight - 2 * edge;
+  if (x != pointerX || y != pointerY)
+    movePointer(x, y, true);
 }
 
 } // namespace orv

@@ -96,6 +96,16 @@ bool CWindowSink::showCursor(bool show) {
   return true;
 }
 
+void CWindowSink::addPointerHandler(CHIDInfoUpdateHandler* handler) {
+  if (CWindowSharedData* shared = getSharedData())
+    shared->getHIDInfo().addUpdateHandler(handler);
+}
+
+void CWindowSink::removePointerHandler(CHIDInfoUpdateHandler* handler) {
+  if (CWindowSharedData* shared = getSharedData())
+    shared->getHIDInfo().removeUpdateHandler(handler);
+}
+
 CError* CWindowSink::openPopup(CObject* opener, const CString& tag, const CAttrMap& params, CString& name) {
   name = CString();
   CWindowSharedData* shared = nullptr;

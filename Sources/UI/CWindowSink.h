@@ -56,6 +56,9 @@ public:
   double getClock() const override;
   bool getPointer(double& x, double& y) const override;
   bool showCursor(bool show) override;
+  // The input state's handler list, told by the window of program moves.
+  void addPointerHandler(CHIDInfoUpdateHandler* handler) override;
+  void removePointerHandler(CHIDInfoUpdateHandler* handler) override;
   [[nodiscard]] CError* openPopup(CObject* opener, const CString& tag, const CAttrMap& params,
                                   CString& name) override;
   [[nodiscard]] CError* closePopup(const CString& name) override;

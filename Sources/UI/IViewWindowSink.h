@@ -9,6 +9,7 @@ namespace orv {
 class CAttrMap;
 class CColor;
 class CError;
+class CHIDInfoUpdateHandler;
 class CImageLayerData;
 class CObject;
 class CSpriteBlit;
@@ -45,6 +46,11 @@ public:
   // Hides (false) or shows (true) the cursor; returns false for a show
   // without a hide.
   virtual bool showCursor(bool show) = 0;
+  // Drag trackers told of every move the program makes ("move-mouse-cursor",
+  // "wrap-around-mouse-cursor"), after the pointer has its new position and
+  // before any later motion arrives. Not owned; a listed one is not added twice.
+  virtual void addPointerHandler(CHIDInfoUpdateHandler* handler) = 0;
+  virtual void removePointerHandler(CHIDInfoUpdateHandler* handler) = 0;
   // Opens the popup made from the run-time template tag for opener, with
   // params as its attributes ("window-x", "window-y": points from the
   // opener's window origin); name receives the popup window's name.
@@ -53,7 +59,7 @@ public:
   // Runs an event on the view's window: "close-window", "minimize-window",
   // "popup-close", "focus-lost", "content-ready", "update-window-bounds",
   // "move-mouse-cursor" (window pixels / pixel ratio, from the window's
-  // origin) and the like.
+  // origin), "wrap-around-mouse-cursor" and the like.
   [[nodiscard]] virtual CError* runWindowEvent(const CString& event, CAttrMap& data) = 0;
   // False while redraw requests have no window to reach (views then queue
   // none).
