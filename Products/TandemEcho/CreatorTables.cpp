@@ -67,6 +67,7 @@
 #include "UI/Controls/CPicture.h"
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
+#include "UI/CUIParamController.h"
 #include "UI/CUIParamConverter.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CUpdateTimerGroup.h"

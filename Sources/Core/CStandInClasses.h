@@ -15,7 +15,6 @@ namespace orv {
   X(CLevelMeter) \
   X(CParamGroupController) \
   X(CRuler) \
-  X(CUIParamController) \
   X(CControlArray) \
   X(CGradientBase) \
   X(CLevelMeterListener) \

@@ -109,6 +109,11 @@ const CAudioParamConverter* CParamBridge::converterOf(int32_t s) const noexcept 
   return info != nullptr ? info->getConverter(s) : nullptr;
 }
 
+bool CParamBridge::isDiscrete(int32_t s) const noexcept {
+  const CAudioParamConverter* c = converterOf(s);
+  return c != nullptr && c->getIsDiscrete();
+}
+
 double CParamBridge::normToValue(int32_t s, double x) const {
   const CAudioParamConverter* c = converterOf(s);
   return c != nullptr ? c->toValue(*info, s, x) : 0.0;

@@ -61,6 +61,8 @@ public:
 
   // --- conversions of slot s; 0 (or "") without information
   double normToValue(int32_t s, double x) const;
+  // The slot's converter steps in whole stored units; false without information.
+  bool isDiscrete(int32_t s) const noexcept;
   double valueToNorm(int32_t s, double v) const;
   double normToDisplay(int32_t s, double x) const;
   // The display value is clamped to the slot's range first.

@@ -29,6 +29,7 @@
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
+#include "UI/CUIParamController.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/Controls/CCaption.h"
@@ -104,6 +105,7 @@ TEST_F(ProductCreatorTablesTest, TagsCreateTheirClasses) {
       {"ui:value-list-manual", typeid(CValueList)},
       {"audio:audio-env", typeid(CAudioEnv)},
       {"ui:knob", typeid(CKnob)},
+      {"ui:ui-param-controller", typeid(CUIParamController)},
       {"ui:ui-event-bridge", typeid(CStdEventBridge)},
       {"core:timer", typeid(CTimerQueued)},
       {"font", typeid(CFontObject)},

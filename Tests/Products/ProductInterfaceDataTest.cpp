@@ -19,6 +19,8 @@
 #include "Support/TestText.h"
 #include "UI/CIntervalTimer.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/CUIParamController.h"
+#include "UI/CView.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CUpdateTimerGroup.h"
 #include "UI/CWindowSharedData.h"
@@ -27,6 +29,7 @@ namespace orv {
 namespace {
 
 using test::errorLines;
+using test::str;
 using Strings = std::vector<std::string>;
 
 // The interface root beside an instance, whose interface base its client
@@ -56,7 +59,8 @@ TEST_F(ProductInterfaceDataTest, HoldsTheInterfaceRootAndTheSharedData) {
   EXPECT_NE(dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data"))), nullptr);
   EXPECT_NE(root->findObject(CString("ui.window-shared-data.window-closer")), nullptr);
   EXPECT_NE(root->findObject(CString("ui.window-shared-data.window-opener")), nullptr);
-  for (const char* name : {"ui:update-timer", "ui:update-timer-group", "core:timer", "ui:interval-timer"})
+  for (const char* name :
+       {"ui:update-timer", "ui:update-timer-group", "core:timer", "ui:interval-timer", "ui:ui-param-controller"})
     EXPECT_TRUE(ui->isTemplateDefined(CString(name))) << name;
 }
 
@@ -84,6 +88,47 @@ TEST_F(ProductInterfaceDataTest, TimersComeFromTheTemplates) {
   CUpdateTimerGroup* group = shared->findTimerGroup(25);
   ASSERT_NE(group, nullptr);
   EXPECT_NE(dynamic_cast<CTimerQueued*>(group->findObject(CString(".system-timer"))), nullptr);
+}
+
+TEST_F(ProductInterfaceDataTest, AParameterControllerComesFromItsTemplate) {
+  CObject* ui = root->findObject(CString("ui"));
+  CObject* made = nullptr;
+  CAttrMap controlAttrs;
+  controlAttrs.setFromString(CString("use-first-element-reset"), CString("true"));
+  ASSERT_EQ(errorLines(ui->createChild(made, CString("ui:view"), CString("knob"), false, nullptr, &controlAttrs)),
+            Strings{});
+  CObject* control = made;
+  struct Case {
+    const char* name;
+    const char* sensitivity;  // null: the template's
+    const char* fps;
+    double expectedSensitivity;
+    int32_t interval;         // -1: no timer
+  } cases[] = {
+      {"plain", nullptr, nullptr, 1.0, -1},
+      {"settings window", "0.5", "15", 0.5, 67},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAttrMap attrs;
+    if (c.sensitivity != nullptr)
+      attrs.setFromString(CString("sensitivity"), CString(c.sensitivity));
+    if (c.fps != nullptr)
+      attrs.setFromString(CString("update-fps"), CString(c.fps));
+    ASSERT_EQ(errorLines(control->createChild(made, CString("ui:ui-param-controller"), CString(c.name), true,
+                                              &attrs, nullptr)),
+              Strings{});
+    ASSERT_EQ(errorLines(made->runPendingAttrHandlers()), Strings{});
+    auto* controller = dynamic_cast<CUIParamController*>(made);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->isClickThrough);
+    EXPECT_TRUE(controller->getAttrBool("is-vertical"));
+    EXPECT_TRUE(controller->getAttrBool("use-first-element-reset")) << "inherited from the control";
+    EXPECT_EQ(controller->getSensitivity(), c.expectedSensitivity);
+    EXPECT_EQ(str(controller->getAttrString("interface-client")), "ui.interface-client");
+    auto* timer = dynamic_cast<CUpdateTimer*>(controller->getUpdateTimer());
+    EXPECT_EQ(timer != nullptr ? timer->getInterval() : -1, c.interval);
+  }
 }
 
 } // namespace
