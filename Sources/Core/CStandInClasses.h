@@ -26,15 +26,12 @@ namespace orv {
   X(CPluginControl) \
   X(CButton) \
   X(CDynListPresets) \
-  X(CMultiChangeDisplay) \
   X(CDynListValueList) \
-  X(CKnob) \
   X(CPresetManager) \
   X(CValueListAudio) \
   X(CWindowCloser) \
   X(CColorFill) \
   X(CDynListWhatsNew) \
-  X(CKnobLabels) \
   X(CQuickPresetSelector) \
 
 #define ORV_DECLARE_STAND_IN(Name)                                              \

@@ -117,6 +117,12 @@ uint8_t* CColor::writableTable() noexcept {
   return mTable;
 }
 
+uint8_t* CColor::rebuildTable(double opacityValue) noexcept {
+  ++mChangeCounter;
+  opacity = opacityValue;
+  return writableTable();
+}
+
 void CColor::setShaded(int32_t r, int32_t g, int32_t b, double contrast, double opacityValue,
                        double brightnessOffset) noexcept {
   ++mChangeCounter;

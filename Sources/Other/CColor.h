@@ -26,6 +26,10 @@ public:
   // Entry i = (r, g, b) * i / 255, alpha 255; opacity 1.
   void setLinear(int32_t r, int32_t g, int32_t b) noexcept;
 
+  // For a ramp its owner computes: advances the change counter, sets the
+  // opacity and returns the table (from the pool on first use) to fill.
+  uint8_t* rebuildTable(double opacityValue) noexcept;
+
   // The four bytes of an entry; opaque white without a table or for an index
   // outside 0..255.
   const uint8_t* entry(int32_t index) const noexcept;

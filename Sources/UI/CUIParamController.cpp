@@ -155,10 +155,12 @@ void CUIParamController::beginDrag(int32_t mode, int32_t first, int32_t count, C
   for (int32_t i = 0; i < count; ++i)
     startValues.add(getElementValue(firstElement + i));
   scaleAxis = axisValue();
-  isCursorManaged = mode != kRadial;
   master = masterController;
   if (master == nullptr)
     master = forcedMasterTarget.get();
+  // A follower leaves the cursor to its master: returning it mid-drag would
+  // throw the pointer back to the press point.
+  isCursorManaged = mode != kRadial && master == nullptr;
   (void)dragInfo.beginDrag(getParentView(), master != nullptr ? &master->dragInfo : nullptr,
                            useVerticalArgument ? vertical : isVertical, isCursorManaged, isCursorManaged);
   editStarted = false;

@@ -90,7 +90,7 @@ TEST_F(CCreatorRegistryTest, DuplicateTagStopsTheTable) {
        {"test:c"}},
       {"repeats its own row",
        {{"test:d", &CObject::create, &CObject::registerEvents},
-        {"test:d", &CKnob::create, &CKnob::registerEvents},
+        {"test:d", &CTimerQueued::create, &CTimerQueued::registerEvents},
         {"test:e", &CObject::create, &CObject::registerEvents},
         {nullptr, nullptr, nullptr}},
        "test:d",

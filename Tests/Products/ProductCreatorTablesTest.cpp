@@ -33,6 +33,9 @@
 #include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/Controls/CCaption.h"
+#include "UI/Controls/CKnob.h"
+#include "UI/Controls/CKnobLabels.h"
+#include "UI/Controls/CMultiChangeDisplay.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -105,6 +108,8 @@ TEST_F(ProductCreatorTablesTest, TagsCreateTheirClasses) {
       {"ui:value-list-manual", typeid(CValueList)},
       {"audio:audio-env", typeid(CAudioEnv)},
       {"ui:knob", typeid(CKnob)},
+      {"ui:knob-labels", typeid(CKnobLabels)},
+      {"ui:multichange-display", typeid(CMultiChangeDisplay)},
       {"ui:ui-param-controller", typeid(CUIParamController)},
       {"ui:ui-event-bridge", typeid(CStdEventBridge)},
       {"core:timer", typeid(CTimerQueued)},

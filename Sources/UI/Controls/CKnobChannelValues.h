@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Core/CArray.h"
+
+namespace orv {
+
+// The displayed values of one knob element in several audio groups: each
+// entry a group and its value in display units (percent, decibels, hertz),
+// and, when every active group was collected, the distinct groups.
+struct CKnobChannelValues {
+  CArray<int32_t, 8> groupSet;
+  CArray<int32_t, 8> groups;
+  CArray<double, 8> values;
+
+  void clear() noexcept {
+    groupSet.clear();
+    groups.clear();
+    values.clear();
+  }
+  // The first entry of group g, or -1.
+  int32_t find(int32_t g) const noexcept {
+    for (int32_t i = 0; i < groups.count(); ++i)
+      if (groups[i] == g)
+        return i;
+    return -1;
+  }
+};
+
+} // namespace orv
