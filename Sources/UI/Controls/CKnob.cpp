@@ -142,8 +142,9 @@ CError* CKnob::uiParamValuesChanged(CUIParam* param, int32_t first, int32_t coun
     return nullptr;
   if (count > 0 && (element < first || element > first + count - 1))
     return nullptr;
-  // A drag owns the picture until it ends.
-  if (dragMode != 0 && !inOwnEdit)
+  // A drag owns the picture until it ends; before the information arrives
+  // there is no value to show.
+  if ((dragMode != 0 && !inOwnEdit) || !uiParam->isActive())
     return nullptr;
   const double v = uiParam->getNormValue(element, -1)[0];
   if (std::fabs(v - normValue) > (std::fabs(normValue) + std::fabs(v)) * kEpsilon) {

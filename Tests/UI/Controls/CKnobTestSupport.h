@@ -96,7 +96,9 @@ protected:
   // A 74 x 74 knob of the product's geometry in a container named name.
   CKnob* knob(const char* name, const Attrs& paramAttrs, const Attrs& knobAttrs = {}, const Attrs& controllerAttrs = {},
               CViewRect rect = {0, 0, 74, 74}) {
-    CObject* box = make(window, "ui:view", name, {});
+    auto* box = static_cast<CView*>(make(window, "ui:view", name, {}));
+    box->getArea().setRect(rect);
+    window->getAreaGraph()->queueChanged(&box->getArea());
     CObject* made = nullptr;
     EXPECT_EQ(box->addChild(made, CString("ui:knob"), CString("knob-base"), false), nullptr);
     auto* k = static_cast<CKnob*>(made);
