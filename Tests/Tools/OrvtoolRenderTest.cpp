@@ -38,6 +38,10 @@ protected:
     ASSERT_EQ(std::system(("mkdir -p '" + path("whole") + "'").c_str()), 0);
     const ToolRun whole = orvtool({"is", kGolden + "/trim", path("whole/trim.is"), "--no-trim"});
     ASSERT_EQ(whole.status, 0) << whole.err;
+    for (const char* set : {"knobstrip", "knobglow"}) {
+      const ToolRun knobArt = orvtool({"is", kGolden + "/" + set, path(std::string("res/") + set + ".is")});
+      ASSERT_EQ(knobArt.status, 0) << knobArt.err;
+    }
     const ToolRun baked = orvtool({"fnt", std::string(ORV_DEJAVU_DIR) + "/DejaVuSans.ttf", "11", path("res/base.fnt")});
     ASSERT_EQ(baked.status, 0) << baked.err;
   }
@@ -179,6 +183,55 @@ TEST_F(OrvtoolRenderTest, TextAtScale2IsDrawnFromItsOwnLayersAndIsSharper) {
   EXPECT_TRUE(contentOf(path("one@1.png")) == contentOf(kGolden + "/panel.png"));
 }
 
+// The RGB of a PNG's pixel; -1s when it cannot be read.
+std::vector<int> pixelOf(const std::string& file, int32_t x, int32_t y) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str()))
+    return {-1, -1, -1};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+    return {-1, -1, -1};
+  const uint8_t* p = &rgb[(size_t(y) * image.width + size_t(x)) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+TEST_F(OrvtoolRenderTest, KnobsDrawTheirValueAfterTheEventsAndClocksGiven) {
+  const std::vector<std::string> hover{"--clock", "1", "--event", ".knob", "mouse-move", "x=12", "y=12"};
+  auto with = [&](std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const struct {
+    const char* name;
+    const char* fragment;
+    std::vector<std::string> extra;
+    std::vector<int> centre;
+  } cases[] = {
+      // The strip's frame i is grey 20 x i (blue one higher).
+      {"strip at 0.5: frame 5", "knobstrip.xml", {}, {100, 100, 101}},
+      {"a wheel notch first: 0.7, frame 7", "knobstrip.xml", {"--event", ".knob", "mouse-wheel", "delta=1"},
+       {140, 140, 141}},
+      {"two notches in order", "knobstrip.xml",
+       {"--event", ".knob", "mouse-wheel", "delta=1", "--event", ".knob", "mouse-wheel", "delta=-2"}, {60, 60, 61}},
+      // The glow is drawn at its level x 0.5 over black.
+      {"no hover, no glow", "knobglow.xml", {}, {0, 0, 0}},
+      {"hovered, no time yet", "knobglow.xml", hover, {0, 0, 0}},
+      {"hovered, 0.075 s later", "knobglow.xml", with(hover, {"--clock", "1.075", "--event", ".knob", "window-render"}),
+       {63, 63, 63}},
+      {"hovered, faded in", "knobglow.xml", with(hover, {"--clock", "2", "--event", ".knob", "window-render"}),
+       {127, 127, 127}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = render(c.fragment, "knob.png", c.extra);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(pixelOf(path("knob.png"), 12, 12), c.centre);
+  }
+}
+
 TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {
   writeContent(path("unknown.xml"), "<dataset width=\"10\" height=\"10\">\n  <ui:nope name=\"x\"/>\n</dataset>\n");
   writeContent(path("broken.xml"), "<dataset width=\"10\"\n");
@@ -200,6 +253,14 @@ TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {
       {{"render", path("nosize.xml"), path("o.png"), "--scale", "inf"}, 2, "scale"},
       {{"render", path("nosize.xml"), path("o.png"), "--sectors", "0"}, 2, "--sectors"},
       {{"render", path("nosize.xml"), path("o.png"), "--resources", path("none")}, 1, "resource folder"},
+      {{"render", path("nosize.xml"), path("o.png"), "--clock", "-1"}, 2, "--clock"},
+      {{"render", path("nosize.xml"), path("o.png"), "--clock", "soon"}, 2, "--clock"},
+      {{"render", path("nosize.xml"), path("o.png"), "--clock"}, 2, "--clock"},
+      {{"render", path("nosize.xml"), path("o.png"), "--event", ".v"}, 2, "--event needs a view"},
+      {{"render", path("nosize.xml"), path("o.png"), "--event", ".v", "mouse-wheel", "delta"}, 2, "FIELD=VALUE"},
+      {{"render", kGolden + "/knobstrip.xml", path("o.png"), "--resources", path("res"), "--event", ".none",
+        "mouse-enter"},
+       1, "no view '.none'"},
   };
   for (const auto& c : cases) {
     const ToolRun run = orvtool(c.args);

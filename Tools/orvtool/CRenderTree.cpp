@@ -27,6 +27,10 @@ CError* CRenderTree::load(const std::string& dataSet, double scale) {
   if (CError* err = root->addChild(ui, CString("ui:ui-event-bridge"), CString("ui"), true))
     return ORV_ERROR(err);
   CObject* made = nullptr;
+  if (CError* err = ui->addChild(made, CString("ui:global-settings"), CString("global-settings"), false))
+    return ORV_ERROR(err);
+  if (CError* err = made->init())
+    return ORV_ERROR(err);
   if (CError* err = ui->addChild(made, CString("ui:view"), CString("win"), false))
     return ORV_ERROR(err);
   window = dynamic_cast<CView*>(made);

@@ -13,8 +13,9 @@ class CView;
 namespace orv::tool {
 
 // The interface a fragment renders in: a shared tree (objects stay writable
-// after initChilds), the object tree with its event host, "ui" and the root
-// view "ui.win" with the recording sink, into which the fragment loads.
+// after initChilds), the object tree with its event host, "ui" with the
+// global settings at their defaults and the root view "ui.win" with the
+// recording sink, into which the fragment loads.
 class CRenderTree {
 public:
   CRenderTree();
@@ -25,6 +26,7 @@ public:
   // Loads the compiled fragment into the root view laid out at total scale.
   [[nodiscard]] CError* load(const std::string& dataSet, double scale);
   CView* getWindow() const noexcept { return window; }
+  CRecordingViewSink& getSink() noexcept { return sink; }
 
 private:
   CRecordingViewSink sink;

@@ -23,7 +23,7 @@ const ToolCommand kCommands[] = {
      &orv::tool::runIs},
     {"layerbytes", "orvtool layerbytes IN.is...", &orv::tool::runLayerBytes},
     {"fnt", "orvtool fnt FONT SIZE OUT", &orv::tool::runFnt},
-    {"render", "orvtool render IN.xml OUT.png [--scale F] [--sectors N]", &orv::tool::runRender},
+    {"render", "orvtool render IN.xml OUT.png [--scale F] [--sectors N] [--clock S] [--event VIEW NAME [F=V]...]", &orv::tool::runRender},
     {"sheet", "orvtool sheet IN.is OUT.png --font FONT.fnt [--scale F] [--tint SLOT=RRGGBB]... [--cells FILE]",
      &orv::tool::runSheet},
 };

@@ -108,6 +108,7 @@ CError* CKnob::initChilds() {
   multiChangeDisplay.init(this, CString(), CString(), nullptr, CString("multichange-display"));
   if (CError* err = resolveUIParam())
     return ORV_ERROR(err, getFullName());
+  refreshValue();
   return nullptr;
 }
 
@@ -117,8 +118,15 @@ void CKnob::uiParamRegistered(CUIParam* param) {
 }
 
 void CKnob::uiParamActivated(CUIParam* param) {
-  if (param == uiParam)
-    logAndRelease(resolveUIParam());
+  if (param != uiParam)
+    return;
+  logAndRelease(resolveUIParam());
+  refreshValue();
+}
+
+void CKnob::refreshValue() {
+  if (uiParam != nullptr)
+    logAndRelease(uiParamValuesChanged(uiParam, 0, 0));
 }
 
 void CKnob::uiParamDeactivated(CUIParam* param) {

@@ -171,9 +171,14 @@ private:
     const bool outer = !inOwnEdit;
     inOwnEdit = true;
     step();
-    if (outer)
+    if (outer) {
+      refreshValue();
       inOwnEdit = false;
+    }
   }
+  // The value shown from the parameter now (a local value tells no one of
+  // its own edits).
+  void refreshValue();
 
   double centerX = 0.0;
   double centerY = 0.0;
