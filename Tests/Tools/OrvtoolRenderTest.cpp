@@ -38,7 +38,7 @@ protected:
     ASSERT_EQ(std::system(("mkdir -p '" + path("whole") + "'").c_str()), 0);
     const ToolRun whole = orvtool({"is", kGolden + "/trim", path("whole/trim.is"), "--no-trim"});
     ASSERT_EQ(whole.status, 0) << whole.err;
-    for (const char* set : {"knobstrip", "knobglow"}) {
+    for (const char* set : {"knobstrip", "knobglow", "knob2", "knob4"}) {
       const ToolRun knobArt = orvtool({"is", kGolden + "/" + set, path(std::string("res/") + set + ".is")});
       ASSERT_EQ(knobArt.status, 0) << knobArt.err;
     }
@@ -183,6 +183,14 @@ TEST_F(OrvtoolRenderTest, TextAtScale2IsDrawnFromItsOwnLayersAndIsSharper) {
   EXPECT_TRUE(contentOf(path("one@1.png")) == contentOf(kGolden + "/panel.png"));
 }
 
+// text with the first "from" replaced by "to".
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 // The RGB of a PNG's pixel; -1s when it cannot be read.
 std::vector<int> pixelOf(const std::string& file, int32_t x, int32_t y) {
   png_image image{};
@@ -230,6 +238,56 @@ TEST_F(OrvtoolRenderTest, KnobsDrawTheirValueAfterTheEventsAndClocksGiven) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(pixelOf(path("knob.png"), 12, 12), c.centre);
   }
+}
+
+// The layered and the toothed knob at 0, 0.5 and 1, hovered (the glow
+// faded in) and disabled (element -1), at scales 1 and 2, whole and in 3
+// sectors, against their goldens.
+TEST_F(OrvtoolRenderTest, KnobStylesMatchTheirGoldenWholeAndInSectors) {
+  writeContent(path("disabled2.xml"), replaced(contentOf(kGolden + "/knob2.xml"), "placement=", "element=\"-1\" placement="));
+  writeContent(path("disabled4.xml"), replaced(contentOf(kGolden + "/knob4.xml"), "placement=", "element=\"-1\" placement="));
+  const struct {
+    const char* look;
+    std::vector<std::string> extra;  // {centre} is the knob's centre in pixels
+  } looks[] = {
+      {"0", {"--event", ".knob", "mouse-wheel", "delta=-2.5"}},
+      {"0.5", {}},
+      {"1", {"--event", ".knob", "mouse-wheel", "delta=2.5"}},
+      {"hovered",
+       {"--clock", "1", "--event", ".knob", "mouse-move", "x={centre}", "y={centre}", "--clock", "2", "--event", ".knob",
+        "window-render"}},
+      {"disabled", {}},
+  };
+  for (const char* style : {"2", "4"}) {
+    for (const auto& look : looks) {
+      for (const char* scale : {"1", "2"}) {
+        SCOPED_TRACE(std::string("knob") + style + " " + look.look + " at " + scale);
+        const bool disabled = std::string(look.look) == "disabled";
+        const std::string fragment = disabled ? path(std::string("disabled") + style + ".xml")
+                                              : kGolden + "/knob" + style + ".xml";
+        std::vector<std::string> extra{"--scale", scale};
+        for (const std::string& a : look.extra)
+          extra.push_back(replaced(a, "{centre}", std::to_string(16 * std::stoi(scale))));
+        const std::string golden = kGolden + "/knob" + style + "-" + look.look + (scale[0] == '2' ? "@2" : "") + ".png";
+        std::vector<std::string> args{"render", fragment, path("knob.png"), "--resources", path("res")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ToolRun whole = orvtool(args);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        EXPECT_EQ(whole.err, "");
+        const std::string picture = contentOf(path("knob.png"));
+        if (std::getenv("ORV_UPDATE_GOLDEN") != nullptr)
+          writeContent(golden, picture);
+        EXPECT_TRUE(picture == contentOf(golden)) << "differs from " << golden;
+        args.push_back("--sectors");
+        args.push_back("3");
+        ASSERT_EQ(orvtool(args).status, 0);
+        EXPECT_TRUE(contentOf(path("knob.png")) == picture) << "in 3 sectors";
+      }
+    }
+  }
+  EXPECT_FALSE(contentOf(kGolden + "/knob2-0.5.png") == contentOf(kGolden + "/knob2-hovered.png")) << "the glow shows";
+  EXPECT_FALSE(contentOf(kGolden + "/knob2-0.5.png") == contentOf(kGolden + "/knob2-disabled.png"));
+  EXPECT_FALSE(contentOf(kGolden + "/knob4-0.png") == contentOf(kGolden + "/knob4-1.png"));
 }
 
 TEST_F(OrvtoolRenderTest, BadInputGivesOneLineErrors) {
