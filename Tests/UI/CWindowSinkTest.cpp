@@ -21,6 +21,8 @@
 #include "Support/CWindowTestTree.h"
 #include "UI/CSectorMap.h"
 #include "UI/CViewAreaGraph.h"
+#include "UI/CHIDInfo.h"
+#include "UI/CHIDInfoUpdateHandler.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/IWindowOpener.h"
@@ -181,6 +183,30 @@ TEST_F(CWindowSinkTest, CursorClockPointerAndPopupsGoToTheSharedData) {
   auto* opener = dynamic_cast<CRecordingOpener*>(tree.find("ui.window-shared-data.window-opener"));
   ASSERT_NE(opener, nullptr);
   EXPECT_EQ(opener->calls, Strings{"ui.win.button ui:popup-list  opener=ui.win.button window-x=0.0000 window-y=0.0000"});
+}
+
+// Counts the program moves it hears of.
+class CCountingHandler : public CHIDInfoUpdateHandler {
+public:
+  void updateHIDInfo() override { ++told; }
+  int told = 0;
+};
+
+TEST_F(CWindowSinkTest, PointerHandlersJoinTheInputStateOfTheSharedData) {
+  test::CWindowTestTree tree;
+  ASSERT_EQ(tree.load({tree.window("win", {}, {}, nullptr, {})}, {}), Strings{});
+  IViewWindowSink* sink = tree.view("ui.win")->getSink();
+  CHIDInfo& input = tree.sharedData()->getHIDInfo();
+  CCountingHandler tracker;
+  sink->addPointerHandler(&tracker);
+  sink->addPointerHandler(&tracker);
+  ASSERT_EQ(input.updateHandlers.count(), 1) << "listed once";
+  input.notifyUpdateHandlers();
+  EXPECT_EQ(tracker.told, 1);
+  sink->removePointerHandler(&tracker);
+  EXPECT_EQ(input.updateHandlers.count(), 0);
+  input.notifyUpdateHandlers();
+  EXPECT_EQ(tracker.told, 1);
 }
 
 } // namespace
