@@ -9,6 +9,7 @@
 
 #include "Platform/CReport.h"
 #include "Platform/CXcbKeyboard.h"
+#include "Platform/CXcbReply.h"
 
 namespace orv::plat {
 
@@ -31,21 +32,6 @@ constexpr uint32_t kMotifDecorations = 2;
 // WM_NORMAL_HINTS: the position was given by the program.
 constexpr uint32_t kUSPosition = 1;
 constexpr uint32_t kPPosition = 4;
-
-template <class T>
-class CReply {
-public:
-  explicit CReply(T* reply) noexcept : mReply(reply) {}
-  ~CReply() { std::free(mReply); }
-  CReply(const CReply&) = delete;
-  CReply& operator=(const CReply&) = delete;
-  T* operator->() const noexcept { return mReply; }
-  T* get() const noexcept { return mReply; }
-  explicit operator bool() const noexcept { return mReply != nullptr; }
-
-private:
-  T* mReply;
-};
 
 const char* errorName(uint8_t code) noexcept {
   static const char* const names[] = {"",         "BadRequest", "BadValue",  "BadWindow",         "BadPixmap",
@@ -210,7 +196,7 @@ xcb_atom_t CNativeWindowXcb::atom(const char* name) {
   xcb_connection_t* c = live();
   if (c == nullptr)
     return XCB_ATOM_NONE;
-  CReply<xcb_intern_atom_reply_t> reply(
+  CXcbReply<xcb_intern_atom_reply_t> reply(
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
   return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
@@ -228,7 +214,7 @@ bool CNativeWindowXcb::createWindow(xcb_window_t parent, int16_t x, int16_t y, c
   // own (and a border pixel, since the parent's is of the other visual).
   const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(c, parent);
   xcb_generic_error_t* failure = nullptr;
-  CReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, cookie, &failure));
+  CXcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, cookie, &failure));
   if (!attributes) {
     error = "Cannot make the " + std::string(what) + " in X window " + std::to_string(parent) + ": " +
             (failure != nullptr ? describeError(*failure) : std::string("no reply"));
@@ -291,7 +277,7 @@ bool CNativeWindowXcb::createEmbeddedWindow(std::string& error) {
   xcb_window_t current = parent;
   mHostTopLevel = parent;
   for (int depth = 0; depth < 64; ++depth) {
-    CReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
+    CXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
     if (!tree || tree->parent == XCB_NONE || tree->parent == tree->root || current == tree->root)
       break;
     current = tree->parent;
@@ -437,7 +423,7 @@ bool CNativeWindowXcb::actualPosition(double& x, double& y) {
   xcb_connection_t* c = live();
   if (c == nullptr || isDestroyed())
     return false;
-  CReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+  CXcbReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
       c, xcb_translate_coordinates(c, mWindow, mDisplay.root(), 0, 0), nullptr));
   if (reply) {
     x = double(reply->dst_x) / backingFactor();

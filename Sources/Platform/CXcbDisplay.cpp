@@ -11,6 +11,7 @@
 #include "Platform/CClock.h"
 #include "Platform/CMainLoop.h"
 #include "Platform/CReport.h"
+#include "Platform/CXcbReply.h"
 
 namespace orv::plat {
 
@@ -18,22 +19,6 @@ namespace {
 
 // The longest RESOURCE_MANAGER text read, in 32-bit units (256 KiB).
 constexpr uint32_t kMaxResourceLongs = 65536;
-
-// A reply freed at the end of its scope.
-template <class T>
-class CReply {
-public:
-  explicit CReply(T* reply) noexcept : mReply(reply) {}
-  ~CReply() { std::free(mReply); }
-  CReply(const CReply&) = delete;
-  CReply& operator=(const CReply&) = delete;
-  T* operator->() const noexcept { return mReply; }
-  T* get() const noexcept { return mReply; }
-  explicit operator bool() const noexcept { return mReply != nullptr; }
-
-private:
-  T* mReply;
-};
 
 CDisplay::CFrame intersect(const CDisplay::CFrame& a, const CDisplay::CFrame& b) noexcept {
   const double left = std::max(a.x, b.x);
@@ -245,7 +230,7 @@ void CXcbDisplay::readBackingFactor(bool report) {
       xcb_get_property(mConnection, 0, mRoot, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMaxResourceLongs);
   double factor = 1.0;
   {
-    CReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(mConnection, cookie, nullptr));
+    CXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(mConnection, cookie, nullptr));
     if (reply && reply->format == 8) {
       const int length = xcb_get_property_value_length(reply.get());
       factor = backingFactorFromResources(static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -271,7 +256,7 @@ bool CXcbDisplay::queryPointer(CPointerState& state) {
   if (c == nullptr)
     return false;
   const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(c, mRoot);
-  CReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, cookie, nullptr));
+  CXcbReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, cookie, nullptr));
   if (reply) {
     const double b = mBackingFactor;
     state.x = double(reply->root_x) / b;
@@ -289,7 +274,7 @@ bool CXcbDisplay::queryPointer(CPointerState& state) {
 
 xcb_atom_t CXcbDisplay::atom(const char* name) {
   const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(mConnection, 1, uint16_t(std::strlen(name)), name);
-  CReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(mConnection, cookie, nullptr));
+  CXcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(mConnection, cookie, nullptr));
   const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   afterReply();
   return found;
@@ -306,10 +291,10 @@ bool CXcbDisplay::screens(std::vector<CScreen>& out) {
   if (!afterReply())
     return false;
   if (randr != nullptr && randr->present) {
-    CReply<xcb_randr_query_version_reply_t> version(
+    CXcbReply<xcb_randr_query_version_reply_t> version(
         xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
     if (version && (version->major_version > 1 || version->minor_version >= 5)) {
-      CReply<xcb_randr_get_monitors_reply_t> reply(
+      CXcbReply<xcb_randr_get_monitors_reply_t> reply(
           xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, mRoot, 1), nullptr));
       if (reply) {
         for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
@@ -335,7 +320,7 @@ bool CXcbDisplay::screens(std::vector<CScreen>& out) {
   if (mConnection == nullptr)
     return false;
   if (workAreaAtom != XCB_ATOM_NONE) {
-    CReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    CXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, mRoot, workAreaAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 16) {
       const uint32_t* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
