@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/CDisplay.h"
 #include "Platform/CMainLoop.h"
 #include "Platform/CXcbDisplay.h"
 #include "Products/EditorViewTestSupport.h"
+#include "Support/CAllocationWatch.h"
+#include "UI/CWindowRenderer.h"
 #include "Support/CXvfb.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 namespace orv {
 namespace {
@@ -206,6 +213,90 @@ TEST_F(ProductEditorViewXTest, TwentyRoundsWatchOneDescriptorAtATimeAndLeaveNoWi
   }
   // One connection served every round.
   EXPECT_LE(display.connectionCount() - connections, 1);
+}
+
+// The product's editor opens into an X window, paints at its frame rate and
+// closes, three times, while another thread processes audio: that thread
+// allocates nothing and its output stays finite.
+TEST_F(ProductEditorViewXTest, TheAudioThreadAllocatesNothingWhileTheEditorOpensPaintsAndCloses) {
+  using namespace Steinberg::Vst;
+  constexpr int32 kFrames = 256;
+  IAudioProcessor* processor = nullptr;
+  ASSERT_EQ(unknown->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor)), kResultOk);
+  ProcessSetup setup{kRealtime, kSample32, kFrames, 48000.0};
+  ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(component->setActive(true), kResultOk);
+  ASSERT_EQ(processor->setProcessing(true), kResultOk);
+
+  std::vector<float> in(2 * kFrames), out(2 * kFrames);
+  float* inChannels[2] = {in.data(), in.data() + kFrames};
+  float* outChannels[2] = {out.data(), out.data() + kFrames};
+  AudioBusBuffers inBus{}, outBus{};
+  inBus.numChannels = outBus.numChannels = 2;
+  inBus.channelBuffers32 = inChannels;
+  outBus.channelBuffers32 = outChannels;
+  ProcessData data{};
+  data.processMode = kRealtime;
+  data.symbolicSampleSize = kSample32;
+  data.numSamples = kFrames;
+  data.numInputs = data.numOutputs = 1;
+  data.inputs = &inBus;
+  data.outputs = &outBus;
+
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> blocks{0};
+  std::atomic<bool> finite{true};
+  int64_t allocations = -1;
+  std::thread audio([&] {
+    test::CAllocationWatch watch;
+    int64_t n = 0;
+    while (!stop.load()) {
+      // A click every block, so the echo has something to carry.
+      in[0] = in[kFrames] = (n % 8 == 0) ? 0.5f : 0.0f;
+      test::CAllocationWatch::watchThread(true);
+      processor->process(data);
+      test::CAllocationWatch::watchThread(false);
+      for (float v : out)
+        if (!std::isfinite(v))
+          finite.store(false);
+      blocks.store(++n);
+      std::this_thread::yield();
+    }
+    allocations = watch.threadCount();
+  });
+
+  const xcb_window_t window = hostWindow(800, 480);
+  for (int round = 0; round < 3; ++round) {
+    IPlugView* view = makeView();
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk) << round;
+    // At least half a second of the editor's timers (20 render ticks at
+    // 40 fps), and on until the server's events brought the first paint.
+    const CWindowRenderer* renderer = editorOf(view)->getWindowRenderer();
+    for (int tick = 0; tick < 20 || (renderer->getPaintCount() == 0 && tick < 1000); ++tick) {
+      runLoop.dispatch();
+      runLoop.advance(25);
+      if (renderer->getPaintCount() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(renderer->getPaintCount(), 0) << round;
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+  }
+  // The audio side ran all along the three rounds.
+  const int64_t before = blocks.load();
+  while (blocks.load() < before + 10)
+    std::this_thread::yield();
+  stop.store(true);
+  audio.join();
+  if (test::CAllocationWatch::available()) {
+    EXPECT_EQ(allocations, 0);
+  }
+  EXPECT_TRUE(finite.load());
+  EXPECT_EQ(processor->setProcessing(false), kResultOk);
+  EXPECT_EQ(component->setActive(false), kResultOk);
+  processor->release();
 }
 
 } // namespace
