@@ -7,6 +7,7 @@
 // beside the rows.
 
 #include "Platform/CXcbPresenter.h"
+#include "Platform/CPixelRows.h"
 #include "Support/CXvfb.h"
 
 #include "BenchSupport.h"
@@ -60,7 +61,7 @@ void BM_SwizzleWords1000x600(benchmark::State& state) {
   const std::vector<uint8_t> pixels = frame(1000, 600);
   std::vector<uint8_t> out(pixels.size());
   for (auto _ : state) {
-    CXcbPresenter::swizzleRow(pixels.data(), out.data(), 1000 * 600, false, false);
+    orv::plat::CPixelRows::swizzle(pixels.data(), out.data(), 1000 * 600, false, false);
     benchmark::DoNotOptimize(out.data());
   }
 }

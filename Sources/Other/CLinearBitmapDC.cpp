@@ -54,10 +54,11 @@ CIntRect CLinearBitmapDC::present(const CIntRect& rect, uint8_t* rgb, int32_t rg
   return area;
 }
 
-CIntRect CLinearBitmapDC::present(plat::CNativeWindow& window, const CIntRect& rect, CLinearBitmap& staging) const {
-  if (pixels == nullptr)
+CIntRect CLinearBitmapDC::present(plat::CNativeWindow& window, const CIntRect& rect, CLinearBitmap& staging,
+                                  int32_t ratio) const {
+  if (pixels == nullptr || (ratio != 1 && ratio != 2))
     return CIntRect{};
-  const int32_t w = window.pixelWidth(), h = window.pixelHeight();
+  const int32_t w = window.pixelWidth() * ratio, h = window.pixelHeight() * ratio;
   const CIntRect mine{pixelRect.x, pixelRect.y, width, height};
   CIntRect area = CIntRect::intersect(presentRect(rect), mine);
   area = CIntRect::intersect(area, CIntRect{0, 0, w, h});

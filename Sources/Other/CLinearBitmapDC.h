@@ -29,10 +29,12 @@ public:
                    int32_t rgbPitch) const noexcept;
 
   // Shows presentRect(rect), within the bitmap's own pixels and the
-  // window's, in the native window, through staging: the window's pixels
-  // (resized to them when they differ), of which only that part is
-  // written. The rectangle shown; empty for none.
-  CIntRect present(plat::CNativeWindow& window, const CIntRect& rect, CLinearBitmap& staging) const;
+  // picture's, in the native window, through staging: the picture of the
+  // window's pixels times ratio (1, or 2 for a picture the window halves;
+  // resized to it when it differs), of which only that part is written.
+  // The rectangle shown; empty for none.
+  CIntRect present(plat::CNativeWindow& window, const CIntRect& rect, CLinearBitmap& staging,
+                   int32_t ratio = 1) const;
 
   double scale = 1.0;
   int32_t step = 1;

@@ -83,10 +83,12 @@ public:
   virtual void releaseFocus() = 0;
   virtual bool hasFocus() const noexcept { return mFocused; }
 
-  // Shows the area of window pixels (rows of R, G, B, X bytes, pitch bytes
-  // apart, width x height in all) in the window. False when the backend
-  // cannot present (the display's presentation is not built yet) or the
-  // area lies outside the pixels.
+  // Shows the area of a picture (rows of R, G, B, X bytes, pitch bytes
+  // apart, width x height in all) in the window. A picture of the window's
+  // pixel size shows at the same place; one of twice it in each direction
+  // (pixel ratio 2 on a display of factor 1) at half its coordinates, each
+  // 2 x 2 block as its average. False when the backend cannot present or
+  // the area lies outside the picture or the window.
   virtual bool present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
                        const CPixelRect& area) = 0;
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Platform/CHeadlessDisplay.h"
+#include "Platform/CPixelRows.h"
 
 namespace orv::plat {
 
@@ -213,18 +215,32 @@ bool CNativeWindowHeadless::present(const uint8_t* pixels, int32_t pitch, int32_
   const int32_t w = pixelWidth();
   const int32_t h = pixelHeight();
   if (pixels == nullptr || area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 ||
-      area.x > width - area.width || area.y > height - area.height || area.x > w - area.width ||
-      area.y > h - area.height || pitch < width * 4)
+      area.x > width - area.width || area.y > height - area.height || int64_t(pitch) < int64_t(width) * 4)
     return false;
-  for (int32_t row = area.y; row < area.y + area.height; ++row) {
-    const uint8_t* src = pixels + size_t(row) * size_t(pitch) + size_t(area.x) * 4;
-    uint8_t* dst = mFramebuffer.data() + (size_t(row) * size_t(w) + size_t(area.x)) * 4;
-    for (int32_t i = 0; i < area.width; ++i, src += 4, dst += 4) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-      dst[3] = src[3];
+  // A picture of twice the window's size shows each 2 x 2 block averaged.
+  const bool halve = w > 0 && h > 0 && width == 2 * w && height == 2 * h;
+  CPixelRect to = area;
+  if (halve) {
+    CPixelRect blocks;
+    if (!CPixelRows::wholeBlocks(area, width, height, blocks))
+      return false;
+    to = CPixelRect{blocks.x / 2, blocks.y / 2, blocks.width / 2, blocks.height / 2};
+  }
+  if (to.x > w - to.width || to.y > h - to.height)
+    return false;
+  std::vector<uint8_t> halved(halve ? size_t(to.width) * 4 : 0);
+  for (int32_t row = 0; row < to.height; ++row) {
+    const uint8_t* src;
+    if (halve) {
+      const uint8_t* top = pixels + size_t(2 * (to.y + row)) * size_t(pitch) + size_t(2 * to.x) * 4;
+      CPixelRows::halve(top, top + pitch, halved.data(), to.width);
+      src = halved.data();
+    } else {
+      src = pixels + size_t(to.y + row) * size_t(pitch) + size_t(to.x) * 4;
     }
+    uint8_t* dst = mFramebuffer.data() + (size_t(to.y + row) * size_t(w) + size_t(to.x)) * 4;
+    // B, G, R, X: the little-endian order of the usual visual.
+    CPixelRows::swizzle(src, dst, to.width, false, false);
   }
   ++mPresents;
   return true;

@@ -33,7 +33,8 @@ public:
   void takeFocus() override;
   void releaseFocus() override;
   bool hasFocus() const noexcept override;
-  // Copies the area into the framebuffer, R, G, B, X to B, G, R, X.
+  // Copies the area into the framebuffer, R, G, B, X to B, G, R, X (halved
+  // as the X backend halves).
   bool present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, const CPixelRect& area) override;
 
   const std::string& title() const noexcept { return mTitle; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/CMainLoop.h"
 #include "Platform/CReport.h"
 #include "Platform/CXcbKeyboard.h"
 #include "Platform/CXcbReply.h"
@@ -57,6 +58,15 @@ void reportOnce(const xcb_generic_error_t& error, const char* what) {
     return;
   reported.push_back(kind);
   CReport::line(("X error on " + std::string(what) + ": " + describeError(error)).c_str());
+}
+
+// Events that a present's waits read from the socket wait in xcb's queue,
+// where the descriptor watch does not see them: the next turn takes them.
+bool gDrainPosted = false;
+
+void drainQueued(void* display, int64_t) {
+  gDrainPosted = false;
+  static_cast<CXcbDisplay*>(display)->afterReply();
 }
 
 const xcb_visualtype_t* findVisual(const xcb_screen_t& screen) noexcept {
@@ -121,13 +131,7 @@ std::unique_ptr<CNativeWindow> CXcbDisplay::createTopLevelWindow(const CWindowPa
 
 bool CNativeWindowXcb::isSupportedVisual(const xcb_screen_t& screen) noexcept {
   const xcb_visualtype_t* visual = findVisual(screen);
-  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || visual->bits_per_rgb_value != 8)
-    return false;
-  if (screen.root_depth != 24 && screen.root_depth != 32)
-    return false;
-  const bool rgb = visual->red_mask == 0xFF0000u && visual->green_mask == 0xFF00u && visual->blue_mask == 0xFFu;
-  const bool bgr = visual->red_mask == 0xFFu && visual->green_mask == 0xFF00u && visual->blue_mask == 0xFF0000u;
-  return rgb || bgr;
+  return visual != nullptr && CXcbPresenter::isSupportedVisual(*visual, screen.root_depth);
 }
 
 CNativeWindowXcb::CNativeWindowXcb(CXcbDisplay& display, EKind kind, uint64_t parentId, const CDisplay::CFrame& frame,
@@ -177,8 +181,12 @@ CNativeWindowXcb::~CNativeWindowXcb() {
   mDisplay.removeListener(this);
   mDisplay.removeCursorWindow(mWindow);
   xcb_connection_t* c = live();
-  if (c == nullptr)
+  if (c == nullptr) {
+    if (mPresenter != nullptr)
+      mPresenter->dropConnection();
     return;
+  }
+  mPresenter.reset();
   if (mWindow != 0 && !isDestroyed())
     xcb_destroy_window(c, mWindow);
   if (mColormap != 0)
@@ -260,6 +268,12 @@ bool CNativeWindowXcb::createWindow(xcb_window_t parent, int16_t x, int16_t y, c
   }
   mDisplay.addListener(this);
   mDisplay.addCursorWindow(mWindow);
+  mPresenter = std::make_unique<CXcbPresenter>(c, mWindow);
+  std::string reason;
+  if (!mPresenter->init(reason)) {
+    CReport::line(("The " + std::string(what) + " cannot show pixels: " + reason).c_str());
+    mPresenter.reset();
+  }
   return mDisplay.afterReply();
 }
 
@@ -458,12 +472,16 @@ void CNativeWindowXcb::releaseFocus() {
 
 bool CNativeWindowXcb::present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
                                const CPixelRect& area) {
-  (void)pixels;
-  (void)pitch;
-  (void)width;
-  (void)height;
-  (void)area;
-  return false;
+  if (mPresenter == nullptr || live() == nullptr || isDestroyed())
+    return false;
+  const bool halve = width == 2 * pixelWidth() && height == 2 * pixelHeight();
+  const bool shown = mPresenter->present(pixels, pitch, width, height, area, halve);
+  // A loop reset drops the task with the others.
+  if (!gDrainPosted || CMainLoop::instance().pendingCount() == 0) {
+    gDrainPosted = true;
+    CMainLoop::instance().post(&drainQueued, &mDisplay, 0);
+  }
+  return shown;
 }
 
 void CNativeWindowXcb::onError(const xcb_generic_error_t& error) {
@@ -620,6 +638,8 @@ void CNativeWindowXcb::onBackingFactorChanged(double factor) {
 }
 
 void CNativeWindowXcb::onConnectionLost() {
+  if (mPresenter != nullptr)
+    mPresenter->dropConnection();
   deliverDestroyed();
 }
 

@@ -3,10 +3,12 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Platform/CNativeWindow.h"
 #include "Platform/CXcbDisplay.h"
+#include "Platform/CXcbPresenter.h"
 
 namespace orv::plat {
 
@@ -47,8 +49,13 @@ public:
   bool actualPosition(double& x, double& y) override;
   void takeFocus() override;
   void releaseFocus() override;
-  // Not built yet (the presentation comes later): false.
+  // Through the window's CXcbPresenter (MIT-SHM when the server offers
+  // it); a picture of twice the window's pixel size is halved.
   bool present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, const CPixelRect& area) override;
+  // The put requests of every present so far.
+  int64_t putCount() const noexcept { return mPresenter != nullptr ? mPresenter->requestCount() : 0; }
+  // Null when the window's pixels cannot be written.
+  CXcbPresenter* presenter() const noexcept { return mPresenter.get(); }
 
   uint64_t transientFor() const noexcept { return mTransientFor; }
 
@@ -82,6 +89,7 @@ private:
   xcb_atom_t mProtocols = 0;
   xcb_atom_t mDeleteWindow = 0;
   uint64_t mTransientFor = 0;
+  std::unique_ptr<CXcbPresenter> mPresenter;
   // The union of the Expose run so far, in pixels (empty: none).
   int32_t mExposeLeft = 0;
   int32_t mExposeTop = 0;

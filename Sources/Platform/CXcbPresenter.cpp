@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <time.h>
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
 
@@ -12,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/CClock.h"
+#include "Platform/CPixelRows.h"
+#include "Platform/CXcbReply.h"
+
 namespace orv::plat {
 
 namespace {
@@ -19,10 +22,9 @@ namespace {
 // The fixed part of a PutImage request.
 constexpr uint32_t kPutImageHeader = 24;
 
+// The server's time, not a test's virtual clock.
 int64_t nowMs() noexcept {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  return int64_t(CClock::systemNanos() / 1000000);
 }
 
 const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id, uint8_t& depth) {
@@ -58,22 +60,16 @@ bool CXcbPresenter::init(std::string& error, bool useShm) {
     error = "No X connection";
     return false;
   }
-  xcb_get_window_attributes_reply_t* attributes =
-      xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, mWindow), nullptr);
-  if (attributes == nullptr) {
+  const CXcbReply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, mWindow), nullptr));
+  if (!attributes) {
     error = "The X window cannot be read";
     return false;
   }
-  const xcb_visualid_t visualId = attributes->visual;
-  std::free(attributes);
   const xcb_setup_t* setup = xcb_get_setup(mConnection);
   uint8_t depth = 0;
-  const xcb_visualtype_t* visual = findVisual(setup, visualId, depth);
-  const bool rgb = visual != nullptr && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
-                   visual->green_mask == 0xff00 &&
-                   ((visual->red_mask == 0xff0000 && visual->blue_mask == 0xff) ||
-                    (visual->red_mask == 0xff && visual->blue_mask == 0xff0000));
-  if (!rgb || bitsPerPixel(setup, depth) != 32) {
+  const xcb_visualtype_t* visual = findVisual(setup, attributes->visual, depth);
+  if (visual == nullptr || !isSupportedVisual(*visual, depth) || bitsPerPixel(setup, depth) != 32) {
     error = "Unsupported X visual";
     return false;
   }
@@ -84,71 +80,68 @@ bool CXcbPresenter::init(std::string& error, bool useShm) {
   xcb_create_gc(mConnection, mGc, mWindow, 0, nullptr);
   mUseShm = false;
   if (useShm) {
-    xcb_shm_query_version_reply_t* version =
-        xcb_shm_query_version_reply(mConnection, xcb_shm_query_version(mConnection), nullptr);
-    mUseShm = version != nullptr;
-    std::free(version);
+    const CXcbReply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(mConnection, xcb_shm_query_version(mConnection), nullptr));
+    mUseShm = bool(version);
   }
   return true;
 }
 
-void CXcbPresenter::swizzleRow(const uint8_t* from, uint8_t* to, int32_t n, bool redLow, bool msbFirst) noexcept {
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t w;
-    std::memcpy(&w, from + 4 * size_t(i), 4);
-    // w holds R | G << 8 | B << 16 | X << 24 on this little-endian machine.
-    uint32_t v = redLow ? w : (w & 0xff00ff00u) | (w >> 16 & 0xffu) | (w & 0xffu) << 16;
-    if (msbFirst)
-      v = __builtin_bswap32(v);
-    std::memcpy(to + 4 * size_t(i), &v, 4);
-  }
+bool CXcbPresenter::isSupportedVisual(const xcb_visualtype_t& visual, uint8_t depth) noexcept {
+  if (visual._class != XCB_VISUAL_CLASS_TRUE_COLOR || visual.bits_per_rgb_value != 8 || (depth != 24 && depth != 32))
+    return false;
+  const bool rgb = visual.red_mask == 0xFF0000u && visual.green_mask == 0xFF00u && visual.blue_mask == 0xFFu;
+  const bool bgr = visual.red_mask == 0xFFu && visual.green_mask == 0xFF00u && visual.blue_mask == 0xFF0000u;
+  return rgb || bgr;
 }
 
-void CXcbPresenter::halveRow(const uint8_t* top, const uint8_t* bottom, uint8_t* to, int32_t n) noexcept {
-  for (int32_t i = 0; i < n; ++i, top += 8, bottom += 8, to += 4)
-    for (int c = 0; c < 4; ++c)
-      to[c] = uint8_t((unsigned(top[c]) + top[c + 4] + bottom[c] + bottom[c + 4] + 2) / 4);
+void CXcbPresenter::dropConnection() noexcept {
+  if (mShm != nullptr)
+    shmdt(mShm);
+  mShm = nullptr;
+  mShmId = -1;
+  mSegmentWidth = mSegmentHeight = 0;
+  mPending = false;
+  mGc = 0;
+  mConnection = nullptr;
 }
 
-void CXcbPresenter::convert(const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve, uint8_t* out,
+void CXcbPresenter::convert(const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve, uint8_t* out,
                             int32_t outPitch) const noexcept {
   if (!halve) {
     for (int32_t y = 0; y < from.height; ++y)
-      swizzleRow(pixels + size_t(from.y + y) * pitch + size_t(from.x) * 4, out + size_t(y) * outPitch,
-                 from.width, mRedLow, mMsbFirst);
+      CPixelRows::swizzle(pixels + size_t(from.y + y) * pitch + size_t(from.x) * 4, out + size_t(y) * outPitch,
+                          from.width, mRedLow, mMsbFirst);
     return;
   }
   const int32_t w = from.width / 2, h = from.height / 2;
   std::vector<uint8_t> row(size_t(w) * 4);
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* top = pixels + size_t(from.y + 2 * y) * pitch + size_t(from.x) * 4;
-    halveRow(top, top + pitch, row.data(), w);
-    swizzleRow(row.data(), out + size_t(y) * outPitch, w, mRedLow, mMsbFirst);
+    CPixelRows::halve(top, top + pitch, row.data(), w);
+    CPixelRows::swizzle(row.data(), out + size_t(y) * outPitch, w, mRedLow, mMsbFirst);
   }
 }
 
-bool CXcbPresenter::present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, const CArea& area,
+bool CXcbPresenter::present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, const CPixelRect& area,
                             bool halve) {
   mLastRequests = 0;
-  if (pixels == nullptr || mGc == 0 || area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 ||
+  if (pixels == nullptr || mGc == 0 || mConnection == nullptr || area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 ||
       area.x > width - area.width || area.y > height - area.height || int64_t(pitch) < int64_t(width) * 4)
     return false;
-  CArea from = area;
+  CPixelRect from = area;
   int32_t windowWidth = width, windowHeight = height;
   if (halve) {
     // Whole 2 x 2 blocks only.
-    from.x = area.x & ~1;
-    from.y = area.y & ~1;
-    from.width = (area.x + area.width - from.x) & ~1;
-    from.height = (area.y + area.height - from.y) & ~1;
+    if (!CPixelRows::wholeBlocks(area, width, height, from))
+      return false;
     windowWidth = width / 2;
     windowHeight = height / 2;
-    if (from.width < 2 || from.height < 2)
-      return false;
   }
-  if (mUseShm && putShm(CArea{0, 0, windowWidth, windowHeight}, pixels, pitch, from, halve))
-    return true;
-  return putChunked(CArea{0, 0, windowWidth, windowHeight}, pixels, pitch, from, halve);
+  const bool shown = (mUseShm && putShm(CPixelRect{0, 0, windowWidth, windowHeight}, pixels, pitch, from, halve)) ||
+                     putChunked(CPixelRect{0, 0, windowWidth, windowHeight}, pixels, pitch, from, halve);
+  mRequests += mLastRequests;
+  return shown;
 }
 
 bool CXcbPresenter::ensureSegment(int32_t width, int32_t height) {
@@ -168,10 +161,9 @@ bool CXcbPresenter::ensureSegment(int32_t width, int32_t height) {
   }
   mShm = static_cast<uint8_t*>(at);
   mShmSeg = xcb_generate_id(mConnection);
-  xcb_generic_error_t* error =
-      xcb_request_check(mConnection, xcb_shm_attach_checked(mConnection, mShmSeg, uint32_t(mShmId), 1));
-  if (error != nullptr) {
-    std::free(error);
+  const CXcbReply<xcb_generic_error_t> error(
+      xcb_request_check(mConnection, xcb_shm_attach_checked(mConnection, mShmSeg, uint32_t(mShmId), 1)));
+  if (error) {
     shmdt(mShm);
     mShm = nullptr;
     mShmId = -1;
@@ -203,11 +195,11 @@ void CXcbPresenter::waitForCompletion() noexcept {
   for (;;) {
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (xcb_poll_for_reply(mConnection, mPendingSequence, &reply, &error) != 0) {
-      std::free(reply);
-      std::free(error);
+    const int done = xcb_poll_for_reply(mConnection, mPendingSequence, &reply, &error);
+    const CXcbReply<void> replied(reply);
+    const CXcbReply<xcb_generic_error_t> failed(error);
+    if (done != 0)
       return;
-    }
     const int64_t left = end - nowMs();
     if (left <= 0 || xcb_connection_has_error(mConnection))
       return;
@@ -216,12 +208,12 @@ void CXcbPresenter::waitForCompletion() noexcept {
   }
 }
 
-bool CXcbPresenter::putShm(const CArea& window, const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve) {
+bool CXcbPresenter::putShm(const CPixelRect& window, const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve) {
   if (!ensureSegment(window.width, window.height))
     return false;
   // The server may still be reading the last put.
   waitForCompletion();
-  const CArea to = halve ? CArea{from.x / 2, from.y / 2, from.width / 2, from.height / 2} : from;
+  const CPixelRect to = halve ? CPixelRect{from.x / 2, from.y / 2, from.width / 2, from.height / 2} : from;
   const int32_t segmentPitch = window.width * 4;
   convert(pixels, pitch, from, halve, mShm + size_t(to.y) * segmentPitch + size_t(to.x) * 4, segmentPitch);
   xcb_shm_put_image(mConnection, mWindow, mGc, uint16_t(window.width), uint16_t(window.height), uint16_t(to.x),
@@ -235,8 +227,8 @@ bool CXcbPresenter::putShm(const CArea& window, const uint8_t* pixels, int32_t p
   return true;
 }
 
-bool CXcbPresenter::putChunked(const CArea&, const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve) {
-  const CArea to = halve ? CArea{from.x / 2, from.y / 2, from.width / 2, from.height / 2} : from;
+bool CXcbPresenter::putChunked(const CPixelRect&, const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve) {
+  const CPixelRect to = halve ? CPixelRect{from.x / 2, from.y / 2, from.width / 2, from.height / 2} : from;
   uint64_t maxBytes = mMaxRequestBytes != 0 ? mMaxRequestBytes
                                             : uint64_t(xcb_get_maximum_request_length(mConnection)) * 4;
   const uint64_t rowBytes = uint64_t(to.width) * 4;
@@ -247,7 +239,7 @@ bool CXcbPresenter::putChunked(const CArea&, const uint8_t* pixels, int32_t pitc
   for (int32_t y = 0; y < to.height; y += rowsPerRequest) {
     const int32_t rows = std::min(rowsPerRequest, to.height - y);
     const int32_t scale = halve ? 2 : 1;
-    const CArea part{from.x, from.y + y * scale, from.width, rows * scale};
+    const CPixelRect part{from.x, from.y + y * scale, from.width, rows * scale};
     convert(pixels, pitch, part, halve, buffer.data(), int32_t(rowBytes));
     xcb_put_image(mConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, mWindow, mGc, uint16_t(to.width), uint16_t(rows),
                   int16_t(to.x), int16_t(to.y + y), 0, mDepth, uint32_t(rows * rowBytes), buffer.data());

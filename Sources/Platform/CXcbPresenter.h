@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/CNativeWindow.h"
+
 namespace orv::plat {
 
 // Shows R, G, B, X pixels in an X window of a TrueColor visual with 8-bit
@@ -23,12 +25,7 @@ namespace orv::plat {
 class CXcbPresenter {
 public:
   // Pixels of the picture (source) or of the window (destination).
-  struct CArea {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-  };
+  using CPixelRect = CNativeWindow::CPixelRect;
 
   static constexpr int kCompletionWaitMs = 100;
 
@@ -43,6 +40,13 @@ public:
   // when the server offers it (and useShm). False with the reason in error
   // for a visual it cannot show ("Unsupported X visual").
   bool init(std::string& error, bool useShm = true);
+  // Whether pixels of the visual (of that depth) can be written: TrueColor
+  // with 8-bit red, green and blue, red and blue in either byte, depth 24 or
+  // 32.
+  static bool isSupportedVisual(const xcb_visualtype_t& visual, uint8_t depth) noexcept;
+  // The connection has gone (closed by the display): the segment is let go
+  // without a request, and nothing is sent any more.
+  void dropConnection() noexcept;
   bool usesShm() const noexcept { return mUseShm; }
   // Requests of xcb_put_image are cut below this many bytes (0: the
   // server's maximum request length).
@@ -52,28 +56,23 @@ public:
   // width x height in all) at the same place of the window, or halved at
   // half its coordinates. False when nothing could be shown (an area
   // outside the picture, a failed segment).
-  bool present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, const CArea& area, bool halve);
+  bool present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, const CPixelRect& area, bool halve);
   // The put requests the last present sent.
   int32_t lastRequestCount() const noexcept { return mLastRequests; }
-
-  // One row of n R, G, B, X pixels into the visual's order: redLow (red in
-  // the low byte of the pixel value), msbFirst (image byte order).
-  static void swizzleRow(const uint8_t* from, uint8_t* to, int32_t n, bool redLow, bool msbFirst) noexcept;
-  // One row of n destination pixels from two source rows: each channel the
-  // rounded mean of its 2 x 2 block.
-  static void halveRow(const uint8_t* top, const uint8_t* bottom, uint8_t* to, int32_t n) noexcept;
+  // The put requests of every present so far.
+  int64_t requestCount() const noexcept { return mRequests; }
 
 private:
   // The destination area's R, G, B, X pixels (halved when asked), row by
   // row into out (outPitch bytes apart), swizzled.
-  void convert(const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve, uint8_t* out,
+  void convert(const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve, uint8_t* out,
                int32_t outPitch) const noexcept;
   bool ensureSegment(int32_t width, int32_t height);
   void releaseSegment() noexcept;
   // Waits for the server to finish with the segment (at most 100 ms).
   void waitForCompletion() noexcept;
-  bool putShm(const CArea& to, const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve);
-  bool putChunked(const CArea& to, const uint8_t* pixels, int32_t pitch, const CArea& from, bool halve);
+  bool putShm(const CPixelRect& to, const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve);
+  bool putChunked(const CPixelRect& to, const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve);
 
   xcb_connection_t* mConnection;
   xcb_window_t mWindow;
@@ -93,6 +92,7 @@ private:
   unsigned int mPendingSequence = 0;
   bool mPending = false;
   int32_t mLastRequests = 0;
+  int64_t mRequests = 0;
 };
 
 } // namespace orv::plat

@@ -259,11 +259,14 @@ void CWindowRenderer::presentSectors(const CViewRect& r, const CIntRect& ri) {
   plat::CNativeWindow* window = paintWindow();
   if (window == nullptr || ri.isEmpty())
     return;
+  // "is-retina-mode" on a display of factor 1: the window halves the picture.
+  const int32_t ratio =
+      rootView->getArea().getScale().pixelRatio == 2.0 && window->backingFactor() == 1.0 ? 2 : 1;
   const CSectorMap::CRange range = sectorMap->sectorRange(r);
   for (int32_t row = range.firstRow; row <= range.lastRow; ++row)
     for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column)
       if (const CSector* s = sectorMap->sectorAt(column, row))
-        s->bitmap.present(*window, CIntRect::intersect(ri, s->windowRect()), presented);
+        s->bitmap.present(*window, CIntRect::intersect(ri, s->windowRect()), presented, ratio);
 }
 
 // ---------------------------------------------------------------- sectors

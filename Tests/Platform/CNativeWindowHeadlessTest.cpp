@@ -323,6 +323,20 @@ TEST_F(CNativeWindowHeadlessTest, PresentSwizzlesIntoTheFramebuffer) {
   EXPECT_EQ(headless(window).presents(), 1);
 }
 
+TEST_F(CNativeWindowHeadlessTest, APictureOfTwiceTheWindowsSizeIsHalvedByBlocks) {
+  std::unique_ptr<CNativeWindow> window = embedded(7, 2.0, 1.0);
+  // 4 x 2 pixels of R, G, B, X: two 2 x 2 blocks.
+  const std::vector<uint8_t> pixels = {0,   0, 0,  0, 4,  0, 0,  0, 100, 10, 0, 0, 100, 10, 0, 0,
+                                       255, 0, 8,  0, 1,  0, 0,  0, 100, 11, 1, 0, 100, 11, 1, 0};
+  // One pixel of the second block presents the whole block.
+  ASSERT_TRUE(window->present(pixels.data(), 16, 4, 2, CNativeWindow::CPixelRect{3, 1, 1, 1}));
+  const std::vector<uint8_t>& fb = headless(window).framebuffer();
+  EXPECT_EQ(fb, (std::vector<uint8_t>{0, 0, 0, 0, 1, 11, 100, 0}));
+  ASSERT_TRUE(window->present(pixels.data(), 16, 4, 2, CNativeWindow::CPixelRect{0, 0, 4, 2}));
+  // B, G, R, X of each rounded mean: (0 + 4 + 255 + 1 + 2) / 4 = 65.
+  EXPECT_EQ(fb, (std::vector<uint8_t>{2, 0, 65, 0, 1, 11, 100, 0}));
+}
+
 TEST_F(CNativeWindowHeadlessTest, InjectedRecordsReachTheSinkUntilDetached) {
   std::unique_ptr<CNativeWindow> window = embedded(7);
   headless(window).injectKey(CKeyInput::make(XKB_KEY_a, CDisplay::kModCtrl, true, 9));

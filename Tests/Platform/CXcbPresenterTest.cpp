@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/CPixelRows.h"
 #include "Support/CXvfb.h"
 
 namespace orv {
@@ -91,7 +92,7 @@ protected:
   // The picture in the order Xvfb's visual holds it.
   static std::vector<uint8_t> asVisual(const std::vector<uint8_t>& rgbx) {
     std::vector<uint8_t> out(rgbx.size());
-    CXcbPresenter::swizzleRow(rgbx.data(), out.data(), int32_t(rgbx.size() / 4), false, false);
+    plat::CPixelRows::swizzle(rgbx.data(), out.data(), int32_t(rgbx.size() / 4), false, false);
     return out;
   }
 
@@ -114,14 +115,43 @@ TEST(CXcbPresenterRowTest, SwizzleToEitherVisualOrder) {
       {"red mask 0xff0000, MSB first: X, R, G, B", false, true, {4, 1, 2, 3}},
   };
   for (const Row& row : rows) {
-    CXcbPresenter::swizzleRow(rgbx, out, 2, row.redLow, row.msbFirst);
+    plat::CPixelRows::swizzle(rgbx, out, 2, row.redLow, row.msbFirst);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(row.first, row.first + 4)) << row.what;
   }
   // Halving: the rounded mean of each channel over the 2 x 2 block.
   const uint8_t top[8] = {0, 10, 255, 1, 3, 10, 255, 1}, bottom[8] = {0, 11, 0, 1, 0, 10, 255, 1};
   uint8_t half[4];
-  CXcbPresenter::halveRow(top, bottom, half, 1);
+  plat::CPixelRows::halve(top, bottom, half, 1);
   EXPECT_EQ(std::vector<uint8_t>(half, half + 4), (std::vector<uint8_t>{1, 10, 191, 1}));
+}
+
+TEST(CXcbPresenterRowTest, HalvingTakesEveryBlockAnAreaTouches) {
+  using Rect = plat::CNativeWindow::CPixelRect;
+  struct Row {
+    const char* what;
+    Rect area;
+    bool any;
+    Rect blocks;
+  };
+  // Within a picture of 100 x 60.
+  const Row rows[] = {
+      {"even edges", {10, 20, 30, 40}, true, {10, 20, 30, 40}},
+      {"odd edges round outward", {11, 21, 3, 4}, true, {10, 20, 4, 6}},
+      {"one pixel is its block", {7, 9, 1, 1}, true, {6, 8, 2, 2}},
+      {"kept inside the picture", {-3, 55, 200, 20}, true, {0, 54, 100, 6}},
+      {"empty", {10, 10, 0, 5}, false, {10, 10, 0, 6}},
+      {"outside", {120, 10, 5, 5}, false, {120, 10, 0, 6}},
+  };
+  for (const Row& row : rows) {
+    Rect blocks;
+    EXPECT_EQ(plat::CPixelRows::wholeBlocks(row.area, 100, 60, blocks), row.any) << row.what;
+    if (row.any) {
+      EXPECT_EQ(blocks.x, row.blocks.x) << row.what;
+      EXPECT_EQ(blocks.y, row.blocks.y) << row.what;
+      EXPECT_EQ(blocks.width, row.blocks.width) << row.what;
+      EXPECT_EQ(blocks.height, row.blocks.height) << row.what;
+    }
+  }
 }
 
 TEST_F(CXcbPresenterTest, SharedMemoryAndPutImageShowTheSameBytes) {
@@ -144,7 +174,7 @@ TEST_F(CXcbPresenterTest, SharedMemoryAndPutImageShowTheSameBytes) {
     // One sector after the other, as a paint presents them.
     for (int32_t y = 0; y < 480; y += 144)
       for (int32_t x = 0; x < 800; x += 240) {
-        const CXcbPresenter::CArea area{x, y, std::min(240, 800 - x), std::min(144, 480 - y)};
+        const plat::CNativeWindow::CPixelRect area{x, y, std::min(240, 800 - x), std::min(144, 480 - y)};
         ASSERT_TRUE(presenter.present(picture.data(), 800 * 4, 800, 480, area, false));
         if (shm) {
           EXPECT_EQ(presenter.lastRequestCount(), 1) << "one put per sector rectangle";
@@ -173,7 +203,7 @@ TEST_F(CXcbPresenterTest, HalvingShowsEachBlockAsItsBoxAverage) {
   const std::vector<uint8_t> picture = pattern(1600, 960);
   std::vector<uint8_t> halved(size_t(800) * 480 * 4);
   for (int32_t y = 0; y < 480; ++y)
-    CXcbPresenter::halveRow(&picture[size_t(2 * y) * 1600 * 4], &picture[size_t(2 * y + 1) * 1600 * 4],
+    plat::CPixelRows::halve(&picture[size_t(2 * y) * 1600 * 4], &picture[size_t(2 * y + 1) * 1600 * 4],
                             &halved[size_t(y) * 800 * 4], 800);
   for (bool shm : {true, false}) {
     SCOPED_TRACE(shm ? "MIT-SHM" : "xcb_put_image");
@@ -195,7 +225,7 @@ TEST_F(CXcbPresenterTest, AnAreaOutsideThePictureShowsNothing) {
   ASSERT_TRUE(presenter.init(error)) << error;
   struct Row {
     const char* what;
-    CXcbPresenter::CArea area;
+    plat::CNativeWindow::CPixelRect area;
   };
   const Row rows[] = {
       {"past the right edge", {90, 0, 20, 10}},
