@@ -29,7 +29,6 @@ namespace orv {
   X(CDynListValueList) \
   X(CPresetManager) \
   X(CValueListAudio) \
-  X(CWindowCloser) \
   X(CColorFill) \
   X(CDynListWhatsNew) \
   X(CQuickPresetSelector) \

@@ -23,6 +23,7 @@
 #include "UI/CView.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CUpdateTimerGroup.h"
+#include "UI/CWindowCloser.h"
 #include "UI/CWindowSharedData.h"
 
 namespace orv {
@@ -57,7 +58,7 @@ TEST_F(ProductInterfaceDataTest, HoldsTheInterfaceRootAndTheSharedData) {
   CObject* ui = root->findObject(CString("ui"));
   EXPECT_NE(dynamic_cast<CStdEventBridge*>(ui), nullptr);
   EXPECT_NE(dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data"))), nullptr);
-  EXPECT_NE(root->findObject(CString("ui.window-shared-data.window-closer")), nullptr);
+  EXPECT_NE(dynamic_cast<CWindowCloser*>(root->findObject(CString("ui.window-shared-data.window-closer"))), nullptr);
   EXPECT_NE(root->findObject(CString("ui.window-shared-data.window-opener")), nullptr);
   for (const char* name :
        {"ui:update-timer", "ui:update-timer-group", "core:timer", "ui:interval-timer", "ui:ui-param-controller"})

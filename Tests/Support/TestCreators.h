@@ -89,6 +89,7 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/CWindowCloser.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -184,6 +185,7 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:update-timer", CUpdateTimer),
     ORV_TEST_ROW("ui:update-timer-group", CUpdateTimerGroup),
     ORV_TEST_ROW("ui:window-shared-data", CWindowSharedData),
+    ORV_TEST_ROW("ui:window-closer", CWindowCloser),
 };
 
 #undef ORV_TEST_ROW
