@@ -390,8 +390,8 @@ CError* CKnob::onMouseWheel(CAttrMap& data) {
   if (readEventBool(data, "is-ctrl")) {
     for (CTarget<CKnob*>* t : linkedKnobs) {
       CKnob* k = t->get();
-      if (k != nullptr && k->controller != nullptr)
-        k->ownEdit([&] { k->controller->wheelStep(element, 1, shift, delta); });
+      if (k != nullptr && k->controller != nullptr && k->element >= 0)
+        k->ownEdit([&] { k->controller->wheelStep(k->element, 1, shift, delta); });
     }
   }
   return nullptr;

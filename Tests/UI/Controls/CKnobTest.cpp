@@ -403,6 +403,25 @@ TEST_F(CKnobTest, CtrlStepsAndResetsTheLinkedKnobToo) {
                                                        testing::StartsWith("reset-param 1 1 0 ")));
 }
 
+TEST_F(CKnobTest, CtrlStepsEachLinkedKnobAtItsOwnElement) {
+  CParamFixture desc = percent();
+  desc.defaults = {40, 40};
+  desc.groups = {{50, 10}, {20, 70}, {95, 95}};
+  delay(desc);
+  auto at = [](CKnob* k, int32_t e) { return k->getUIParam()->getPlainValue(e, -1)[0]; };
+  CKnob* one = knob("one", line(1), {{"linked-knob", "^two"}, {"element", "1"}});
+  CKnob* two = knob("two", line(2), {{"element", "0"}});
+  ASSERT_EQ(run(one, "mouse-wheel", {{"delta", "2"}, {"is-ctrl", "true"}}), "");
+  EXPECT_NEAR(at(one, 1), 11, 1e-9);
+  EXPECT_NEAR(at(two, 0), 21, 1e-9) << "the linked knob steps its own element";
+  EXPECT_NEAR(at(two, 1), 70, 1e-9);
+  CKnob* three = knob("three", line(1), {{"linked-knob", "^four"}, {"element", "1"}});
+  CKnob* four = knob("four", line(2), {{"element", "-1"}});
+  ASSERT_EQ(run(three, "mouse-wheel", {{"delta", "2"}, {"is-ctrl", "true"}}), "");
+  EXPECT_NEAR(at(three, 1), 12, 1e-9);
+  EXPECT_NEAR(at(four, 1), 70, 1e-9) << "a linked knob without an element stays";
+}
+
 TEST_F(CKnobTest, AKnobNamingItselfLinksNothing) {
   delay();
   CKnob* one = knob("one", line(1), {{"linked-knob", "^one"}});
