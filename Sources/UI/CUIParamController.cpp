@@ -173,7 +173,7 @@ void CUIParamController::beginDrag(int32_t mode, int32_t first, int32_t count, C
 
 bool CUIParamController::isDiscreteParam() {
   CParamBridge* bridge = uiParam != nullptr ? uiParam->getBridge() : nullptr;
-  return bridge != nullptr && uiParam->updateActive() && bridge->isDiscrete(0);
+  return bridge != nullptr && uiParam->updateActive() && bridge->isDiscrete(valueIndex);
 }
 
 void CUIParamController::dragTo(bool fine, bool invert, bool checkLimits) {

@@ -219,6 +219,47 @@ TEST_F(CUIParamControllerTest, ADiscreteParameterSnapsAndAWheelNotchIsOneUnit) {
   }
 }
 
+TEST_F(CUIParamControllerTest, ATwoSlotElementSnapsByTheSlotItEdits) {
+  struct Case {
+    const char* name;
+    const char* bridge;
+    const char* first;
+    double firstMin, firstMax;
+    const char* second;
+    double secondMin, secondMax;
+    std::vector<double> element;
+    double delta, afterNotch, afterDrag;
+  } cases[] = {
+      // one unit, then 3 + 0.3 snapped
+      {"a discrete second slot", "pair-a", "cvt.real", 0, 2, "cvt.int", 1, 4, {1, 2}, 1, 3, 3},
+      // 0.005 of the range by the wheel, then 0.1 more by the drag
+      {"a continuous second slot", "pair-b", "cvt.int", 1, 4, "cvt.real", 0, 2, {2, 1}, 1, 1.01, 1.21},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CParamFixture desc;
+    desc.visualName = "Pair";
+    desc.converter = k.first;
+    desc.min = k.firstMin;
+    desc.max = k.firstMax;
+    desc.secondConverter = k.second;
+    desc.secondMin = k.secondMin;
+    desc.secondMax = k.secondMax;
+    desc.defaults = k.element;
+    desc.groups = {k.element};
+    informed(k.bridge, desc);
+    CUIParamController* c = controller(k.bridge, {{"bridge", std::string("ui.") + k.bridge}});
+    ASSERT_EQ(c->getUIParam()->getValueCount(), 2);
+    c->wheelStep(0, 1, false, k.delta);
+    EXPECT_NEAR(c->getElementStoredValue(0), k.afterNotch, 1e-9);
+    c->beginDrag(CUIParamController::kShift, 0, 1, nullptr, false, false);
+    drag(c, 100, 0, -1);
+    c->endDrag();
+    EXPECT_NEAR(c->getElementStoredValue(0), k.afterDrag, 1e-9);
+    EXPECT_NEAR(c->getUIParam()->getPlainValue(0, -1)[0], k.element[0], 1e-9) << "the other slot stays";
+  }
+}
+
 TEST_F(CUIParamControllerTest, AContinuousWheelNotchMovesByTheWheelPrecision) {
   struct Case {
     const char* name;

@@ -246,6 +246,11 @@ struct CParamFixture {
   // Raw: every value is an empty raw item.
   bool raw = false;
   std::vector<std::vector<double>> groups{{1.0}, {1.0}};
+  // A second slot in each element when not empty (element size 2: the
+  // defaults and groups then give both slots of each element in turn).
+  std::string secondConverter;
+  double secondMin = 0.0;
+  double secondMax = 1.0;
 };
 
 class CUIParamFixture : public ::testing::Test {
@@ -319,11 +324,17 @@ protected:
     info.converterNames.add(CString(desc.converter.c_str()));
     info.minValues.add(desc.min);
     info.maxValues.add(desc.max);
+    if (!desc.secondConverter.empty()) {
+      info.elementSize = 2;
+      info.converterNames.add(CString(desc.secondConverter.c_str()));
+      info.minValues.add(desc.secondMin);
+      info.maxValues.add(desc.secondMax);
+    }
     CAudioParamFormat format = info.getFormat();
     info.defaultStorage.setFormat(format);
     CAudioParamChange whole;
     whole.group = CAudioParamChange::kWholeStorage;
-    whole.count = int32_t(desc.defaults.size());
+    whole.count = int32_t(desc.defaults.size()) / info.elementSize;
     whole.truncate = true;
     whole.setFormat(format);
     whole.values = desc.defaults.data();
@@ -346,7 +357,7 @@ protected:
     CAudioParamChange c;
     c.group = g;
     c.start = start;
-    c.count = int32_t(values.size());
+    c.count = int32_t(values.size()) / b->getInfo()->elementSize;
     c.truncate = truncate;
     c.setFormat(b->getInfo()->getFormat());
     c.values = values.data();
