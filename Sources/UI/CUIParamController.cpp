@@ -5,6 +5,7 @@
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CAttrMap.h"
+#include "Core/CAttrValue.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CStringArray.h"
@@ -18,14 +19,6 @@
 namespace orv {
 
 namespace {
-
-// Half away from zero, then truncated.
-int32_t roundToInt(double x) noexcept {
-  const double r = x >= 0.0 ? std::floor(x + 0.5) : -std::floor(0.5 - x);
-  if (!(r == r))
-    return 0;
-  return int32_t(std::clamp(r, -2147483648.0, 2147483647.0));
-}
 
 double readReal(CAttrMap& data, const char* name) {
   double out = 0.0;
@@ -99,7 +92,7 @@ void CUIParamController::resolveRange(int32_t& first, int32_t& count) {
 
 int32_t CUIParamController::getElementCount() {
   if (uiParamCount != nullptr)
-    return roundToInt(uiParamCount->getPlainValue(0, -1)[0]);
+    return CAttrValue::roundToInt(uiParamCount->getPlainValue(0, -1)[0]);
   return uiParam != nullptr ? uiParam->getElementCount() : 0;
 }
 
@@ -194,7 +187,7 @@ void CUIParamController::dragTo(bool fine, bool invert, bool checkLimits) {
   if (startValues.isEmpty())
     return;
   const double f = 1.0 - d;
-  const int32_t percent = roundToInt(100.0 * f);
+  const int32_t percent = CAttrValue::roundToInt(100.0 * f);
   CParamBridge* bridge = uiParam->getBridge();
   for (int32_t i = 0; i < startValues.count(); ++i) {
     const int32_t e = firstElement + i;
@@ -219,7 +212,7 @@ void CUIParamController::dragTo(bool fine, bool invert, bool checkLimits) {
     }
     ensureEditStarted();
     if (isDiscreteParam())
-      v = bridge->valueToNorm(valueIndex, double(roundToInt(bridge->normToValue(valueIndex, v))));
+      v = bridge->valueToNorm(valueIndex, double(CAttrValue::roundToInt(bridge->normToValue(valueIndex, v))));
     if (isParamMinMaxEnabled) {
       const int32_t k = uiParam->getValueCount() <= 1 ? 0 : (isVertical ? 1 : 0);
       double lo = uiParam->getMinValue(k), hi = uiParam->getMaxValue(k);

@@ -14,6 +14,7 @@
 #include "UI/CUIParam.h"
 #include "UI/CUIParamController.h"
 #include "UI/CValueList.h"
+#include "UI/CViewRect.h"
 #include "UI/Controls/CKnobLabels.h"
 #include "UI/Controls/CMultiChangeDisplay.h"
 
@@ -29,9 +30,6 @@ double readEventReal(CAttrMap& data, const char* name) {
   CAttrValue* v = data.findValue(name);
   return v != nullptr && v->getReal(out) && std::isfinite(out) ? out : 0.0;
 }
-
-// Half away from zero.
-double roundHalfAway(double x) noexcept { return x >= 0.0 ? std::floor(x + 0.5) : -std::floor(0.5 - x); }
 
 } // namespace
 
@@ -504,9 +502,8 @@ CError* CKnob::updateKnobLabels() {
     }
     const CViewRect& a = getArea().getRect();
     const CViewRect& r = knobLabels->getArea().getRect();
-    auto snap = [](double v) { return roundHalfAway(roundHalfAway(v * 128) * 0.0078125); };
-    knobLabels->getArea().setOuterBorderLeft(snap(a.x + a.width * 0.5 - r.width * 0.5) - a.x);
-    knobLabels->getArea().setOuterBorderTop(snap(a.y + a.height * 0.5 - r.height * 0.5) - a.y);
+    knobLabels->getArea().setOuterBorderLeft(CViewRect::snap(a.x + a.width * 0.5 - r.width * 0.5) - a.x);
+    knobLabels->getArea().setOuterBorderTop(CViewRect::snap(a.y + a.height * 0.5 - r.height * 0.5) - a.y);
     if (CError* err = knobLabels->setState(CString("show")))
       return ORV_ERROR(err, getFullName());
     if (CError* err = knobLabels->showLabels())

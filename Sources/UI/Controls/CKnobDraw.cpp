@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/CAttrValue.h"
 #include "Core/CError.h"
 #include "Other/CImage.h"
 #include "Other/CImageSet.h"
@@ -20,14 +21,7 @@ namespace {
 
 constexpr double kEpsilon = 2.2204461e-16;
 
-int32_t roundToInt(double x) noexcept {
-  const double r = x >= 0.0 ? std::floor(x + 0.5) : -std::floor(0.5 - x);
-  if (!(r == r))
-    return 0;
-  return int32_t(std::clamp(r, -2147483648.0, 2147483647.0));
-}
-
-uint8_t channel(double c) noexcept { return uint8_t(roundToInt(std::clamp(c, 0.0, 1.0) * 255.0)); }
+uint8_t channel(double c) noexcept { return uint8_t(CAttrValue::roundToInt(std::clamp(c, 0.0, 1.0) * 255.0)); }
 
 } // namespace
 
@@ -78,7 +72,7 @@ int32_t CKnob::frameOf(const CRange& range, double t) const noexcept {
   if (range.isEmpty())
     return -1;
   const double clamped = std::clamp(t, 0.0, 1.0);
-  return roundToInt(range.first + (range.last - range.first) * (clamped == clamped ? clamped : 0.0));
+  return CAttrValue::roundToInt(range.first + (range.last - range.first) * (clamped == clamped ? clamped : 0.0));
 }
 
 void CKnob::computeZeroMarker() {
@@ -94,8 +88,8 @@ void CKnob::computeZeroMarker() {
   if (!std::isfinite(z) || z < 0.05 || z > 0.95 || (z > 0.45 && z < 0.55))
     return;
   const double theta = (z * -270 + 225) * 3.141592653589793 / 180;
-  zeroMarkerX = imagePosX + roundToInt(std::cos(theta) * outerRadiusPx);
-  zeroMarkerY = imagePosY - roundToInt(std::sin(theta) * outerRadiusPx);
+  zeroMarkerX = imagePosX + CAttrValue::roundToInt(std::cos(theta) * outerRadiusPx);
+  zeroMarkerY = imagePosY - CAttrValue::roundToInt(std::sin(theta) * outerRadiusPx);
 }
 
 CError* CKnob::handleViewAreaUpdate(const CViewRect& full, const CViewRect& visible) {
@@ -194,7 +188,7 @@ bool CKnob::prepareDraw() {
       const CColor* glow = getColor(4);
       addItem(rangeColorHover.start(), true, 0, glowLevel * (glow != nullptr ? glow->opacity : 1.0), x, y);
     }
-    const int32_t t = roundToInt(v * 270);
+    const int32_t t = CAttrValue::roundToInt(v * 270);
     const int32_t phase = (t + 45) % 10; // keeps the sign of t + 45
     addItem(frameOf(rangeBase, phase / 9.0), true, 0, 1.0, x, y);
     const double w = t / 270.0;
@@ -208,7 +202,7 @@ bool CKnob::prepareDraw() {
     if (rangeStatic.first >= 0 && !rangeStatic.isEmpty())
       addItem(rangeStatic.first, true, 0, 1.0, x, y);
     if (!rangeTeeth.isEmpty() && !rangePointer.isEmpty()) {
-      const int32_t n = roundToInt((rangePointer.last - rangePointer.first) * clamped);
+      const int32_t n = CAttrValue::roundToInt((rangePointer.last - rangePointer.first) * clamped);
       const int32_t count = rangeTeeth.last - rangeTeeth.first + 1;
       int32_t m = n % count;
       if (m < 0)
