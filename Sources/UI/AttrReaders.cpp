@@ -33,6 +33,14 @@ int32_t readEventInt(const CAttrMap& data, const char* name, int32_t fallback) n
   return out;
 }
 
+double readEventReal(const CAttrMap& data, const char* name, double fallback) noexcept {
+  CAttrValue* value = data.findValue(name);
+  double out = 0.0;
+  if (value == nullptr || !value->getReal(out) || !std::isfinite(out))
+    return fallback;
+  return out;
+}
+
 bool readEventBool(const CAttrMap& data, const char* name) noexcept {
   CAttrValue* value = data.findValue(name);
   bool out = false;

@@ -21,6 +21,9 @@ bool readAttrBool(CAttrValue& value) noexcept;
 
 // An event's field as an integer; fallback when missing or not one.
 int32_t readEventInt(const CAttrMap& data, const char* name, int32_t fallback) noexcept;
+// An event's field as a finite number; fallback when missing, not a number
+// or not finite.
+double readEventReal(const CAttrMap& data, const char* name, double fallback) noexcept;
 // An event's field as a bool; false when missing or not one.
 bool readEventBool(const CAttrMap& data, const char* name) noexcept;
 

@@ -3,18 +3,12 @@
 #include "Core/CAttrMap.h"
 #include "Core/CString.h"
 #include "Platform/CDisplay.h"
+#include "UI/AttrReaders.h"
 #include "UI/CHIDInfoUpdateHandler.h"
 
 namespace orv {
 
 namespace {
-
-double numberOf(CAttrMap& data, const char* name) {
-  double value = 0.0;
-  if (CAttrValue* entry = data.findValue(name))
-    entry->getReal(value);
-  return value;
-}
 
 bool truthOf(CAttrMap& data, const char* name) {
   bool value = false;
@@ -45,8 +39,8 @@ void CHIDInfo::readSystem(bool readPosition, bool copyToDrag) {
 }
 
 void CHIDInfo::readEvent(CAttrMap& data, bool positionOnly) {
-  x = numberOf(data, "x");
-  y = numberOf(data, "y");
+  x = readEventReal(data, "x", 0.0);
+  y = readEventReal(data, "y", 0.0);
   if (!positionOnly) {
     leftButton = truthOf(data, "is-button-l");
     rightButton = truthOf(data, "is-button-r");

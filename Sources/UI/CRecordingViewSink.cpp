@@ -8,6 +8,7 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Other/CImageLayerData.h"
+#include "UI/AttrReaders.h"
 #include "UI/CHIDInfoUpdateHandler.h"
 
 namespace orv {
@@ -124,12 +125,7 @@ CError* CRecordingViewSink::runWindowEvent(const CString& event, CAttrMap& data)
   }
   windowEvents.push_back(line);
   if (event == CString("move-mouse-cursor")) {
-    double x = 0.0, y = 0.0;
-    if (CAttrValue* v = data.findValue("x"))
-      v->getReal(x);
-    if (CAttrValue* v = data.findValue("y"))
-      v->getReal(y);
-    movePointer(x * pixelRatio, y * pixelRatio, true);
+    movePointer(readEventReal(data, "x", 0.0) * pixelRatio, readEventReal(data, "y", 0.0) * pixelRatio, true);
   } else if (event == CString("wrap-around-mouse-cursor")) {
     wrapPointer();
   }

@@ -18,16 +18,6 @@
 
 namespace orv {
 
-namespace {
-
-double readReal(CAttrMap& data, const char* name) {
-  double out = 0.0;
-  CAttrValue* v = data.findValue(name);
-  return v != nullptr && v->getReal(out) && std::isfinite(out) ? out : 0.0;
-}
-
-} // namespace
-
 CUIParamController::~CUIParamController() = default;
 
 CObject* CUIParamController::create() { return new CUIParamController(); }
@@ -455,7 +445,8 @@ CError* CUIParamController::onFinishShift() {
 }
 
 CError* CUIParamController::onScale(CAttrMap& data) {
-  scaleAroundAxis(readEventInt(data, "element", -1), readEventInt(data, "element-count", -1), readReal(data, "scale"));
+  scaleAroundAxis(readEventInt(data, "element", -1), readEventInt(data, "element-count", -1),
+                  readEventReal(data, "scale", 0.0));
   return nullptr;
 }
 

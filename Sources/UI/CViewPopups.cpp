@@ -2,6 +2,7 @@
 #include "Core/CError.h"
 #include "Core/CLog.h"
 #include "Platform/CThreadRole.h"
+#include "UI/AttrReaders.h"
 #include "UI/CView.h"
 #include "UI/IViewWindowSink.h"
 
@@ -18,18 +19,6 @@ void logResultLoop() {
   log("Infinite loop caused by popup-result-target");
 }
 
-bool flag(CAttrMap& data, const char* name) {
-  CAttrValue* value = data.findValue(name);
-  bool b = false;
-  return value != nullptr && value->getBool(b) && b;
-}
-
-double number(CAttrMap& data, const char* name) {
-  CAttrValue* value = data.findValue(name);
-  double v = 0.0;
-  return value != nullptr && value->getReal(v) ? v : 0.0;
-}
-
 } // namespace
 
 CError* CView::openPopup(CAttrMap& data) {
@@ -43,7 +32,7 @@ CError* CView::openPopup(CAttrMap& data) {
     currentPopup = CString();
     if (CError* err = s->closePopup(name))
       return ORV_ERROR(err, getFullName());
-    if (!flag(data, "is-popup-toggle-always-create"))
+    if (!readEventBool(data, "is-popup-toggle-always-create"))
       return nullptr;
   }
   CString tag;
@@ -55,8 +44,8 @@ CError* CView::openPopup(CAttrMap& data) {
   const double toPoints = getScaleRecord().invPixelRatio;
   const double units = getDisplayScale() * toPoints;
   const CViewRect& r = area.getRect();
-  params.entry(CString("window-x")).setReal(r.x * toPoints + number(data, "shift-x") * units);
-  params.entry(CString("window-y")).setReal((r.y + r.height) * toPoints + number(data, "shift-y") * units);
+  params.entry(CString("window-x")).setReal(r.x * toPoints + readEventReal(data, "shift-x", 0.0) * units);
+  params.entry(CString("window-y")).setReal((r.y + r.height) * toPoints + readEventReal(data, "shift-y", 0.0) * units);
   CString name;
   if (CError* err = s->openPopup(this, tag, params, name))
     return ORV_ERROR(err, getFullName());

@@ -18,6 +18,7 @@
 #include "Platform/CMainLoop.h"
 #include "Platform/CNativeWindow.h"
 #include "Platform/CThreadRole.h"
+#include "UI/AttrReaders.h"
 #include "UI/CSectorMap.h"
 #include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
@@ -51,13 +52,6 @@ CIntRect unite(const CIntRect& a, const CIntRect& b) noexcept {
   const int64_t l = std::min(a.x, b.x), t = std::min(a.y, b.y);
   const int64_t r = std::max(a.right(), b.right()), btm = std::max(a.bottom(), b.bottom());
   return CIntRect{int32_t(l), int32_t(t), int32_t(r - l), int32_t(btm - t)};
-}
-
-double numberOf(CAttrMap& data, const char* name) {
-  double v = 0.0;
-  if (CAttrValue* value = data.findValue(name); value == nullptr || !value->getReal(v) || !std::isfinite(v))
-    return 0.0;
-  return v;
 }
 
 void acquire(plat::CSpinLock& lock) noexcept {
@@ -230,8 +224,8 @@ CError* CWindowRenderer::onPaint(CAttrMap& data) {
   }
 
   const double e = rootView->getArea().getScale().pixelRatio;
-  const CViewRect r{numberOf(data, "x") * e, numberOf(data, "y") * e, numberOf(data, "width") * e,
-                    numberOf(data, "height") * e};
+  const CViewRect r{readEventReal(data, "x", 0.0) * e, readEventReal(data, "y", 0.0) * e,
+                    readEventReal(data, "width", 0.0) * e, readEventReal(data, "height", 0.0) * e};
   CIntRect ri{roundToInt(r.x), roundToInt(r.y), roundToInt(r.width), roundToInt(r.height)};
   const CIntRect d = map.dirtyPixelRect();
   if (d.width != 0 || d.height != 0)

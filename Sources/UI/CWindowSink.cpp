@@ -3,6 +3,7 @@
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CString.h"
+#include "UI/AttrReaders.h"
 #include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
 
@@ -16,10 +17,7 @@ CViewRect toViewRect(const CIntRect& r) noexcept {
 
 // Adds the window's origin in points to a number of the data.
 void addOrigin(CAttrMap& data, const char* name, double origin) {
-  double v = 0.0;
-  if (CAttrValue* value = data.findValue(name); value == nullptr || !value->getReal(v))
-    v = 0.0;
-  data.entry(CString(name)).setReal(v + origin);
+  data.entry(CString(name)).setReal(readEventReal(data, name, 0.0) + origin);
 }
 
 } // namespace

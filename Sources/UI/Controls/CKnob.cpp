@@ -25,12 +25,6 @@ namespace {
 constexpr double kEpsilon = 2.2204461e-16;
 constexpr double kGlowSeconds = 0.15;
 
-double readEventReal(CAttrMap& data, const char* name) {
-  double out = 0.0;
-  CAttrValue* v = data.findValue(name);
-  return v != nullptr && v->getReal(out) && std::isfinite(out) ? out : 0.0;
-}
-
 } // namespace
 
 CKnob::~CKnob() = default;
@@ -184,7 +178,7 @@ bool CKnob::isSingleGroupParam() {
 CError* CKnob::pressed(CAttrMap& data, bool right) {
   if (!isEnabled())
     return nullptr;
-  const double x = readEventReal(data, "x"), y = readEventReal(data, "y");
+  const double x = readEventReal(data, "x", 0.0), y = readEventReal(data, "y", 0.0);
   const bool doubleClick = readEventBool(data, "is-double-click");
   const bool fromMeter = readEventBool(data, "is-from-level-meter");
   const bool meterVertical = readEventBool(data, "is-level-meter-vertical");
@@ -258,7 +252,7 @@ void CKnob::valueFromAngle(double x, double y) {
 CError* CKnob::onMouseMove(CAttrMap& data) {
   if (!isEnabled())
     return nullptr;
-  const double x = readEventReal(data, "x"), y = readEventReal(data, "y");
+  const double x = readEventReal(data, "x", 0.0), y = readEventReal(data, "y", 0.0);
   const bool fromMeter = readEventBool(data, "is-from-level-meter");
   const bool meterInverse = readEventBool(data, "is-level-meter-inverse");
   const bool meterVertical = readEventBool(data, "is-level-meter-vertical");
@@ -382,7 +376,7 @@ CError* CKnob::onMouseWheel(CAttrMap& data) {
   if (!isEnabled() || element < 0 || controller == nullptr)
     return nullptr;
   const bool shift = readEventBool(data, "is-shift");
-  const double delta = readEventReal(data, "delta");
+  const double delta = readEventReal(data, "delta", 0.0);
   ownEdit([&] { controller->wheelStep(element, 1, shift, delta); });
   updateLinkedKnob();
   if (readEventBool(data, "is-ctrl")) {
