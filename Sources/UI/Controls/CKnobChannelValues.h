@@ -19,13 +19,6 @@ struct CKnobChannelValues {
     groups.clear();
     values.clear();
   }
-  // The first entry of group g, or -1.
-  int32_t find(int32_t g) const noexcept {
-    for (int32_t i = 0; i < groups.count(); ++i)
-      if (groups[i] == g)
-        return i;
-    return -1;
-  }
 };
 
 } // namespace orv

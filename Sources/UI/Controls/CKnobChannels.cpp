@@ -49,10 +49,7 @@ void CKnob::collectChannelValues(CKnobChannelValues& out, bool onlyCurrentGroup)
       selector->getActiveGroups(active);
       for (int32_t g : active) {
         const double d = uiParam->normToDisplay(0, uiParam->getNormValue(element, g)[0]);
-        bool listed = false;
-        for (int32_t seen : out.groupSet)
-          listed = listed || seen == g;
-        if (!listed)
+        if (out.groupSet.indexOf(g) < 0)
           out.groupSet.add(g);
         out.groups.add(g);
         out.values.add(d);
@@ -85,7 +82,7 @@ double CKnob::getDragDelta() {
   CKnobChannelValues current;
   collectChannelValues(current, false);
   const int32_t g = uiParam->getGroupSelector()->getActiveGroup();
-  const int32_t j = dragStartValues.find(g), k = current.find(g);
+  const int32_t j = dragStartValues.groups.indexOf(g), k = current.groups.indexOf(g);
   return j >= 0 && k >= 0 ? current.values[k] - dragStartValues.values[j] : 0.0;
 }
 
