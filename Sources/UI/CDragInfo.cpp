@@ -1,7 +1,6 @@
 #include "UI/CDragInfo.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
@@ -229,16 +228,6 @@ void CDragInfo::limitToArea(const CRect& a, const CRect& b) {
   limits.minY = a.y - b.y - b.height;
   limits.maxX = a.x + a.width - b.x;
   limits.maxY = a.y + a.height - b.y;
-}
-
-void CDragInfo::getPointerPosition(double& x, double& y) const { readPointer(x, y); }
-
-double CDragInfo::getDistanceFromStart() const {
-  if (view == nullptr)
-    return 0.0;
-  double x = 0.0, y = 0.0;
-  readPointer(x, y);
-  return std::sqrt((startX - x) * (startX - x) + (startY - y) * (startY - y));
 }
 
 void CDragInfo::updateHIDInfo() { readPointer(lastX, lastY); }

@@ -56,11 +56,6 @@ public:
   // The motion since the last update (fine: times the Shift precision) into
   // the item; with a master its step, without reading the pointer.
   void update(bool fine, bool scaled);
-  // update, then the item.
-  const CItem& getDelta(bool fine, bool scaled) {
-    update(fine, scaled);
-    return item;
-  }
   // Returns the cursor to the start point when asked to, shows a cursor it
   // hid; nothing while idle.
   void endDrag();
@@ -75,15 +70,11 @@ public:
   // Sticky limits on the drag axis: tested on the raw sums, so the position
   // waits at an edge until the pointer is back inside.
   void setAxisRange(double min, double max);
-  void setLimits(double min, double max) { setAxisRange(min, max); }
   // The position on the drag axis becomes a plain limit (a maximum above 0,
   // else a minimum).
   void resetAtLimit();
   // Plain limits that keep moved touching area.
   void limitToArea(const CRect& area, const CRect& moved);
-
-  void getPointerPosition(double& x, double& y) const;
-  double getDistanceFromStart() const;
 
   // The program moved the pointer: the next step starts from where it is.
   void updateHIDInfo() override;
@@ -92,7 +83,6 @@ public:
   bool isActive() const noexcept { return active; }
   bool isCursorHidden() const noexcept { return cursorHidden; }
   int getAxis() const noexcept { return axis; }
-  CView* getView() const noexcept { return view; }
 
   // A factor the owner stores after beginDrag for the values it reads.
   double valueScale = 0.0;

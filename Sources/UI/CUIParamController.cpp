@@ -94,14 +94,6 @@ double CUIParamController::getElementStoredValue(int32_t element) {
   return uiParam != nullptr ? uiParam->getPlainValue(element, -1)[valueIndex] : 0.0;
 }
 
-bool CUIParamController::getDraggedValue(int32_t element, double& out) const {
-  const auto* node = draggedValues.find(element);
-  if (node == nullptr)
-    return false;
-  out = node->value;
-  return true;
-}
-
 double CUIParamController::axisValue() {
   bool zero = isAxisZero;
   if (uiParam != nullptr && uiParam->getAttributes().findValue("is-axis-zero") != nullptr)
@@ -134,7 +126,6 @@ void CUIParamController::beginDrag(int32_t mode, int32_t first, int32_t count, C
   resolveRange(first, count);
   firstElement = first;
   startValues.clear();
-  draggedValues.clear();
   for (int32_t i = 0; i < count; ++i)
     startValues.add(getElementValue(firstElement + i));
   scaleAxis = axisValue();
@@ -221,8 +212,6 @@ void CUIParamController::setElementValue(int32_t element, double value) {
   const double old = record[valueIndex];
   record[valueIndex] = value;
   uiParam->setNormValue(element, -1, record);
-  if (dragging)
-    draggedValues[element] = value;
   if (activeGroups.isEmpty())
     return;
   const double delta = value - old;
@@ -355,7 +344,6 @@ void CUIParamController::endDrag() {
   if (dragging)
     dragInfo.endDrag();
   startValues.clear();
-  draggedValues.clear();
   dragging = false;
   master = nullptr;
 }

@@ -65,14 +65,11 @@ public:
   bool isDragging() const noexcept { return dragging; }
   bool isEditStarted() const noexcept { return editStarted; }
   int32_t getDragMode() const noexcept { return dragMode; }
-  // The last value the drag gave the element; false when it gave none.
-  bool getDraggedValue(int32_t element, double& out) const;
   CDragInfo& getDragInfo() noexcept { return dragInfo; }
   CUIParam* getUIParam() noexcept;
   double getSensitivity() const noexcept { return sensitivity; }
   const CArray<int32_t>& getActiveGroups() const noexcept { return activeGroups; }
   CObject* getUpdateTimer() const noexcept { return updateTimer; }
-  CUIParamUndoGroup& getUndoGroup() noexcept { return undoGroup; }
 
   // --- class-table handlers
   [[nodiscard]] virtual CError* onUpdateFps(CAttrValue& value);
@@ -129,8 +126,6 @@ private:
   CUIParam* uiParam = nullptr;
   CUIParam* uiParamCount = nullptr;
   CObject* updateTimer = nullptr;
-  // element -> the last value the drag set
-  CMap<int32_t, double> draggedValues;
 };
 
 } // namespace orv
