@@ -157,7 +157,7 @@ void CUIParamController::dragTo(bool fine, bool invert, bool checkLimits) {
   if (uiParam == nullptr)
     return;
   dragInfo.update(fine, true);
-  if (isCursorManaged && master == nullptr)
+  if (isCursorManaged)
     dragInfo.wrapCursor();
   const CDragInfo::CItem& item = dragInfo.getItem();
   double d = dragInfo.valueScale * (dragInfo.getAxis() == 1 ? item.y : item.x);
@@ -170,6 +170,8 @@ void CUIParamController::dragTo(bool fine, bool invert, bool checkLimits) {
   const double f = 1.0 - d;
   const int32_t percent = CAttrValue::roundToInt(100.0 * f);
   CParamBridge* bridge = uiParam->getBridge();
+  const bool discrete = isDiscreteParam();
+  bool scaled = false;
   for (int32_t i = 0; i < startValues.count(); ++i) {
     const int32_t e = firstElement + i;
     double v = 0.0;
@@ -177,11 +179,7 @@ void CUIParamController::dragTo(bool fine, bool invert, bool checkLimits) {
       if (controlSurface != nullptr && !controlSurface->isElementScaled(uiParam, e))
         continue;
       v = (startValues[i] - scaleAxis) * f + scaleAxis;
-      if (scaleReadout != nullptr) {
-        CString text = CString::fromInt(percent);
-        text.append("%");
-        logAndRelease(scaleReadout->setAttrString(CString("title"), text, true));
-      }
+      scaled = true;
     } else {
       v = startValues[i] - d;
     }
@@ -192,7 +190,7 @@ void CUIParamController::dragTo(bool fine, bool invert, bool checkLimits) {
       continue;
     }
     ensureEditStarted();
-    if (isDiscreteParam())
+    if (discrete)
       v = bridge->valueToNorm(valueIndex, double(CAttrValue::roundToInt(bridge->normToValue(valueIndex, v))));
     if (isParamMinMaxEnabled) {
       const int32_t k = uiParam->getValueCount() <= 1 ? 0 : (isVertical ? 1 : 0);
@@ -204,6 +202,11 @@ void CUIParamController::dragTo(bool fine, bool invert, bool checkLimits) {
       v = std::min(hi, std::max(lo, v));
     }
     setElementValue(e, v);
+  }
+  if (scaled && scaleReadout != nullptr) {
+    CString text = CString::fromInt(percent);
+    text.append("%");
+    logAndRelease(scaleReadout->setAttrString(CString("title"), text, true));
   }
 }
 
