@@ -22,7 +22,6 @@ namespace orv {
 
 namespace {
 
-constexpr double kEpsilon = 2.2204461e-16;
 constexpr double kGlowSeconds = 0.15;
 
 } // namespace

@@ -151,6 +151,9 @@ public:
 
 private:
   bool isEnabled() const noexcept { return !isEffectivelyDisabled(); }
+  // Relative tolerance of the value comparisons.
+  static constexpr double kEpsilon = 2.2204461e-16;
+
   [[nodiscard]] CError* resolveUIParam();
   void updateHoverGlow();
   void updateRenderListening();

@@ -19,8 +19,6 @@ namespace orv {
 
 namespace {
 
-constexpr double kEpsilon = 2.2204461e-16;
-
 CElementRecord slot0(double v) {
   CElementRecord r;
   r[0] = v;

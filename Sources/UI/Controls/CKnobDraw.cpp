@@ -19,8 +19,6 @@ namespace orv {
 
 namespace {
 
-constexpr double kEpsilon = 2.2204461e-16;
-
 uint8_t channel(double c) noexcept { return uint8_t(CAttrValue::roundToInt(std::clamp(c, 0.0, 1.0) * 255.0)); }
 
 } // namespace
