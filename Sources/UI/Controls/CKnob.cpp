@@ -108,6 +108,11 @@ void CKnob::uiParamRegistered(CUIParam* param) {
     uiParam = param;
 }
 
+void CKnob::uiParamUnregistered(CUIParam* param) noexcept {
+  if (param != nullptr && param == uiParam)
+    uiParam = nullptr;
+}
+
 void CKnob::uiParamActivated(CUIParam* param) {
   if (param != uiParam)
     return;

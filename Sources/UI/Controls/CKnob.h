@@ -65,6 +65,7 @@ public:
 
   // --- the interface parameter
   void uiParamRegistered(CUIParam* param) override;
+  void uiParamUnregistered(CUIParam* param) noexcept override;
   void uiParamActivated(CUIParam* param) override;
   void uiParamDeactivated(CUIParam* param) override;
   [[nodiscard]] CError* uiParamValuesChanged(CUIParam* param, int32_t first, int32_t count) override;
@@ -150,10 +151,10 @@ public:
   static void registerEvents(CClassInfo* info);
 
 private:
-  bool isEnabled() const noexcept { return !isEffectivelyDisabled(); }
   // Relative tolerance of the value comparisons.
   static constexpr double kEpsilon = 2.2204461e-16;
 
+  bool isEnabled() const noexcept { return !isEffectivelyDisabled(); }
   [[nodiscard]] CError* resolveUIParam();
   void updateHoverGlow();
   void updateRenderListening();

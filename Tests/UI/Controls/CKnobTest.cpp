@@ -446,6 +446,15 @@ TEST_F(CKnobTest, AdjustValueLowersByDisplayedUnitsInOneEntry) {
   }
 }
 
+TEST_F(CKnobTest, AnInterfaceParameterDestroyedOnItsOwnLeavesTheKnob) {
+  delay();
+  CKnob* k = knob("a", line(1));
+  ASSERT_NE(k->getUIParam(), nullptr);
+  k->findChild(CString("ui-param"))->destroy();
+  EXPECT_EQ(k->getUIParam(), nullptr);
+  EXPECT_EQ(k->setAttrString(CString("element"), CString("1"), true), nullptr) << "nothing reads the old one";
+}
+
 TEST_F(CKnobTest, AMissingControllerFailsInitChildsWithItsName) {
   CObject* box = make(window, "ui:view", "box", {});
   CObject* made = nullptr;
