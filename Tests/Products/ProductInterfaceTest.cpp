@@ -146,6 +146,28 @@ TEST_F(ProductInterfaceTest, TheRootsObjectsComeInLoadingOrder) {
   }
 }
 
+// A second child of one name gets the name "name#1" and is found by that
+// name only: a copy left in the data by mistake.
+TEST_F(ProductInterfaceTest, NoObjectHasTwoChildrenOfOneName) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  std::vector<const CObject*> pending{ui.find("ui")};
+  ASSERT_NE(pending.back(), nullptr);
+  std::vector<std::string> twice;
+  while (!pending.empty()) {
+    const CObject* o = pending.back();
+    pending.pop_back();
+    std::set<std::string> names;
+    for (int32_t i = 0; i < o->getChildCount(); ++i) {
+      const CObject* child = o->getChild(i);
+      const std::string name = str(child->getShortName());
+      if (!names.insert(name.substr(0, name.find('#'))).second)
+        twice.push_back(str(child->getFullName()));
+      pending.push_back(child);
+    }
+  }
+  EXPECT_EQ(twice, std::vector<std::string>{});
+}
+
 // Every setting: its store, its data name, the attribute that carries it
 // and the default it reads while the store holds nothing ("false" is not
 // set at all, so it reads as the empty text).
