@@ -688,7 +688,7 @@ constexpr int32_t kLongBlock = 512;
 constexpr int64_t kShortBlocks = 1500;
 constexpr int64_t kLongBlocks = 60;
 const char* const kCountedPresets[] = {"Default", "Flutter"};
-// Points per block and parameter of the dense count.
+// Points per block and parameter of the dense count (what storm sends).
 constexpr int32_t kDensePoints = 32;
 
 void instructionsChild() {
@@ -712,18 +712,7 @@ void instructionsChild() {
   std::unique_ptr<CBenchWrapper> w = makeInstance(48000.0, "Default");
   if (w == nullptr)
     return;
-  const int32_t feedback[2] = {w->host("1Feedbk"), w->host("2Feedbk")};
-  const CHook dense = [&](CBenchWrapper& x, int64_t b) {
-    for (int p = 0; p < 2; ++p)
-      for (int32_t k = 0; k < kDensePoints; ++k) {
-        orv::CAudioEvent e;
-        e.kind = orv::CAudioEvent::kParam;
-        e.offset = k * (kLongBlock / kDensePoints);
-        e.index = feedback[p];
-        e.value = 0.5 + 0.45 * std::sin(0.05 * double(b * kDensePoints + k) + p);
-        x.addEvent(e);
-      }
-  };
+  const CHook dense = storm(*w, {"1Feedbk", "2Feedbk"});
   CHostIO<float> io(kLongBlock);
   process(*w, io, kLongBlocks / 4, dense);
   CALLGRIND_ZERO_STATS;
