@@ -1,20 +1,41 @@
 #pragma once
 
 // Shared by the benchmark programs: a reporter that keeps the best
-// repetition of every benchmark, and a run with short default times.
+// repetition of every benchmark, a run with short default times, and the
+// end of a program on an error.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Core/CError.h"
+#include "Core/CString.h"
+
 namespace orv::bench {
+
+// Ends the program with the error's text after the program's name.
+[[noreturn]] inline void fail(CError* err) {
+  CString text;
+  CError::takeText(err, text, false);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, CString::copyNarrow(text).narrowData());
+  std::exit(1);
+}
+
+// Ends the program on an error; nothing without one.
+inline void check(CError* err) {
+  if (err != nullptr)
+    fail(err);
+}
 
 // Uniform noise in [-1, 1) from a fixed seed, the same on every run.
 template <typename T>

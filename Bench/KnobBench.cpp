@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,14 +48,7 @@ const orv::CreatorTable kRows[] = {
     {nullptr, nullptr, nullptr},
 };
 
-void check(CError* err) {
-  if (err == nullptr)
-    return;
-  CString text;
-  CError::takeText(err, text, false);
-  std::fprintf(stderr, "KnobBench: %s\n", CString::copyNarrow(text).narrowData());
-  std::exit(1);
-}
+using orv::bench::check;
 
 CObject* add(CObject* parent, const char* tag, const char* name,
              const std::vector<std::pair<const char*, const char*>>& attrs, bool initChilds = true) {

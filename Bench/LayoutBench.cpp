@@ -71,18 +71,12 @@ const orv::CreatorTable kRows[] = {
 
 using Attrs = std::vector<std::pair<const char*, const char*>>;
 
-[[noreturn]] void fail(CError* err) {
-  CString text;
-  CError::takeText(err, text, false);
-  std::fprintf(stderr, "LayoutBench: %s\n", CString::copyNarrow(text).narrowData());
-  std::exit(1);
-}
+using orv::bench::check;
 
 class CMainWindow {
 public:
   CMainWindow() {
-    if (CError* err = CObject::registerCreators(kRows))
-      fail(err);
+    check(CObject::registerCreators(kRows));
     // Objects stay writable after initChilds only under a shared tree.
     shared = CObject::create();
     shared->initRoot(nullptr);
@@ -121,10 +115,6 @@ public:
   int32_t views() const { return count; }
 
 private:
-  static void check(CError* err) {
-    if (err != nullptr)
-      fail(err);
-  }
   static void apply(CObject* view, const Attrs& attrs) {
     for (const auto& [name, text] : attrs)
       check(view->setAttrStringFromDataSet(CString(name), CString(text), false));

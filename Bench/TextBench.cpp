@@ -134,14 +134,7 @@ const orv::CreatorTable kRows[] = {
     {nullptr, nullptr, nullptr},
 };
 
-void check(orv::CError* err) {
-  if (err == nullptr)
-    return;
-  CString text;
-  orv::CError::takeText(err, text, false);
-  std::fprintf(stderr, "TextBench: %s\n", CString::copyNarrow(text).narrowData());
-  std::exit(1);
-}
+using orv::bench::check;
 
 void captionBuild(benchmark::State& state) {
   static bool registered = false;

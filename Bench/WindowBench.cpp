@@ -42,17 +42,7 @@ const orv::CreatorTable kRows[] = {
     {nullptr, nullptr, nullptr},
 };
 
-[[noreturn]] void fail(CError* err) {
-  CString text;
-  CError::takeText(err, text, false);
-  std::fprintf(stderr, "WindowBench: %s\n", CString::copyNarrow(text).narrowData());
-  std::exit(1);
-}
-
-void check(CError* err) {
-  if (err != nullptr)
-    fail(err);
-}
+using orv::bench::check;
 
 class CWindow {
 public:
