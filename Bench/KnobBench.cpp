@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -19,6 +20,7 @@
 #include "Core/CreatorTable.h"
 #include "Other/CImage.h"
 #include "Other/CLinearBitmap.h"
+#include "Support/MakeChild.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CRecordingViewSink.h"
 #include "UI/CStdEventBridge.h"
@@ -49,19 +51,13 @@ const orv::CreatorTable kRows[] = {
 };
 
 using orv::bench::check;
+using Attrs = std::vector<std::pair<const char*, const char*>>;
 
-CObject* add(CObject* parent, const char* tag, const char* name,
-             const std::vector<std::pair<const char*, const char*>>& attrs, bool initChilds = true) {
+// A child made as a data set makes it, its queued handlers run.
+CObject* add(CObject* parent, const char* tag, const char* name, const Attrs& attrs) {
   CObject* made = nullptr;
-  check(parent->addChild(made, CString(tag), CString(name), false));
-  for (const auto& [k, v] : attrs)
-    check(made->setAttrStringFromDataSet(CString(k), CString(v), false));
-  check(made->init());
-  if (initChilds) {
-    check(made->postInit());
-    check(made->initChilds());
-    check(made->runPendingAttrHandlers());
-  }
+  check(orv::test::makeChild(parent, tag, name, attrs, made));
+  check(made->runPendingAttrHandlers());
   return made;
 }
 
@@ -107,14 +103,14 @@ public:
     window->getArea().setRect(orv::CViewRect{0, 0, side, side});
     check(window->init());
     check(window->postInit());
-    knob = static_cast<orv::CKnob*>(add(window, "ui:knob", "knob",
-                                        {{"image-set", "ui.is.knob"},
-                                         {"image-set-range", "Knob"},
-                                         {"center-x", "0.5"},
-                                         {"center-y", "0.4527027027027027"},
-                                         {"inner-radius", "0.27"},
-                                         {"outer-radius", "0.44"}},
-                                        false));
+    // The knob's children come between its init and its initChilds.
+    check(window->addChild(made, CString("ui:knob"), CString("knob"), false));
+    knob = static_cast<orv::CKnob*>(made);
+    const Attrs knobAttrs = {{"image-set", "ui.is.knob"}, {"image-set-range", "Knob"}, {"center-x", "0.5"},
+                             {"center-y", "0.4527027027027027"}, {"inner-radius", "0.27"}, {"outer-radius", "0.44"}};
+    for (const auto& [k, v] : knobAttrs)
+      check(knob->setAttrStringFromDataSet(CString(k), CString(v), false));
+    check(knob->init());
     add(knob, "ui:ui-param", "ui-param",
         {{"is-simple-attr", "true"}, {"simple-max-value", "1"}, {"shared-attribute-value", "0.5"}});
     add(knob, "ui:ui-param-controller", "ui-param-controller",
