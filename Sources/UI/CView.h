@@ -5,6 +5,7 @@
 #include "Core/CArray.h"
 #include "Core/COwnedPtr.h"
 #include "Core/CString.h"
+#include "Other/CLinearBitmap.h"
 #include "UI/CPaintContext.h"
 #include "UI/CPreparedImage.h"
 #include "UI/CViewBasePlacement.h"
@@ -67,6 +68,9 @@ public:
   void paintInSector(CSector& sector);
   bool needsLayerBitmap() const noexcept;
   static constexpr double kLayerOpacity = 0.995;
+  // Dynamic views, and any view while a "morph-duration" cross-fade runs:
+  // the render pass paints them on every paint and caches nothing of them.
+  bool countsAsDynamic() const { return isDynamic() || isMorphing(); }
 
   CView* getParentView() const noexcept { return static_cast<CView*>(parentView); }
   CView* getRootView() const noexcept { return static_cast<CView*>(rootView); }
@@ -226,6 +230,16 @@ private:
   bool reportsAreaUpdates = false;
   bool isWindowDraggable = false;
   CViewRect lastFull;
+  // The cross-fade: the window's pixels under the view when its last
+  // morphing state change was first painted, and how much of them shows
+  // over the new picture this paint (0 to 32768).
+  CLinearBitmap morphPicture;
+  CIntRect morphRect;
+  double morphTakenAt = -1.0;
+  int32_t morphAlpha = 0;
+  void takeMorphPicture();
+  // paintInSector's paint, through the layer bitmap below kLayerOpacity.
+  void paintAtOpacity(CSector& sector, const CPaintContext& direct);
 };
 
 } // namespace orv

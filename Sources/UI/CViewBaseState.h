@@ -38,6 +38,10 @@ public:
   bool isAnimating() const noexcept { return !animations.isEmpty() || isMorphing(); }
   // How far the cross-fade of the last state change has come: 0 to 1.
   double getMorphFraction() const;
+  // While the cross-fade of the last state change runs.
+  bool isMorphing() const;
+  // When it began on the view clock.
+  double getMorphStart() const noexcept { return morphStart; }
 
   // Redraws the whole view (CViewBasePlacement).
   virtual void invalidate() = 0;
@@ -65,7 +69,6 @@ private:
   bool stateValue(const CString& attr, CAttrValue& out) const;
   [[nodiscard]] CError* applyAttribute(const CString& attr, double duration, bool immediately);
   int32_t findAnimation(const CString& attr) const noexcept;
-  bool isMorphing() const;
 
   CStringArray onStates;
   CString currentState;

@@ -359,7 +359,7 @@ void CWindowRenderer::renderSector(CSector& s) {
   const int32_t count = s.paintList.count();
   for (int32_t i = 0; i < count; ++i) {
     CView* v = s.paintList[i];
-    if (v->isDynamic()) {
+    if (v->countsAsDynamic()) {
       if (!snapshot) {
         logAndRelease(s.cache.copyFrom(s.bitmap));
         snapshot = true;
@@ -379,7 +379,7 @@ void CWindowRenderer::renderSector(CSector& s) {
     CSector::CRectList* next = &s.scratchB;
     left->clear();
     left->add(s.clipRects[i]);
-    for (int32_t j = i + 1; j < count && !s.paintList[j]->isDynamic() && !left->isEmpty(); ++j) {
+    for (int32_t j = i + 1; j < count && !s.paintList[j]->countsAsDynamic() && !left->isEmpty(); ++j) {
       const CIntRect& opaque = s.opaqueRects[j];
       if (opaque.width == 0 && opaque.height == 0)
         continue;

@@ -24,6 +24,7 @@
 #include "Core/CreatorTable.h"
 #include "Other/CColor.h"
 #include "Other/CLinearBitmap.h"
+#include "Platform/CClock.h"
 #include "Platform/CHeadlessDisplay.h"
 #include "Platform/CMainLoop.h"
 #include "Platform/CNativeWindow.h"
@@ -587,6 +588,63 @@ TEST_F(CWindowRendererPaintTest, AViewAtOpacityIsItsOpaquePictureBlendedByTheInt
     EXPECT_EQ(s->bitmap.pixel(30, 30)[c], expected) << c;
     EXPECT_EQ(s->bitmap.pixel(10, 10)[c], back[c]) << c;
   }
+}
+
+uint64_t gMorphNow = 0;
+
+TEST_F(CWindowRendererPaintTest, AMorphingStateChangeCrossFadesFromTheOldPictureToTheNew) {
+  const plat::CClock::Source previous = plat::CClock::setSource([] { return gMorphNow; });
+  gMorphNow = 50'000'000'000ull;
+  const std::string lamp = tree->b.child(
+      "test:counting-view", "lamp",
+      tree->b.element({{"test-rgb", "204080"}},
+                      {tree->b.child("ui:view-state", "lit",
+                                     tree->b.element({{"test-rgb", "f0c010"}, {"morph-duration", "0.2"}}))}));
+  open(200, 100, {view("back", "101010"), view("neighbour", "306030"), lamp});
+  place(counting("back"), {0, 0, 200, 100});
+  place(counting("neighbour"), {150, 10, 30, 30});
+  place(counting("lamp"), {10, 10, 60, 40});
+  setupSectors();
+  ASSERT_EQ(paint(), Strings{});
+  const CSector* s = map->sectorAt(0, 0);
+  auto at = [&](int32_t x, int32_t y) {
+    const uint8_t* p = s->bitmap.pixel(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> before{0x20, 0x40, 0x80}, after{0xf0, 0xc0, 0x10};
+  ASSERT_EQ(at(30, 30), before);
+  CCountingView* v = counting("lamp");
+  ASSERT_EQ(errorLines(v->setState(CString("lit"))), Strings{});
+  EXPECT_TRUE(v->countsAsDynamic()) << "while the cross-fade runs";
+  struct Step {
+    uint64_t ms;
+    std::vector<int> rgb;
+  };
+  // The old picture over the new at 32768 x (1 - t), by the integer rule.
+  auto mid = [&](int32_t alpha) {
+    std::vector<int> out(3);
+    for (int c = 0; c < 3; ++c)
+      out[c] = after[c] + (before[c] - after[c]) * alpha / 32768;
+    return out;
+  };
+  const Step steps[] = {{0, before}, {50, mid(24576)}, {100, mid(16384)}, {200, after}};
+  for (const Step& step : steps) {
+    gMorphNow = 50'000'000'000ull + step.ms * 1'000'000ull;
+    dirty(v);
+    ASSERT_EQ(paint(), Strings{});
+    EXPECT_EQ(at(30, 30), step.rgb) << "clock + " << step.ms << " ms";
+    EXPECT_EQ(at(5, 5), (std::vector<int>{0x10, 0x10, 0x10})) << "outside the view";
+    EXPECT_EQ(at(160, 20), (std::vector<int>{0x30, 0x60, 0x30})) << "another view";
+  }
+  // Later paints, from the sector's cache, show the new picture as well.
+  gMorphNow += 50'000'000ull;
+  dirty(counting("neighbour"));
+  ASSERT_EQ(paint(), Strings{});
+  EXPECT_FALSE(v->countsAsDynamic());
+  dirty(counting("neighbour"));
+  ASSERT_EQ(paint(), Strings{});
+  EXPECT_EQ(at(30, 30), after);
+  plat::CClock::setSource(previous);
 }
 
 TEST_F(CWindowRendererPaintTest, WorkerThreadsPersistAndAllocateNothingInAPaint) {
