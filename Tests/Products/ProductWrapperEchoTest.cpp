@@ -1,6 +1,7 @@
 // The product's echo through the plug-in instance as a host drives it: the
 // default preset's impulse response (140 BPM 4/4) from processBlock, with
-// 32-bit and with 64-bit host buffers and several host block lengths.
+// 32-bit and with 64-bit host buffers and several host block lengths, and
+// switches thrown while it plays against a fresh instance.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WrapperTestSupport.h"
@@ -79,6 +81,12 @@ protected:
       }
     }
   }
+
+  using CSetting = std::vector<std::pair<const char*, double>>;
+  static void apply(CTestWrapper& w, const CSetting& setting, int32_t offset) {
+    for (const auto& [name, value] : setting)
+      w.addEvent(param(offset, hostIndex(w, name), value));
+  }
 };
 
 TEST_F(ProductWrapperEchoTest, TheDefaultPresetsImpulseResponseIn64Bit) {
@@ -87,6 +95,58 @@ TEST_F(ProductWrapperEchoTest, TheDefaultPresetsImpulseResponseIn64Bit) {
 
 TEST_F(ProductWrapperEchoTest, TheDefaultPresetsImpulseResponseIn32Bit) {
   checkImpulse<float>(1e-6, 1e-7);
+}
+
+// Switches thrown while the instance plays, inside host blocks (so that the
+// graph re-plans its members in the middle of a block), leave the graph that
+// a fresh instance set up in the final state has: once the fades are over,
+// an impulse through both gives the same output sample for sample.
+TEST_F(ProductWrapperEchoTest, SwitchesThrownWhilePlayingLeaveTheGraphOfAFreshInstance) {
+  const struct {
+    const char* name;
+    std::vector<CSetting> steps;
+  } cases[] = {
+      {"filter and tremolo on, the tremolo moved to the output, then line 2's filter",
+       {{{"1FltEn", 1}, {"1TrEnab", 1}}, {{"1TrPos", 1}}, {{"2FltEn", 1}}}},
+      {"both tremolos on, line 1's off again, the dry signal muted",
+       {{{"1TrEnab", 1}, {"2TrEnab", 1}}, {{"1TrEnab", 0}}, {{"DryMute", 1}}}},
+      {"everything on, then everything off",
+       {{{"1FltEn", 1}, {"1TrEnab", 1}, {"2FltEn", 1}, {"2TrEnab", 1}, {"1TrPos", 1}},
+        {{"1FltEn", 0}, {"1TrEnab", 0}, {"2FltEn", 0}, {"2TrEnab", 0}, {"1TrPos", 0}}}},
+  };
+  constexpr int32_t kBlock = 256;
+  constexpr int32_t kSilentBlocks = 24;
+  constexpr int32_t kStepEvery = 3;
+  constexpr size_t kLength = 42000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestWrapper& played = started();
+    CTestWrapper& fresh = started();
+    for (CTestWrapper* w : {&played, &fresh}) {
+      w->recordSpans = false;
+      setUpProcessing(*w, 48000.0);
+    }
+    for (const CSetting& step : c.steps)
+      apply(fresh, step, 0);
+    for (int32_t b = 0; b < kSilentBlocks; ++b) {
+      const int32_t step = b / kStepEvery - 1;
+      if (b % kStepEvery == 0 && step >= 0 && step < int32_t(c.steps.size()))
+        apply(played, c.steps[size_t(step)], 100 + 7 * step);
+      run(played, kBlock);
+      run(fresh, kBlock);
+    }
+    const auto want = impulseResponse<double>(fresh, kLength, kBlock);
+    const auto got = impulseResponse<double>(played, kLength, kBlock);
+    for (int ch = 0; ch < 2; ++ch) {
+      size_t differ = 0;
+      while (differ < kLength && got[size_t(ch)][differ] == want[size_t(ch)][differ])
+        ++differ;
+      EXPECT_EQ(differ, kLength) << "channel " << ch << " first differs at that sample";
+    }
+    // The first echo is there.
+    EXPECT_NE(want[0][20571], 0.0);
+    wrappers.clear();
+  }
 }
 
 } // namespace
