@@ -2,6 +2,9 @@
 // delay lines' memory made resident, so that the audio thread later finds
 // what it needs in the instance's pools.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -27,6 +30,22 @@
 namespace orv {
 
 namespace {
+
+// Maps the whole memory pages of [at, at + bytes) writable and resident
+// (a kernel without MADV_POPULATE_WRITE refuses: the caller's writes fault
+// them in instead).
+void populate(void* at, size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  static const uintptr_t pageBytes = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(at) + pageBytes - 1) & ~(pageBytes - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + bytes) & ~(pageBytes - 1);
+  if (end > first)
+    (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)at;
+  (void)bytes;
+#endif
+}
 
 // The page length a delay line of the product uses when its definition
 // gives none ("block-size").
@@ -142,7 +161,10 @@ void CAudioWrapper::reserveDelayMemory() {
     const int64_t wanted = perLine * intChannelCount;
     for (int64_t k = 0; k < wanted; ++k) {
       double* page = bufferPool->getSamples(pageLength);
-      // Written once, so the pages are resident.
+      // Written once, so the pages are resident; the kernel first maps the
+      // whole memory pages inside it in one call, which costs less than a
+      // fault per memory page.
+      populate(page, size_t(pageLength) * sizeof(double));
       std::memset(page, 0, size_t(pageLength) * sizeof(double));
       pages.add(page);
     }
