@@ -118,7 +118,7 @@ CError* CVizExchange::onTimer() {
     for (auto& slot : slots)
       for (auto& entry : slot.value.entries) {
         CEntry& e = entry.value;
-        if (e.ticks != inactiveTicks) {
+        if (e.ticks < inactiveTicks) {
           ++e.ticks;
         } else if (!e.stale) {
           e.stale = true;

@@ -233,6 +233,23 @@ TEST_F(CVizExchangeTest, AListenerHearsInactiveOnceAfterTheTimeoutWithoutData) {
   x->removeListener(&l);
 }
 
+TEST_F(CVizExchangeTest, ALowerRateMakesAnEntryPastTheNewLimitStaleAtTheNextTick) {
+  CVizExchange* x = exchange("40", "1.0");
+  CTestListener l;
+  x->addListener(&l, CString("m"), -1, -1, -1);
+  vizData(1.0, {{"m", {{0.5, 0.25}}}});
+  tick(25, 30);
+  EXPECT_EQ(l.lines, std::vector<std::string>{"data m 0.25"});
+  // 30 ticks old, the limit falls from 40 to 20.
+  ASSERT_EQ(x->setAttrString(CString("fps"), CString("20"), true), nullptr);
+  ASSERT_EQ(x->getInactiveTicks(), 20);
+  tick(50, 1);
+  EXPECT_EQ(l.lines, (std::vector<std::string>{"data m 0.25", "inactive"}));
+  tick(50, 40);
+  EXPECT_EQ(l.lines.size(), 2u);
+  x->removeListener(&l);
+}
+
 TEST_F(CVizExchangeTest, RegisteringTwiceListensOnceAndTheLastRemovalTakesTheSlot) {
   CVizExchange* x = exchange();
   take();
