@@ -68,13 +68,12 @@ CError* CVizExchange::init() {
 }
 
 void CVizExchange::deinit() {
-  if (CAudioInterfaceClient* client = interfaceClient.get()) {
+  if (CAudioInterfaceClient* client = interfaceClient.get())
     if (client->getVizProcessor() == this)
       client->setVizProcessor(nullptr);
-    for (auto& slot : slots)
-      for (auto& entry : slot.value.entries)
-        client->removeVizListener(entry.value.id);
-  }
+  for (auto& slot : slots)
+    for (auto& entry : slot.value.entries)
+      unlistenEntry(entry.value);
   closed = true;
   CObject::deinit();
 }
@@ -327,7 +326,6 @@ void CVizExchange::addListener(CVizListener* listener, const CString& slotName, 
     if (CAudioInterfaceClient* client = interfaceClient.get())
       entry.id = client->addVizListener(kind, slotName);
   slot.entries[listener] = entry;
-  ++slot.count;
   listener->vizHost = this;
 }
 
@@ -347,7 +345,7 @@ void CVizExchange::removeListener(CVizListener* listener, const CString& slotNam
     return;
   const CEntry removed = entry->value;
   node->value.entries.erase(entry);
-  if (--node->value.count <= 0)
+  if (node->value.entries.isEmpty())
     slots.erase(node);
   unlistenEntry(removed);
   bool elsewhere = false;

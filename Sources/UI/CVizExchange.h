@@ -49,7 +49,6 @@ public:
   };
   struct CSlot {
     CMap<CVizListener*, CEntry> entries;
-    int32_t count = 0;
   };
 
   CVizExchange() noexcept;
