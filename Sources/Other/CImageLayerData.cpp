@@ -210,6 +210,24 @@ CImageLayerData* CImageLayerData::makeScaledCopy(double displayScale) const {
   return copy;
 }
 
+bool CImageLayerData::findScaled(double displayScale, const CImageLayerData*& copy) const noexcept {
+  copy = nullptr;
+  if (encoded) {
+    copy = this;
+    return true;
+  }
+  if (!(displayScale > 0) || !std::isfinite(displayScale))
+    return true;
+  CScaledLock lock;
+  if (mScaled != nullptr)
+    for (const CScaledCopy& c : *mScaled)
+      if (c.scale == displayScale && c.ready) {
+        copy = c.copy;
+        return true;
+      }
+  return false;
+}
+
 const CImageLayerData* CImageLayerData::getScaled(double displayScale) const {
   if (encoded)
     return this;

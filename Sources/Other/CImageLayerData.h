@@ -57,6 +57,10 @@ public:
   // the display scale (box filter when shrinking, bilinear when enlarging),
   // made once; null when the layer's sizes are bad. Any thread.
   const CImageLayerData* getScaled(double displayScale) const;
+  // True when getScaled would answer without making a copy (an encoded
+  // layer, a bad scale, a copy made or failed), with its answer in copy;
+  // false while none is made or one is being made. Any thread.
+  bool findScaled(double displayScale, const CImageLayerData*& copy) const noexcept;
 
   double scale = 1.0;
   double invScale = 1.0;

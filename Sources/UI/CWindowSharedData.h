@@ -176,13 +176,12 @@ public:
     const CColor* color = nullptr;
     uint8_t ignoreColorOpacity = 0;
   };
-  // The requests of one display scale: the layers resampled so far (never
-  // trimmed; the copies belong to the layers) and those waiting, ordered by
-  // address, with their records in request order. Work A estimates the
-  // output pixels, work B the bytes touched by resampling.
+  // The requests of one display scale waiting for their layers, ordered by
+  // address, with their records in request order (the copies made are kept
+  // by the layers). Work A estimates the output pixels, work B the bytes
+  // touched by resampling.
   struct CPrepareEntry : COrvMemAllocator {
     double scale = 1.0;
-    CMap<const CImageLayerData*, const CImageLayerData*> prepared;
     CMap<const CImageLayerData*, CArray<CSpriteRequest*, 8>> pending;
     int64_t workA = 0;
     int64_t workB = 0;

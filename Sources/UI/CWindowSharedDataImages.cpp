@@ -88,8 +88,9 @@ void CWindowSharedData::requestSprite(CSpriteRequest& r, const CImageLayerData* 
     return;
   }
   CPrepareEntry* entry = entryForScale(scale);
-  if (const auto* done = entry->prepared.find(layer)) {
-    CSpriteBlit::prepare(r, done->value, color, ignoreColorOpacity, opacity);
+  const CImageLayerData* done = nullptr;
+  if (layer->findScaled(scale, done)) {
+    CSpriteBlit::prepare(r, done, color, ignoreColorOpacity, opacity);
     return;
   }
   r.opacity = opacity;
@@ -131,12 +132,9 @@ bool CWindowSharedData::prepareNext(CPrepareEntry& entry) {
     prepareLock.unlock();
   }
   const CImageLayerData* scaled = layer->getScaled(entry.scale);
-  acquire(prepareLock);
-  entry.prepared[layer] = scaled;
-  prepareLock.unlock();
   if (scaled == nullptr) {
-    // Nothing draws the layer; later requests find the null copy, so this
-    // is logged once per layer and scale.
+    // Nothing draws the layer; later requests find the layer's null copy, so
+    // this is logged once per layer and scale.
     char line[128];
     std::snprintf(line, sizeof line, "Unable to scale an image layer of %d x %d to %.4f", int(layer->width),
                   int(layer->height), entry.scale);

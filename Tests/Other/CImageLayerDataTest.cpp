@@ -208,6 +208,39 @@ TEST(CImageLayerDataTest, GetScaledMakesAnEncodedCopyOfTheRuleSize) {
   }
 }
 
+TEST(CImageLayerDataTest, FindScaledGivesWhatGetScaledHasWithoutMakingACopy) {
+  CImageLayerData layer;
+  setRaw(layer, std::vector<uint8_t>(4 * 3 * 4, 200), 4, 3, 4);
+  const CImageLayerData* found = &layer;
+  EXPECT_FALSE(layer.findScaled(2.0, found)) << "none made yet";
+  EXPECT_EQ(found, nullptr);
+  EXPECT_FALSE(layer.findScaled(2.0, found)) << "looking made none";
+  const CImageLayerData* copy = layer.getScaled(2.0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(layer.findScaled(2.0, found));
+  EXPECT_EQ(found, copy);
+  EXPECT_FALSE(layer.findScaled(3.0, found)) << "one copy per scale";
+  // Scales getScaled refuses at once.
+  for (double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    found = &layer;
+    EXPECT_TRUE(layer.findScaled(bad, found)) << bad;
+    EXPECT_EQ(found, nullptr) << bad;
+  }
+  // A copy that could not be made is found as null.
+  CImageLayerData broken;
+  broken.width = broken.height = 4;
+  broken.pixels.setLength(15);
+  EXPECT_FALSE(broken.findScaled(2.0, found));
+  EXPECT_EQ(broken.getScaled(2.0), nullptr);
+  found = &layer;
+  EXPECT_TRUE(broken.findScaled(2.0, found));
+  EXPECT_EQ(found, nullptr);
+  // An encoded layer is its own copy.
+  ASSERT_EQ(layer.encode(), nullptr);
+  EXPECT_TRUE(layer.findScaled(5.0, found));
+  EXPECT_EQ(found, &layer);
+}
+
 TEST(CImageLayerDataTest, ShrinkingAveragesAndEnlargingInterpolates) {
   // Grey columns 0 and 200 alternating: halving gives 100 everywhere.
   std::vector<uint8_t> raw;

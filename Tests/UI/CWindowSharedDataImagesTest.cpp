@@ -87,8 +87,8 @@ protected:
     return r;
   }
 
-  // A layer that outlives the shared data (its prepared maps hold layers
-  // by address, as image sets outlive every window).
+  // A layer that outlives the shared data (its waiting requests hold
+  // layers by address, as image sets outlive every window).
   CImageLayerData& newLayer() { return layers.emplace_back(); }
 
   std::deque<CImageLayerData> layers;
@@ -193,7 +193,9 @@ TEST_F(CWindowSharedDataImagesTest, OneResamplingPerLayerAndScaleFillsEveryReque
   EXPECT_EQ(first->height, 100);
   EXPECT_EQ(first->alpha, CSpriteBlit::kFullAlpha);
   EXPECT_EQ(second->alpha, CSpriteBlit::kFullAlpha / 2) << "each with its own opacity";
-  EXPECT_EQ(entry->prepared.count(), 1);
+  const CImageLayerData* found = nullptr;
+  EXPECT_TRUE(layer.findScaled(2.0, found));
+  EXPECT_EQ(found, copy);
 
   // The next pass serves the layer at once, counting no work.
   CRequest* again = request(layer, 2.0, 1.0);
@@ -201,6 +203,30 @@ TEST_F(CWindowSharedDataImagesTest, OneResamplingPerLayerAndScaleFillsEveryReque
   EXPECT_EQ(again->alpha, CSpriteBlit::kFullAlpha);
   EXPECT_EQ(entry->pending.count(), 0);
   EXPECT_EQ(entry->workA, 0);
+}
+
+TEST_F(CWindowSharedDataImagesTest, ALayerMadeWhereAFreedOneLayIsResampledForItself) {
+  // Two layers in turn at one address: the first one's copy went with it.
+  alignas(CImageLayerData) unsigned char storage[sizeof(CImageLayerData)];
+  auto* first = ::new (storage) CImageLayerData();
+  makeLayer(*first, 20, 10, 4, 1.0);
+  request(*first, 2.0);
+  shared->prepareImages(0);
+  ASSERT_NE(first->getScaled(2.0), nullptr);
+  first->~CImageLayerData();
+  auto* second = ::new (storage) CImageLayerData();
+  makeLayer(*second, 8, 6, 1, 1.0);
+  CRequest* r = request(*second, 2.0);
+  const CWindowSharedData::CPrepareEntry* entry = shared->findPrepareEntry(2.0);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->pending.count(), 1) << "queued, not served from the freed layer";
+  EXPECT_EQ(entry->workA, 16 * 12);
+  shared->prepareImages(0);
+  EXPECT_EQ(r->layer, second->getScaled(2.0));
+  EXPECT_EQ(r->width, 16);
+  EXPECT_EQ(r->height, 12);
+  EXPECT_EQ(r->alpha, CSpriteBlit::kFullAlpha);
+  second->~CImageLayerData();
 }
 
 TEST_F(CWindowSharedDataImagesTest, EntriesPerScaleInTheOrderOfTheirFirstRequest) {
