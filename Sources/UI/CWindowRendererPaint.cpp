@@ -216,10 +216,8 @@ CError* CWindowRenderer::onPaint(CAttrMap& data) {
       pool.startAll();
       while (renderNextSector()) {
       }
-      if (CError* err = pool.wait(true)) {
-        map.renderQueue.clear();
-        return ORV_ERROR(err, getFullName());
-      }
+      // Every thread is idle when it returns; a job error is logged.
+      logAndRelease(pool.wait(false));
     }
   }
 
