@@ -54,11 +54,6 @@ CIntRect unite(const CIntRect& a, const CIntRect& b) noexcept {
   return CIntRect{int32_t(l), int32_t(t), int32_t(r - l), int32_t(btm - t)};
 }
 
-void acquire(plat::CSpinLock& lock) noexcept {
-  while (!lock.tryLock())
-    __builtin_ia32_pause();
-}
-
 } // namespace
 
 void CWindowRenderer::setForcedWorkers(int32_t count) noexcept { gForcedWorkers.store(count < 0 ? -1 : count); }
@@ -315,7 +310,7 @@ void CWindowRenderer::prepareSector(CSector& s) {
 }
 
 bool CWindowRenderer::renderNextSector() {
-  acquire(queueLock);
+  queueLock.lock();
   CArray<CSector*, 8>& queue = sectorMap->renderQueue;
   if (queue.isEmpty()) {
     queueLock.unlock();

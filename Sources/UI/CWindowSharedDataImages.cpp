@@ -23,12 +23,6 @@ constexpr int64_t kUnitsPerPixel = 35;
 constexpr int64_t kUnitsPerByte = 14;
 constexpr double kThreadsPerUnit = 1.25e-6;
 
-// The lock is taken by spinning on its try-lock.
-void acquire(plat::CSpinLock& lock) noexcept {
-  while (!lock.tryLock())
-    __builtin_ia32_pause();
-}
-
 int64_t atLeastZero(int64_t v) noexcept { return v > 0 ? v : 0; }
 
 } // namespace
@@ -119,7 +113,7 @@ bool CWindowSharedData::prepareNext(CPrepareEntry& entry) {
   const CImageLayerData* layer = nullptr;
   bool more = false;
   {
-    acquire(prepareLock);
+    prepareLock.lock();
     auto* node = entry.pending.first();
     if (node == nullptr) {
       prepareLock.unlock();
