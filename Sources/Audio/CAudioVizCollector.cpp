@@ -13,6 +13,7 @@
 #include "Audio/CAudioVizData.h"
 #include "Audio/CAudioVizDataFactory.h"
 #include "Audio/CAudioVizDataPayload.h"
+#include "Core/CAttrValue.h"
 #include "Core/CError.h"
 #include "Core/COutputStream.h"
 #include "Platform/CSpinLockGuard.h"
@@ -27,18 +28,6 @@ using CMutexGuard = std::lock_guard<plat::CRecursiveMutex>;
 constexpr int32_t kDropBatch = 64;
 
 bool inGroups(int32_t group) noexcept { return group >= 0 && group < CAudioVizCollector::kGroupCount; }
-
-// Rounds half away from zero, saturating; NaN gives 0.
-int32_t roundValue(double v) noexcept {
-  if (!(v == v))
-    return 0;
-  const double r = std::round(v);
-  if (r >= 2147483647.0)
-    return 2147483647;
-  if (r <= -2147483648.0)
-    return -2147483647 - 1;
-  return int32_t(r);
-}
 
 // Element 0 of group g; a group without values reads the default, a
 // parameter without values 0. The caller holds the parameter's lock.
@@ -438,7 +427,7 @@ bool CAudioVizCollector::readDesiredSlots(int32_t* desired) noexcept {
 }
 
 int32_t CAudioVizCollector::slotOfValue(double value) noexcept {
-  const int32_t r = roundValue(value);
+  const int32_t r = CAttrValue::roundToInt(value);
   return r >= 1 && r <= CAudioVizSlotManager::kSlotCount ? r - 1 : -1;
 }
 
@@ -742,7 +731,7 @@ void CAudioVizCollector::readNameParam(int32_t which) noexcept {
   case kNameOpt1:
   case kNameOpt2:
     for (int32_t g = 0; g < kGroupCount; ++g)
-      nameOptions[which - kNameOpt1][g] = roundValue(valueOf(p, g));
+      nameOptions[which - kNameOpt1][g] = CAttrValue::roundToInt(valueOf(p, g));
     break;
   case kNameInstance:
     instanceName = textOf(p, 0, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Core/CAttrValue.h"
 #include "Core/CError.h"
 #include "UI/CView.h"
 
@@ -19,13 +20,6 @@ bool isEmptyRect(const CViewRect& r) noexcept { return !(r.width >= kEmpty) || !
 CViewRect pixelRectOf(const CView* view) noexcept {
   const CIntRect& p = view->getArea().getPixelRect();
   return CViewRect{double(p.x), double(p.y), double(p.width), double(p.height)};
-}
-
-// round() to int32 with the value first kept within +-2^31 (NaN gives 0).
-int32_t roundClamped(double v) noexcept {
-  if (!(v == v))
-    return 0;
-  return int32_t(std::round(std::clamp(v, -2147483648.0, 2147483647.0)));
 }
 
 int32_t roundUpTo(int64_t v, int64_t step) noexcept {
@@ -99,8 +93,8 @@ void CSectorMap::setup(CView* root, double width, double height, double s) {
   const bool tall = height > width;
   const int32_t sw = roundUpTo(tall ? kBaseShort : kBaseLong, p);
   const int32_t sh = roundUpTo(tall ? kBaseLong : kBaseShort, p);
-  const int32_t W = std::max(0, roundClamped(width));
-  const int32_t H = std::max(0, roundClamped(height));
+  const int32_t W = std::max(0, CAttrValue::roundToInt(width));
+  const int32_t H = std::max(0, CAttrValue::roundToInt(height));
   const int32_t cols = int32_t((int64_t(W) + sw - 1) / sw);
   const int32_t rws = int32_t((int64_t(H) + sh - 1) / sh);
 
@@ -207,10 +201,10 @@ void CSectorMap::addViewTree(CView* view) {
 CIntRect CSectorMap::dirtyPixelRect() const noexcept {
   const double s = windowBitmap.scale;
   const CViewRect& d = dirtyBounds;
-  const int32_t x0 = roundClamped(std::floor(d.x / s) * s);
-  const int32_t y0 = roundClamped(std::floor(d.y / s) * s);
-  const int32_t x1 = roundClamped(std::ceil((d.x + d.width) / s) * s);
-  const int32_t y1 = roundClamped(std::ceil((d.y + d.height) / s) * s);
+  const int32_t x0 = CAttrValue::roundToInt(std::floor(d.x / s) * s);
+  const int32_t y0 = CAttrValue::roundToInt(std::floor(d.y / s) * s);
+  const int32_t x1 = CAttrValue::roundToInt(std::ceil((d.x + d.width) / s) * s);
+  const int32_t y1 = CAttrValue::roundToInt(std::ceil((d.y + d.height) / s) * s);
   const CIntRect& b = windowBitmap.pixelRect;
   const int64_t X = std::max<int64_t>(x0, b.x), X1 = std::min<int64_t>(x1, b.right());
   const int64_t Y = std::max<int64_t>(y0, b.y), Y1 = std::min<int64_t>(y1, b.bottom());

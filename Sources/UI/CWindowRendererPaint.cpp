@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "Core/CAttrMap.h"
+#include "Core/CAttrValue.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
 #include "Core/CStartTime.h"
@@ -37,12 +38,6 @@ constexpr double kMinExtent = 0.1;
 constexpr double kOpaque = 0.99;
 
 std::atomic<int32_t> gForcedWorkers{-1};
-
-int32_t roundToInt(double v) noexcept {
-  if (!(v == v))
-    return 0;
-  return int32_t(std::round(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
 
 CIntRect unite(const CIntRect& a, const CIntRect& b) noexcept {
   if (a.isEmpty())
@@ -109,8 +104,8 @@ CError* CWindowRenderer::prepareDirtyAreas() {
 
 void CWindowRenderer::invalidateNativeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) {
   const double inv = rootView != nullptr ? rootView->getArea().getScale().invPixelRatio : 1.0;
-  const int32_t px = roundToInt(double(x) * sx * inv), py = roundToInt(double(y) * sy * inv);
-  const int32_t pw = roundToInt(double(w) * sx * inv), ph = roundToInt(double(h) * sy * inv);
+  const int32_t px = CAttrValue::roundToInt(double(x) * sx * inv), py = CAttrValue::roundToInt(double(y) * sy * inv);
+  const int32_t pw = CAttrValue::roundToInt(double(w) * sx * inv), ph = CAttrValue::roundToInt(double(h) * sy * inv);
   if (pw < 1 || ph < 1)
     return;
   // X keeps no backing store: the damage is painted once at the end of the
@@ -219,7 +214,8 @@ CError* CWindowRenderer::onPaint(CAttrMap& data) {
   const double e = rootView->getArea().getScale().pixelRatio;
   const CViewRect r{readEventReal(data, "x", 0.0) * e, readEventReal(data, "y", 0.0) * e,
                     readEventReal(data, "width", 0.0) * e, readEventReal(data, "height", 0.0) * e};
-  CIntRect ri{roundToInt(r.x), roundToInt(r.y), roundToInt(r.width), roundToInt(r.height)};
+  CIntRect ri{CAttrValue::roundToInt(r.x), CAttrValue::roundToInt(r.y), CAttrValue::roundToInt(r.width),
+              CAttrValue::roundToInt(r.height)};
   const CIntRect d = map.dirtyPixelRect();
   if (d.width != 0 || d.height != 0)
     ri = ri.width != 0 || ri.height != 0 ? unite(ri, d) : d;
@@ -261,9 +257,10 @@ void CWindowRenderer::presentSectors(const CViewRect& r, const CIntRect& ri) {
 void CWindowRenderer::prepareSector(CSector& s) {
   if (s.isCacheValid()) {
     const CViewRect& d = s.dirty;
-    const int32_t x0 = roundToInt(std::floor(d.x)) - s.position.x, y0 = roundToInt(std::floor(d.y)) - s.position.y;
-    const int32_t x1 = roundToInt(std::ceil(d.x + d.width)) - s.position.x;
-    const int32_t y1 = roundToInt(std::ceil(d.y + d.height)) - s.position.y;
+    const int32_t x0 = CAttrValue::roundToInt(std::floor(d.x)) - s.position.x;
+    const int32_t y0 = CAttrValue::roundToInt(std::floor(d.y)) - s.position.y;
+    const int32_t x1 = CAttrValue::roundToInt(std::ceil(d.x + d.width)) - s.position.x;
+    const int32_t y1 = CAttrValue::roundToInt(std::ceil(d.y + d.height)) - s.position.y;
     s.clip = CIntRect::intersect(CIntRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)}, s.local);
     if (s.clip.isEmpty())
       s.clip.width = s.clip.height = 0;

@@ -39,18 +39,6 @@ constexpr double kOffScreenShare = 2.0 / 3.0;
 // A window larger than this share of its screen is left where it is.
 constexpr double kLargeWindowShare = 0.8;
 
-// Rounded half away from zero into int32; NaN gives 0.
-int32_t roundInt32(double v) noexcept {
-  if (!(v == v))
-    return 0;
-  const double r = std::round(v);
-  if (r >= 2147483647.0)
-    return 2147483647;
-  if (r <= -2147483648.0)
-    return -2147483647 - 1;
-  return int32_t(r);
-}
-
 bool isNonZero(double v) noexcept { return std::fabs(v) > kEpsilon * std::fabs(v); }
 
 bool nearlyEqual(double a, double b) noexcept { return !(std::fabs(a - b) > (std::fabs(a) + std::fabs(b)) * kEpsilon); }
@@ -276,11 +264,11 @@ CWindowRenderer::CNativeFrame CWindowRenderer::computeNativeFrame() const {
     return f;
   const CViewArea& area = rootView->getArea();
   if (!embedded) {
-    f.x = roundInt32(requestedPos.x);
-    f.y = roundInt32(requestedPos.y);
+    f.x = CAttrValue::roundToInt(requestedPos.x);
+    f.y = CAttrValue::roundToInt(requestedPos.y);
   }
-  f.width = roundInt32(area.getClip().width * area.getScale().invPixelRatio);
-  f.height = roundInt32(area.getClip().height * area.getScale().invPixelRatio);
+  f.width = CAttrValue::roundToInt(area.getClip().width * area.getScale().invPixelRatio);
+  f.height = CAttrValue::roundToInt(area.getClip().height * area.getScale().invPixelRatio);
   return f;
 }
 
@@ -290,11 +278,11 @@ void CWindowRenderer::applyWindowSize() {
     return;
   const CViewArea& area = rootView->getArea();
   CNativeFrame f;
-  f.width = roundInt32(area.getRect().width * area.getScale().invPixelRatio);
-  f.height = roundInt32(area.getRect().height * area.getScale().invPixelRatio);
+  f.width = CAttrValue::roundToInt(area.getRect().width * area.getScale().invPixelRatio);
+  f.height = CAttrValue::roundToInt(area.getRect().height * area.getScale().invPixelRatio);
   if (!embedded) {
-    f.x = roundInt32(requestedPos.x);
-    f.y = roundInt32(requestedPos.y);
+    f.x = CAttrValue::roundToInt(requestedPos.x);
+    f.y = CAttrValue::roundToInt(requestedPos.y);
   }
   if (f == nativeFrame)
     return;
@@ -549,9 +537,9 @@ void CWindowRenderer::saveWindowPosition() {
     p.x = (p.x - parent->actualPos.x) * ps.pixelRatio * ps.invTotal;
     p.y = (p.y - parent->actualPos.y) * ps.pixelRatio * ps.invTotal;
   }
-  CString value = CString::fromInt(roundInt32(p.x));
+  CString value = CString::fromInt(CAttrValue::roundToInt(p.x));
   value += " ";
-  value += CString::fromInt(roundInt32(p.y));
+  value += CString::fromInt(CAttrValue::roundToInt(p.y));
   CAppData& store = positionStoredGlobally ? static_cast<CAppData&>(CAppDataGlobal::instance())
                                            : static_cast<CAppData&>(CAppDataLocal::instance());
   logAndRelease(store.saveString(getWindowPositionKey(), value, this));
