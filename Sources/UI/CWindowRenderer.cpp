@@ -57,13 +57,9 @@ CError* CWindowRenderer::init() {
     return ORV_ERROR(err, getFullName());
   const double seconds = CStartTime::secondsAt(plat::CClock::nowNanos());
   CString line("Open window on: ");
-  line += CString::formatFixed(std::llround(seconds * 10000.0), 4);
+  line += CAttrValue::formatReal(seconds);
   line += " s";
-  if (!getFullName().isEmpty()) {
-    line += " // ";
-    line += getFullName();
-  }
-  log(line, true);
+  logWithName(line);
   globalSettings.init(this, CString("ui.global-settings"), CString(), nullptr, CString());
   sharedData.init(this, CString("ui.window-shared-data"), CString(), nullptr, CString());
   mainWindow = getAttrBool("is-main-window");

@@ -226,12 +226,7 @@ CError* CWindowRenderer::onPaint(CAttrMap& data) {
     char line[96];
     std::snprintf(line, sizeof line, "First render time: %.4f s @ %.4f s",
                   double(plat::CClock::nowNanos() - t0) * 1e-9, CStartTime::secondsAt(plat::CClock::nowNanos()));
-    CString text(line);
-    if (!getFullName().isEmpty()) {
-      text += " // ";
-      text += getFullName();
-    }
-    log(text, true);
+    logWithName(CString(line));
   }
   // The layer-backing request has no X form.
   layerBackingRequest = false;
