@@ -1,6 +1,5 @@
 #include "UI/CRecordingViewSink.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "Core/CAttrMap.h"
@@ -9,7 +8,6 @@
 #include "Core/CString.h"
 #include "Other/CImageLayerData.h"
 #include "UI/AttrReaders.h"
-#include "UI/CHIDInfoUpdateHandler.h"
 
 namespace orv {
 
@@ -77,12 +75,11 @@ bool CRecordingViewSink::showCursor(bool show) {
 }
 
 void CRecordingViewSink::addPointerHandler(CHIDInfoUpdateHandler* handler) {
-  if (std::find(pointerHandlers.begin(), pointerHandlers.end(), handler) == pointerHandlers.end())
-    pointerHandlers.push_back(handler);
+  pointerInput.addUpdateHandler(handler);
 }
 
 void CRecordingViewSink::removePointerHandler(CHIDInfoUpdateHandler* handler) {
-  pointerHandlers.erase(std::remove(pointerHandlers.begin(), pointerHandlers.end(), handler), pointerHandlers.end());
+  pointerInput.removeUpdateHandler(handler);
 }
 
 void CRecordingViewSink::movePointer(double x, double y, bool byProgram) {
@@ -91,11 +88,7 @@ void CRecordingViewSink::movePointer(double x, double y, bool byProgram) {
   if (!byProgram)
     return;
   warps.push_back(numberText(x) + " " + numberText(y));
-  // A handler may leave the list while it is told.
-  const std::vector<CHIDInfoUpdateHandler*> told(pointerHandlers);
-  for (CHIDInfoUpdateHandler* h : told)
-    if (std::find(pointerHandlers.begin(), pointerHandlers.end(), h) != pointerHandlers.end())
-      h->updateHIDInfo();
+  pointerInput.notifyUpdateHandlers();
 }
 
 std::string CRecordingViewSink::numberText(double v) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Other/CSpriteBlit.h"
+#include "UI/CHIDInfo.h"
 #include "UI/IViewWindowSink.h"
 
 namespace orv {
@@ -75,7 +76,8 @@ public:
   double screenY = 0.0;
   double screenWidth = 0.0;
   double screenHeight = 0.0;
-  std::vector<CHIDInfoUpdateHandler*> pointerHandlers;
+  // Its update handlers are the pointer handlers.
+  CHIDInfo pointerInput;
   // Program moves, as "x y" in window pixels.
   std::vector<std::string> warps;
   int hides = 0;

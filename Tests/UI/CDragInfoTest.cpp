@@ -197,12 +197,12 @@ TEST_F(CDragInfoTest, EndDragShowsAHiddenCursorAndReturnsItWhenAsked) {
     move(0, -40);
     drag.update(false, true);
     EXPECT_EQ(tree->sink.hides, 1);
-    EXPECT_EQ(tree->sink.pointerHandlers.size(), 1u);
+    EXPECT_EQ(tree->sink.pointerInput.updateHandlers.count(), 1);
     drag.endDrag();
     EXPECT_EQ(tree->sink.hides, 0);
     EXPECT_EQ(tree->sink.mismatches, 0);
     EXPECT_EQ(tree->sink.warps, c.warps);
-    EXPECT_EQ(tree->sink.pointerHandlers.size(), 0u);
+    EXPECT_EQ(tree->sink.pointerInput.updateHandlers.count(), 0);
     drag.endDrag();
     EXPECT_EQ(tree->sink.mismatches, 0) << "a second end shows nothing";
   }
@@ -214,9 +214,9 @@ TEST_F(CDragInfoTest, ATrackerDestroyedMidDragOnlyLeavesAndShowsTheCursor) {
     ASSERT_EQ(drag.beginDrag(view, nullptr, true, true, true), nullptr);
     move(0, -40);
     drag.update(false, true);
-    ASSERT_EQ(tree->sink.pointerHandlers.size(), 1u);
+    ASSERT_EQ(tree->sink.pointerInput.updateHandlers.count(), 1);
   }
-  EXPECT_EQ(tree->sink.pointerHandlers.size(), 0u);
+  EXPECT_EQ(tree->sink.pointerInput.updateHandlers.count(), 0);
   EXPECT_EQ(tree->sink.warps, std::vector<std::string>{}) << "never moves the pointer";
   EXPECT_EQ(tree->sink.hides, 0);
   EXPECT_EQ(tree->sink.mismatches, 0);

@@ -124,7 +124,7 @@ TEST_F(CUIParamControllerTest, ADragIsOneUndoEntryAndTheCursorComesBack) {
   EXPECT_EQ(sink.pointerY, 150.0);
   EXPECT_EQ(sink.hides, 0);
   EXPECT_EQ(sink.mismatches, 0);
-  EXPECT_TRUE(sink.pointerHandlers.empty());
+  EXPECT_TRUE(sink.pointerInput.updateHandlers.isEmpty());
 }
 
 TEST_F(CUIParamControllerTest, TravelMovesByPrecisionTimesSensitivityPerPoint) {
