@@ -184,10 +184,10 @@ bool CView::getMousePos(double& x, double& y, bool relInner, bool insideTest) co
 }
 
 void CView::getWindowOrigin(double& x, double& y) {
-  IViewWindowSink* s = getSink();
   double ox = 0.0, oy = 0.0;
-  if (s == nullptr || !s->getWindowOrigin(ox, oy))
-    ox = oy = 0.0;
+  // A sink without an open window leaves 0, 0.
+  if (IViewWindowSink* s = getSink())
+    (void)s->getWindowOrigin(ox, oy);
   x = ox;
   y = oy;
 }

@@ -28,9 +28,6 @@ namespace orv {
 
 namespace {
 
-// The relative tolerance of "not a value": 0 and NaN.
-constexpr double kEpsilon = 2.2204461e-16;
-
 // Steps of getRootWindow before it gives up on a chain that names itself.
 constexpr int32_t kMaxWindowChain = 256;
 
@@ -174,8 +171,8 @@ double CWindowRenderer::backingFactor() noexcept {
 double CWindowRenderer::visualScale() const {
   const CObject* root = getRoot();
   const double v = root != nullptr ? root->getAttrDouble("VisualScale") : 0.0;
-  // 0 or NaN; a negative or infinite scale would place nothing.
-  if (std::fabs(v) > kEpsilon * std::fabs(v) && v > 0.0 && std::isfinite(v))
+  // 0, NaN, a negative or an infinite scale would place nothing.
+  if (v > 0.0 && std::isfinite(v))
     return v;
   return CAudioWrapper::getUIScale();
 }
