@@ -71,12 +71,16 @@ bool CView::runPrepareDraw() {
   ORV_ASSERT_MAIN_THREAD();
   bool running = false;
   logAndRelease(updateStateAnimations(running));
+  resolveAndPrepareDraw();
+  ++preparedPaint;
+  return lastPrepareResult;
+}
+
+void CView::resolveAndPrepareDraw() {
   resolveColors();
   isPreparing = true;
   lastPrepareResult = prepareDraw();
   isPreparing = false;
-  ++preparedPaint;
-  return lastPrepareResult;
 }
 
 CError* CView::handleViewAreaUpdate(const CViewRect& full, const CViewRect& visible) {

@@ -58,9 +58,9 @@ public:
   bool runPrepareDraw();
   bool getLastPrepareResult() const noexcept { return lastPrepareResult; }
   // The render pass's preparation, once per paint numbered paint: the
-  // prepared-paint number is -1 meanwhile, the effective disabled flag and
-  // the colour state (unless shared) are set first; the result of earlier
-  // in the same paint is returned as it was (CViewSectorPaint.cpp).
+  // prepared-paint number is -1 meanwhile and the colour state (unless
+  // shared) is set first; the result of earlier in the same paint is
+  // returned as it was (CViewSectorPaint.cpp).
   bool prepareForPaint(int32_t paint);
   // Paints into the sector's target within its clip; below kLayerOpacity
   // through the sector's layer bitmap laid back at the opacity. Any render
@@ -216,6 +216,9 @@ public:
   static constexpr int32_t kSectorHeight = 128;
 
 private:
+  // Resolves the colours and runs prepareDraw with redraw requests held,
+  // keeping its result.
+  void resolveAndPrepareDraw();
   void resolveSharedColor();
   int32_t frameIndex(int32_t frame, bool addRangeOffset) const;
   [[nodiscard]] CError* forwardPopupResult(CAttrMap& data);

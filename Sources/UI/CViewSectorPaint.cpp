@@ -56,18 +56,9 @@ bool CView::prepareForPaint(int32_t paint) {
     logAndRelease(morphPicture.resize(0, 0));
   }
   preparedPaint = -1;
-  effectivelyDisabled = false;
-  for (const CViewBase* v = this; v != nullptr; v = v->getParentView())
-    if (v->isDisabled()) {
-      effectivelyDisabled = true;
-      break;
-    }
   if (sharedColors == nullptr)
     ownColors->selectState(getCurrentStateName());
-  resolveColors();
-  isPreparing = true;
-  lastPrepareResult = prepareDraw();
-  isPreparing = false;
+  resolveAndPrepareDraw();
   preparedPaint = paint;
   return lastPrepareResult;
 }

@@ -342,6 +342,11 @@ TEST_F(CWindowRendererPaintTest, ViewsArePreparedOncePerPaintWithTheirDisabledFl
   ASSERT_EQ(paint(), Strings{});
   EXPECT_EQ(a->prepares, 2);
   EXPECT_EQ(a->getPreparedPaint(), 2);
+  // Enabled again through its parent, which redraws it.
+  ASSERT_EQ(errorLines(group->setAttrString(CString("is-disabled"), CString("0"), true)), Strings{});
+  ASSERT_EQ(paint(), Strings{});
+  EXPECT_EQ(a->prepares, 3);
+  EXPECT_FALSE(a->disabledSeen);
 }
 
 TEST_F(CWindowRendererPaintTest, DamageIsTheDirtyRectangleInPointsAndNothingBelowAPoint) {
