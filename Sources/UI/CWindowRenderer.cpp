@@ -334,8 +334,6 @@ CError* CWindowRenderer::onDeactivateTimer() { return unknownEvent("deactivate-t
 CError* CWindowRenderer::onDeactivateWindow() { return unknownEvent("deactivate-window"); }
 CError* CWindowRenderer::onDropFiles(CAttrMap&) { return unknownEvent("drop-files"); }
 CError* CWindowRenderer::onFocusLost() { return unknownEvent("focus-lost"); }
-CError* CWindowRenderer::onKeyPress(CAttrMap&) { return unknownEvent("key-press"); }
-CError* CWindowRenderer::onKeyRelease(CAttrMap&) { return unknownEvent("key-release"); }
 CError* CWindowRenderer::onMinimizeWindow() { return unknownEvent("minimize-window"); }
 CError* CWindowRenderer::onMouseButton(CAttrMap&) { return unknownEvent("mouse-button"); }
 CError* CWindowRenderer::onMouseExit() { return unknownEvent("mouse-exit"); }

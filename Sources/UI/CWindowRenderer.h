@@ -341,6 +341,24 @@ private:
   CTarget<CWindowSharedData*> sharedData;
   // The root view's seam when the renderer made it.
   COwnedPtr<CWindowSink> ownSink;
+  // --- key routing (CWindowRendererKeys.cpp)
+public:
+  // The code a key reaches the key-focus view with: with ctrl (the Control
+  // key) A, X, C, V, Z, Y (either case) become select all, cut, copy, paste,
+  // undo and redo (Shift+Z redo), the editing keys Delete, Backspace, Home,
+  // End, Left and Right stay, and every other key gives 0; shift turns undo
+  // into redo. 0 for the codes never delivered.
+  static int32_t commandCodeOf(int32_t code, bool ctrl, bool shift) noexcept;
+  // "key-press" (press) or "key-release" to the key-focus view, with
+  // "is-alt", "is-ctrl", "is-shift" and "keycode" as commandCodeOf gives it;
+  // nothing when the code is 0, or the view is missing or disabled (itself
+  // or an ancestor). The view's error is passed on.
+  [[nodiscard]] CError* handleKey(CAttrMap& data, bool press);
+
+private:
+  // The modifiers into the shared data's input state, then handleKey unless
+  // the window is "is-blocked".
+  [[nodiscard]] CError* routeKey(CAttrMap& data, bool press);
 };
 
 } // namespace orv

@@ -317,7 +317,7 @@ TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) 
   CWindowRenderer* w = tree.renderer("ui.win");
   const char* const events[] = {
       "activate-window", "auto-click-timer", "change-key-focus", "close-app", "close-window",
-      "deactivate-timer", "deactivate-window", "drop-files", "focus-lost", "key-press", "key-release",
+      "deactivate-timer", "deactivate-window", "drop-files", "focus-lost",
       "minimize-window", "mouse-button", "mouse-exit", "mouse-move", "mouse-wheel", "mouse-xbutton",
       "move-mouse-cursor", "perform-close-window", "popup-changed", "popup-close",
       "reset-auto-click", "update-pixel-size",
@@ -329,10 +329,12 @@ TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) 
     ASSERT_FALSE(lines.empty()) << event;
     EXPECT_EQ(lines[0], "Unknown event '" + std::string(event) + "'.");
   }
-  // The events of opening and placing the window, and the render pass,
-  // which renders and presents nothing while the window is closed.
+  // The events of opening and placing the window, the render pass, which
+  // renders and presents nothing while the window is closed, and keys,
+  // which no view has the focus for.
   for (const char* event : {"content-ready", "update-window-bounds", "constrain-window", "update-window-origin",
-                            "update-actual-pos-timer", "popup-position-timer", "paint", "render-timer"})
+                            "update-actual-pos-timer", "popup-position-timer", "paint", "render-timer",
+                            "key-press", "key-release"})
     EXPECT_EQ(test::errorLines(w->runEvent(CString(event))), Strings{}) << event;
   EXPECT_EQ(w->getEventTable()->count(), 34) << "33 window events and release-child-bridged";
   for (const char* attr : {"is-retina-mode", "x", "y"})
