@@ -9,17 +9,18 @@
 
 #include "Audio/VST/CAudioWrapperVST3.h"
 #include "Core/CApplication.h"
-#include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Core/CSystem.h"
 #include "Platform/CDisplay.h"
+#include "Platform/CKeyInput.h"
 #include "Platform/CMainLoop.h"
 #include "Platform/CRunLoopBackend.h"
 #include "Platform/CXcbDisplay.h"
 #include "UI/CKeyFocus.h"
+#include "UI/CWindowContent.h"
 #include "UI/CWindowRenderer.h"
 
 namespace orv {
@@ -288,34 +289,35 @@ CObject* CAudioWrapperVST3Editor::focusWindow() const {
 }
 
 int32_t CAudioWrapperVST3Editor::keyCodeOf(char16 key, int16 virtualKey) noexcept {
+  using Key = plat::CKeyInput;
   switch (virtualKey) {
   case kVKeyEscape:
-    return 0xE001;
+    return int32_t(Key::kEscape);
   case kVKeyDelete:
-    return 0xE003;
+    return int32_t(Key::kDelete);
   case kVKeyBack:
-    return 0xE004;
+    return int32_t(Key::kBackspace);
   case kVKeyTab:
-    return 0xE005;
+    return int32_t(Key::kTab);
   case kVKeyReturn:
   case kVKeyEnter:
-    return 0xE006;
+    return int32_t(Key::kReturn);
   case kVKeyHome:
-    return 0xE007;
+    return int32_t(Key::kHome);
   case kVKeyEnd:
-    return 0xE008;
+    return int32_t(Key::kEnd);
   case kVKeyPageUp:
-    return 0xE009;
+    return int32_t(Key::kPageUp);
   case kVKeyPageDown:
-    return 0xE00A;
+    return int32_t(Key::kPageDown);
   case kVKeyLeft:
-    return 0xE00B;
+    return int32_t(Key::kLeft);
   case kVKeyRight:
-    return 0xE00C;
+    return int32_t(Key::kRight);
   case kVKeyUp:
-    return 0xE00D;
+    return int32_t(Key::kUp);
   case kVKeyDown:
-    return 0xE00E;
+    return int32_t(Key::kDown);
   default:
     break;
   }
@@ -325,27 +327,40 @@ int32_t CAudioWrapperVST3Editor::keyCodeOf(char16 key, int16 virtualKey) noexcep
   return int32_t(key);
 }
 
-tresult PLUGIN_API CAudioWrapperVST3Editor::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
+uint32_t CAudioWrapperVST3Editor::modifiersOf(int16 modifiers) noexcept {
+  uint32_t out = 0;
+  if ((modifiers & kModShift) != 0)
+    out |= plat::CDisplay::kModShift;
+  // Hosts on Linux send the Control key as the command key, as on Windows;
+  // the Mac's control bit is taken alike.
+  if ((modifiers & (kModCommand | kModControl)) != 0)
+    out |= plat::CDisplay::kModCtrl;
+  if ((modifiers & kModAlternate) != 0)
+    out |= plat::CDisplay::kModAlt;
+  return out;
+}
+
+tresult CAudioWrapperVST3Editor::hostKey(char16 key, int16 keyCode, int16 modifiers, bool press) {
   CObject* window = focusWindow();
   if (window == nullptr)
     return kResultFalse;
-  const int32_t code = keyCodeOf(key, keyCode);
-  if (code == 0)
-    return kResultTrue;
-  CAttrMap data;
-  data.setFromString(CString("keycode"), CString::fromInt(code));
-  if ((modifiers & kModShift) != 0)
-    data.setFromString(CString("is-shift"), CString("1"));
-  if ((modifiers & kModControl) != 0)
-    data.setFromString(CString("is-ctrl"), CString("1"));
-  if ((modifiers & (kModAlternate | kModCommand)) != 0)
-    data.setFromString(CString("is-alt"), CString("1"));
-  logAndRelease(window->runEvent(CString("key-press"), data));
+  plat::CKeyInput input;
+  input.press = press;
+  input.code = uint32_t(keyCodeOf(key, keyCode));
+  input.modifiers = modifiersOf(modifiers);
+  // The same way as the X keyboard's keys; a focus window that is not open
+  // takes the key and does nothing with it.
+  if (CWindowContent* content = CWindowContent::ofWindow(window))
+    content->handleKey(input);
   return kResultTrue;
 }
 
-tresult PLUGIN_API CAudioWrapperVST3Editor::onKeyUp(char16, int16, int16) {
-  return focusWindow() != nullptr ? kResultTrue : kResultFalse;
+tresult PLUGIN_API CAudioWrapperVST3Editor::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
+  return hostKey(key, keyCode, modifiers, true);
+}
+
+tresult PLUGIN_API CAudioWrapperVST3Editor::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
+  return hostKey(key, keyCode, modifiers, false);
 }
 
 tresult PLUGIN_API CAudioWrapperVST3Editor::onSize(ViewRect* newSize) {

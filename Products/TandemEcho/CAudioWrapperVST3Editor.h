@@ -84,9 +84,10 @@ public:
   // kResultTrue always; the wheel reaches the main window once it takes
   // host wheels.
   tresult PLUGIN_API onWheel(float distance) override;
-  // Delivered, as "key-press" to the focus window, only while a window of
-  // this view holds the key focus; else kResultFalse and the host keeps the
-  // key. Releases send nothing.
+  // Taken (kResultTrue) only while a window of this view holds the key
+  // focus, else kResultFalse and the host keeps the key. A press goes to the
+  // focus window's content as a key of the X keyboard does ("key-press",
+  // folded by the window into the command codes); releases send nothing.
   tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
   tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
   tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
@@ -108,6 +109,9 @@ public:
   // to the interface's key code: 0xE001 and up for the editing keys, the
   // character otherwise; 0 for a key with neither.
   static int32_t keyCodeOf(Steinberg::char16 key, Steinberg::int16 virtualKey) noexcept;
+  // The SDK's modifier bits as the display's (plat::CDisplay::kMod*): Shift,
+  // the command and the control key as Control, Alternate as Alt.
+  static uint32_t modifiersOf(Steinberg::int16 modifiers) noexcept;
 
 private:
   CAudioWrapperVST3Editor(vst::CAudioWrapperVST3& wrapper, const Steinberg::ViewRect& rect);
@@ -121,6 +125,8 @@ private:
   void destroyInterface();
   // The focus window when a window of this view holds the key focus.
   CObject* focusWindow() const;
+  // onKeyDown and onKeyUp: the key to the focus window's content.
+  Steinberg::tresult hostKey(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers, bool press);
   static void onTurnTimer(void* context, int64_t arg);
 
   vst::CAudioWrapperVST3& wrapper;

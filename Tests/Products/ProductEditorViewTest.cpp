@@ -16,11 +16,14 @@
 #include "Platform/CMainLoop.h"
 #include "Platform/CNativeWindowHeadless.h"
 #include "Products/EditorViewTestSupport.h"
+#include "Support/CRecordingView.h"
+#include "Support/CViewTestTree.h"
 #include "UI/CKeyFocus.h"
 #include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/IHostWindow.h"
 #include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 namespace orv {
@@ -329,6 +332,56 @@ TEST_F(ProductEditorViewTest, HostKeysBecomeTheInterfacesKeyCodes) {
                         Case{0, 12, 0xE00D}, Case{0, 14, 0xE00E}, Case{'a', 0, 97}, Case{'A', 0, 65},
                         Case{0x20AC, 0, 0x20AC}, Case{0xD800, 0, 0}, Case{0, 0, 0}, Case{'x', 7, 'x'}})
     EXPECT_EQ(CAudioWrapperVST3Editor::keyCodeOf(c.key, c.virtualKey), c.code) << int(c.key) << " " << c.virtualKey;
+}
+
+TEST_F(ProductEditorViewTest, HostKeysReachTheFocusViewThroughTheWindowsKeyTable) {
+  ASSERT_TRUE(test::CRecordingView::registerOnce());
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  CObject* root = editorOf(view)->getInterfaceRoot();
+  CObject* made = nullptr;
+  ASSERT_EQ(test::errorLines(root->findObject(CString("ui.main-window"))
+                                 ->addChild(made, CString("test:recording-view"), CString("keys"), false)),
+            std::vector<std::string>{});
+  ASSERT_EQ(test::errorLines(test::CViewTestTree::initChild(made, {{"is-focusable", "true"}})), std::vector<std::string>{});
+  auto* keys = dynamic_cast<test::CRecordingView*>(made);
+  auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+  ASSERT_NE(keys, nullptr);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(test::errorLines(shared->setKeyFocus(keys, false)), std::vector<std::string>{});
+  keys->lines.clear();
+
+  // The SDK's modifiers: shift 1, alternate 2, command 4, control 8.
+  struct Case {
+    char16 key;
+    int16 virtualKey;
+    int16 modifiers;
+    const char* delivered;  // null: nothing
+  };
+  const Case cases[] = {
+      {'a', 0, 0, "key-press is-alt=0 is-ctrl=0 is-shift=0 keycode=97"},
+      {'c', 0, 4, "key-press is-alt=0 is-ctrl=1 is-shift=0 keycode=57366"},
+      {'z', 0, 8, "key-press is-alt=0 is-ctrl=1 is-shift=0 keycode=57368"},
+      {'Z', 0, 4 | 1, "key-press is-alt=0 is-ctrl=1 is-shift=1 keycode=57369"},
+      {'q', 0, 4, nullptr},
+      {0, 11, 1, "key-press is-alt=0 is-ctrl=0 is-shift=1 keycode=57355"},
+      {'x', 0, 2, "key-press is-alt=1 is-ctrl=0 is-shift=0 keycode=120"},
+      {0, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    keys->lines.clear();
+    EXPECT_EQ(view->onKeyDown(c.key, c.virtualKey, c.modifiers), kResultTrue) << int(c.key);
+    EXPECT_EQ(keys->lines, c.delivered != nullptr ? std::vector<std::string>{c.delivered} : std::vector<std::string>{})
+        << int(c.key) << " " << c.modifiers;
+  }
+  keys->lines.clear();
+  EXPECT_EQ(view->onKeyUp('a', 0, 0), kResultTrue);
+  EXPECT_EQ(keys->lines, std::vector<std::string>{}) << "releases send nothing";
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
 }
 
 TEST_F(ProductEditorViewTest, WheelBeforeAttachedIsAcceptedAndDoesNothing) {
