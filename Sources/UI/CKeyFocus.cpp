@@ -2,12 +2,19 @@
 
 #include <mutex>
 
+#include "Core/CObject.h"
+#include "UI/IKeyFocusWindow.h"
+
 namespace orv {
 
 namespace {
 
 // Made when the library loads, gone when it unloads.
 CKeyFocus gKeyFocus;
+
+IKeyFocusWindow* focusWindowOf(const CObject* window) noexcept {
+  return dynamic_cast<IKeyFocusWindow*>(const_cast<CObject*>(window));
+}
 
 } // namespace
 
@@ -22,13 +29,17 @@ void CKeyFocus::setWindow(CObject* w) noexcept {
   if (window != nullptr)
     releaseWindow(window);
   window = w;
-  // Taking the native window's keyboard focus comes with native windows.
+  if (IKeyFocusWindow* native = focusWindowOf(w))
+    native->takeNativeFocus();
 }
 
 void CKeyFocus::releaseWindow(const CObject* w) noexcept {
   std::lock_guard<plat::CRecursiveMutex> hold(lock);
-  if (window == w && w != nullptr)
-    window = nullptr;
+  if (window != w || w == nullptr)
+    return;
+  window = nullptr;
+  if (IKeyFocusWindow* native = focusWindowOf(w))
+    native->releaseNativeFocus();
 }
 
 CObject* CKeyFocus::getWindow() noexcept {

@@ -11,7 +11,10 @@ class CObject;
 // library (the native views ask it on every key). Not owning. A window
 // that goes away must release it on its way out (the window shared data
 // does so for every window that unregisters), so the holder never keeps
-// a freed window. Every access takes the recursive lock.
+// a freed window. A window renderer that gets the focus while its native
+// window is open takes the display's keyboard focus for it, and gives that
+// back (to the host's window, or its opener's) when it loses the focus.
+// Every access takes the recursive lock.
 class CKeyFocus {
 public:
   static CKeyFocus& instance() noexcept;

@@ -15,6 +15,7 @@
 #include "UI/CSector.h"
 #include "UI/CViewRect.h"
 #include "UI/CWindowSink.h"
+#include "UI/IKeyFocusWindow.h"
 #include "UI/IWindowHitArea.h"
 
 namespace orv {
@@ -49,7 +50,10 @@ class IHostWindow;
 //       <ui:interval-timer name="update-actual-pos-timer" interval="0.3"/>
 //     </ui:window-renderer>
 //   </ui:view>
-class CWindowRenderer : public CObject, public IWindowHitArea, private CWindowSink::IOwner {
+class CWindowRenderer : public CObject,
+                        public IWindowHitArea,
+                        public IKeyFocusWindow,
+                        private CWindowSink::IOwner {
 public:
   // A screen position in points.
   struct CPoint {
@@ -354,6 +358,10 @@ public:
   // nothing when the code is 0, or the view is missing or disabled (itself
   // or an ancestor). The view's error is passed on.
   [[nodiscard]] CError* handleKey(CAttrMap& data, bool press);
+  // The key-focus holder's requests: the native window takes or gives back
+  // the display's keyboard focus (to the host's window, or its opener's).
+  void takeNativeFocus() override;
+  void releaseNativeFocus() override;
 
 private:
   // The modifiers into the shared data's input state, then handleKey unless

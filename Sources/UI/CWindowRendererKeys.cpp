@@ -3,6 +3,7 @@
 #include "Core/CError.h"
 #include "Core/CString.h"
 #include "Platform/CKeyInput.h"
+#include "Platform/CNativeWindow.h"
 #include "UI/CHIDInfo.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CView.h"
@@ -96,6 +97,16 @@ int32_t CWindowRenderer::commandCodeOf(int32_t code, bool ctrl, bool shift) noex
   if (code == kKeyHiddenA || code == kKeyHiddenB)
     return 0;
   return code;
+}
+
+void CWindowRenderer::takeNativeFocus() {
+  if (nativeWindow != nullptr)
+    nativeWindow->takeFocus();
+}
+
+void CWindowRenderer::releaseNativeFocus() {
+  if (nativeWindow != nullptr)
+    nativeWindow->releaseFocus();
 }
 
 CError* CWindowRenderer::onKeyPress(CAttrMap& data) {

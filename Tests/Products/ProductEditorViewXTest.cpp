@@ -5,12 +5,15 @@
 // through the host's run loop only while attached.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +23,12 @@
 #include "Platform/CXcbDisplay.h"
 #include "Products/EditorViewTestSupport.h"
 #include "Support/CAllocationWatch.h"
-#include "UI/CWindowRenderer.h"
+#include "Support/CRecordingView.h"
+#include "Support/CViewTestTree.h"
+#include "Support/CXTest.h"
 #include "Support/CXvfb.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 namespace orv {
@@ -77,6 +84,41 @@ protected:
     return count;
   }
   static void* parentOf(xcb_window_t window) { return reinterpret_cast<void*>(uintptr_t(window)); }
+  // The one window below window; 0 when there is not exactly one.
+  xcb_window_t onlyChild(xcb_window_t window) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(host, xcb_query_tree(host, window), nullptr);
+    const xcb_window_t child =
+        tree != nullptr && xcb_query_tree_children_length(tree) == 1 ? xcb_query_tree_children(tree)[0] : 0;
+    std::free(tree);
+    return child;
+  }
+  // The window holding the X input focus, as the server says.
+  xcb_window_t inputFocus() {
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr);
+    const xcb_window_t focus = reply != nullptr ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+  }
+  // A round trip on the editor's connection: its requests have been handled.
+  void flushOwn() {
+    xcb_connection_t* own = display.connection();
+    if (own != nullptr)
+      std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+  }
+  // Runs the host loop's descriptor handlers until done, at most 5 s.
+  bool pollUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end)
+        return false;
+      std::vector<pollfd> fds;
+      for (const auto& entry : runLoop.events)
+        fds.push_back(pollfd{entry.fd, POLLIN, 0});
+      ::poll(fds.data(), nfds_t(fds.size()), 50);
+      runLoop.dispatch();
+    }
+    return true;
+  }
 
   CXcbDisplay& display = CXcbDisplay::instance();
   test::CXvfb xvfb;
@@ -297,6 +339,55 @@ TEST_F(ProductEditorViewXTest, TheAudioThreadAllocatesNothingWhileTheEditorOpens
   EXPECT_EQ(processor->setProcessing(false), kResultOk);
   EXPECT_EQ(component->setActive(false), kResultOk);
   processor->release();
+}
+
+TEST_F(ProductEditorViewXTest, AKeyTypedReachesTheFocusViewAndBlurGivesTheXFocusBack) {
+  ASSERT_TRUE(test::CRecordingView::registerOnce());
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  const xcb_window_t window = hostWindow(800, 480);
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk);
+  runLoop.dispatch();
+  CObject* root = editorOf(view)->getInterfaceRoot();
+  ASSERT_NE(root, nullptr);
+  CObject* made = nullptr;
+  ASSERT_EQ(test::errorLines(root->findObject(CString("ui.main-window"))
+                                 ->addChild(made, CString("test:recording-view"), CString("keys"), false)),
+            std::vector<std::string>{});
+  ASSERT_EQ(test::errorLines(test::CViewTestTree::initChild(made, {{"is-focusable", "true"}})),
+            std::vector<std::string>{});
+  auto* keys = dynamic_cast<test::CRecordingView*>(made);
+  auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+  ASSERT_NE(keys, nullptr);
+  ASSERT_NE(shared, nullptr);
+  const xcb_window_t child = onlyChild(window);
+  ASSERT_NE(child, 0u);
+
+  // The view takes the key focus, and its window the X focus.
+  ASSERT_EQ(test::errorLines(shared->setKeyFocus(keys, false)), std::vector<std::string>{});
+  flushOwn();
+  EXPECT_EQ(inputFocus(), child);
+  keys->lines.clear();
+
+  test::CXTest xtest;
+  std::string error;
+  ASSERT_TRUE(xtest.open(error)) << error;
+  ASSERT_TRUE(xtest.keysym(XKB_KEY_a, true));
+  ASSERT_TRUE(xtest.keysym(XKB_KEY_a, false));
+  ASSERT_TRUE(pollUntil([&] { return !keys->lines.empty(); }));
+  EXPECT_EQ(keys->lines, std::vector<std::string>{"key-press is-alt=0 is-ctrl=0 is-shift=0 keycode=97"});
+
+  // "blur": the X focus goes back to the host's window.
+  keys->lines.clear();
+  ASSERT_EQ(test::errorLines(shared->setKeyFocus(nullptr, false)), std::vector<std::string>{});
+  EXPECT_EQ(keys->lines, std::vector<std::string>{"blur"});
+  flushOwn();
+  EXPECT_EQ(inputFocus(), window);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
 }
 
 } // namespace
