@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/CCreatorRegistry.h"
 #include "Platform/CDisplay.h"
 #include "Platform/CMainLoop.h"
 #include "Platform/CXcbDisplay.h"
@@ -28,7 +29,10 @@
 #include "Support/CXTest.h"
 #include "Support/CXvfb.h"
 #include "UI/CWindowRenderer.h"
+#include "UI/CTextWrapper.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Resources/CFontObject.h"
+#include "UI/TextTestSupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 namespace orv {
@@ -45,6 +49,30 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
       return true;
   return false;
 }
+
+// A focusable view that types the keys it gets into its text wrapper.
+class CTypingView : public CView {
+public:
+  static CObject* create() { return new CTypingView(); }
+  CError* onKeyPress(CAttrMap& data) override {
+    int32_t code = 0;
+    int32_t ctrl = 0;
+    int32_t shift = 0;
+    data.entry(CString("keycode")).getInt(code);
+    data.entry(CString("is-ctrl")).getInt(ctrl);
+    data.entry(CString("is-shift")).getInt(shift);
+    bool finished = false;
+    wrapper.processKey(uint32_t(code), ctrl != 0, shift != 0, finished);
+    return nullptr;
+  }
+  std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < wrapper.getParagraphCount(); ++i)
+      out.push_back(test::str(wrapper.getParagraph(i).displayText));
+    return out;
+  }
+  CTextWrapper wrapper{this};
+};
 
 class ProductEditorViewXTest : public test::CEditorViewFixture {
 protected:
@@ -104,6 +132,27 @@ protected:
     xcb_connection_t* own = display.connection();
     if (own != nullptr)
       std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+  }
+  // A focusable view of the tag made in the main window of the attached
+  // view's interface; null (the test failed) otherwise.
+  CView* addFocusable(IPlugView* view, const char* tag, const char* name) {
+    CObject* root = editorOf(view)->getInterfaceRoot();
+    CObject* window = root != nullptr ? root->findObject(CString("ui.main-window")) : nullptr;
+    CObject* made = nullptr;
+    EXPECT_NE(window, nullptr);
+    if (window == nullptr)
+      return nullptr;
+    EXPECT_EQ(test::errorLines(window->addChild(made, CString(tag), CString(name), false)), std::vector<std::string>{});
+    if (made == nullptr)
+      return nullptr;
+    EXPECT_EQ(test::errorLines(test::CViewTestTree::initChild(made, {{"is-focusable", "true"}})),
+              std::vector<std::string>{});
+    return dynamic_cast<CView*>(made);
+  }
+  static CWindowSharedData* sharedOf(IPlugView* view) {
+    CObject* root = editorOf(view)->getInterfaceRoot();
+    return root != nullptr ? dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")))
+                           : nullptr;
   }
   // Runs the host loop's descriptor handlers until done, at most 5 s.
   bool pollUntil(const std::function<bool()>& done) {
@@ -349,16 +398,8 @@ TEST_F(ProductEditorViewXTest, AKeyTypedReachesTheFocusViewAndBlurGivesTheXFocus
   view->setFrame(&frame);
   ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk);
   runLoop.dispatch();
-  CObject* root = editorOf(view)->getInterfaceRoot();
-  ASSERT_NE(root, nullptr);
-  CObject* made = nullptr;
-  ASSERT_EQ(test::errorLines(root->findObject(CString("ui.main-window"))
-                                 ->addChild(made, CString("test:recording-view"), CString("keys"), false)),
-            std::vector<std::string>{});
-  ASSERT_EQ(test::errorLines(test::CViewTestTree::initChild(made, {{"is-focusable", "true"}})),
-            std::vector<std::string>{});
-  auto* keys = dynamic_cast<test::CRecordingView*>(made);
-  auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+  auto* keys = dynamic_cast<test::CRecordingView*>(addFocusable(view, "test:recording-view", "keys"));
+  CWindowSharedData* shared = sharedOf(view);
   ASSERT_NE(keys, nullptr);
   ASSERT_NE(shared, nullptr);
   const xcb_window_t child = onlyChild(window);
@@ -384,6 +425,58 @@ TEST_F(ProductEditorViewXTest, AKeyTypedReachesTheFocusViewAndBlurGivesTheXFocus
   EXPECT_EQ(keys->lines, std::vector<std::string>{"blur"});
   flushOwn();
   EXPECT_EQ(inputFocus(), window);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
+TEST_F(ProductEditorViewXTest, TypingIntoAFocusedTextWrapperEditsAndControlZUndoes) {
+  static const CreatorTable rows[] = {
+      {"test:typing-view", &CTypingView::create, &CView::registerEvents},
+      {nullptr, nullptr, nullptr},
+  };
+  if (CCreatorRegistry::instance().lookup(CString("test:typing-view")) == nullptr)
+    ASSERT_EQ(CObject::registerCreators(rows), nullptr);
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  const xcb_window_t window = hostWindow(800, 480);
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk);
+  runLoop.dispatch();
+  // Synthetic fonts for the wrapper's layout.
+  CObject* made = nullptr;
+  CObject* ui = editorOf(view)->getInterfaceRoot()->findObject(CString("ui"));
+  ASSERT_EQ(test::errorLines(ui->addChild(made, CString("font"), CString("typing-font"), false)),
+            std::vector<std::string>{});
+  ASSERT_EQ(test::errorLines(test::CViewTestTree::initChild(made, {})), std::vector<std::string>{});
+  auto* font = dynamic_cast<CFontObject*>(made);
+  ASSERT_NE(font, nullptr);
+  for (int s = 0; s < CFontObject::kStyleCount; ++s)
+    font->style[s] = test::makeTextFont(test::kTextAdvance[s]);
+  auto* typing = dynamic_cast<CTypingView*>(addFocusable(view, "test:typing-view", "typing"));
+  ASSERT_NE(typing, nullptr);
+  ASSERT_EQ(test::errorLines(typing->wrapper.setFontObject(font)), std::vector<std::string>{});
+  typing->wrapper.setAvailableWidth(200);
+  typing->wrapper.setTextAlignment(CTextWrapper::kAlignLeft);
+  typing->wrapper.beginEdit(false, false);
+  ASSERT_EQ(test::errorLines(sharedOf(view)->setKeyFocus(typing, false)), std::vector<std::string>{});
+
+  test::CXTest xtest;
+  std::string error;
+  ASSERT_TRUE(xtest.open(error)) << error;
+  for (const uint32_t sym : {XKB_KEY_a, XKB_KEY_b, XKB_KEY_space, XKB_KEY_c, XKB_KEY_d}) {
+    ASSERT_TRUE(xtest.keysym(sym, true));
+    ASSERT_TRUE(xtest.keysym(sym, false));
+  }
+  ASSERT_TRUE(pollUntil([&] { return typing->texts() == std::vector<std::string>{"ab cd"}; }))
+      << testing::PrintToString(typing->texts());
+  ASSERT_TRUE(xtest.keysym(test::CXTest::kControlL, true));
+  ASSERT_TRUE(xtest.keysym(XKB_KEY_z, true));
+  ASSERT_TRUE(xtest.keysym(XKB_KEY_z, false));
+  ASSERT_TRUE(xtest.keysym(test::CXTest::kControlL, false));
+  ASSERT_TRUE(pollUntil([&] { return typing->texts() == std::vector<std::string>{"ab"}; }))
+      << testing::PrintToString(typing->texts());
 
   EXPECT_EQ(view->removed(), kResultOk);
   view->setFrame(nullptr);
