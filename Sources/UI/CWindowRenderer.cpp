@@ -148,7 +148,8 @@ void CWindowRenderer::detach() {
   if (CWindowSharedData* shared = sharedData.get())
     logAndRelease(shared->unregisterWindow(this));
   CKeyFocus::instance().releaseWindow(this);
-  cancelDamage();
+  closeNativeWindow(false);
+  // A window that failed half-way through its opening.
   destroyNativeWindow();
   // The views that go after the renderer find no seam.
   if (ownSink != nullptr) {
@@ -325,31 +326,14 @@ CError* CWindowRenderer::attrIsRetinaMode(CAttrValue& value) {
   return nullptr;
 }
 
-CError* CWindowRenderer::onActivateWindow() { return unknownEvent("activate-window"); }
 CError* CWindowRenderer::onAutoClickTimer() { return unknownEvent("auto-click-timer"); }
-CError* CWindowRenderer::onChangeKeyFocus(CAttrMap&) { return unknownEvent("change-key-focus"); }
-CError* CWindowRenderer::onCloseApp() { return unknownEvent("close-app"); }
-CError* CWindowRenderer::onCloseWindow() { return unknownEvent("close-window"); }
-CError* CWindowRenderer::onDeactivateTimer() { return unknownEvent("deactivate-timer"); }
-CError* CWindowRenderer::onDeactivateWindow() { return unknownEvent("deactivate-window"); }
-CError* CWindowRenderer::onDropFiles(CAttrMap&) { return unknownEvent("drop-files"); }
-CError* CWindowRenderer::onFocusLost() { return unknownEvent("focus-lost"); }
-CError* CWindowRenderer::onMinimizeWindow() { return unknownEvent("minimize-window"); }
 CError* CWindowRenderer::onMouseButton(CAttrMap&) { return unknownEvent("mouse-button"); }
 CError* CWindowRenderer::onMouseExit() { return unknownEvent("mouse-exit"); }
 CError* CWindowRenderer::onMouseMove(CAttrMap&) { return unknownEvent("mouse-move"); }
 CError* CWindowRenderer::onMouseWheel(CAttrMap&) { return unknownEvent("mouse-wheel"); }
 CError* CWindowRenderer::onMouseXButton(CAttrMap&) { return unknownEvent("mouse-xbutton"); }
 CError* CWindowRenderer::onMoveMouseCursor(CAttrMap&) { return unknownEvent("move-mouse-cursor"); }
-CError* CWindowRenderer::onPerformClose() { return unknownEvent("perform-close-window"); }
-CError* CWindowRenderer::onPopupChanged(CAttrMap&) { return unknownEvent("popup-changed"); }
-CError* CWindowRenderer::onPopupClose() { return unknownEvent("popup-close"); }
-// The popup follows its opener once popups move with it.
-CError* CWindowRenderer::onPopupPositionTimer() { return nullptr; }
 CError* CWindowRenderer::onResetAutoClick() { return unknownEvent("reset-auto-click"); }
-CError* CWindowRenderer::onUpdatePixelSize() { return unknownEvent("update-pixel-size"); }
-CError* CWindowRenderer::onUpdateWindowScale(CAttrMap&) { return unknownEvent("update-window-scale"); }
-CError* CWindowRenderer::onWrapAroundMouseCursor() { return unknownEvent("wrap-around-mouse-cursor"); }
 
 CObject* CWindowRenderer::create() { return new CWindowRenderer(); }
 

@@ -367,6 +367,25 @@ private:
   // The modifiers into the shared data's input state, then handleKey unless
   // the window is "is-blocked".
   [[nodiscard]] CError* routeKey(CAttrMap& data, bool press);
+
+public:
+  // --- window events (CWindowRendererEvents.cpp)
+  // The native window's end: a hidden cursor is shown, the key focus leaves
+  // a window that is not a helper, the native window is destroyed (or the
+  // child taken out of the host's window) without a "close-window" coming
+  // back, and the window is closed until a "content-ready" opens it anew.
+  // unhookTimers: the auto-click, deactivate and render timers are no longer
+  // heard and forgotten. Nothing when the window is not open.
+  void closeNativeWindow(bool unhookTimers);
+  // Where the opener's window was at the last popup-position tick; both 0:
+  // none recorded.
+  const CPoint& getOpenerPos() const noexcept { return openerPos; }
+  // The next paint asks for the layer anew.
+  bool isLayerBackingRequested() const noexcept { return layerBackingRequest; }
+
+private:
+  // The shared data, or the object model's error for its name.
+  [[nodiscard]] CError* findSharedData(CWindowSharedData*& out);
 };
 
 } // namespace orv

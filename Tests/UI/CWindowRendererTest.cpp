@@ -316,12 +316,8 @@ TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) 
   ASSERT_EQ(tree.load({tree.window("win")}), Strings{});
   CWindowRenderer* w = tree.renderer("ui.win");
   const char* const events[] = {
-      "activate-window", "auto-click-timer", "change-key-focus", "close-app", "close-window",
-      "deactivate-timer", "deactivate-window", "drop-files", "focus-lost",
-      "minimize-window", "mouse-button", "mouse-exit", "mouse-move", "mouse-wheel", "mouse-xbutton",
-      "move-mouse-cursor", "perform-close-window", "popup-changed", "popup-close",
-      "reset-auto-click", "update-pixel-size",
-      "update-window-scale", "wrap-around-mouse-cursor",
+      "auto-click-timer", "mouse-button", "mouse-exit", "mouse-move",
+      "mouse-wheel", "mouse-xbutton", "move-mouse-cursor", "reset-auto-click",
   };
   for (const char* event : events) {
     EXPECT_NE(w->getEventTable()->find(event), nullptr) << event;
@@ -335,6 +331,11 @@ TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) 
   for (const char* event : {"content-ready", "update-window-bounds", "constrain-window", "update-window-origin",
                             "update-actual-pos-timer", "popup-position-timer", "paint", "render-timer",
                             "key-press", "key-release"})
+    EXPECT_EQ(test::errorLines(w->runEvent(CString(event))), Strings{}) << event;
+  // The window events that find nothing to do in a lone window.
+  for (const char* event : {"activate-window", "deactivate-window", "deactivate-timer", "change-key-focus",
+                            "focus-lost", "close-app", "minimize-window", "drop-files", "popup-changed",
+                            "popup-close", "update-pixel-size"})
     EXPECT_EQ(test::errorLines(w->runEvent(CString(event))), Strings{}) << event;
   EXPECT_EQ(w->getEventTable()->count(), 34) << "33 window events and release-child-bridged";
   for (const char* attr : {"is-retina-mode", "x", "y"})

@@ -287,11 +287,12 @@ TEST_F(CWindowRendererWindowsTest, TheNativeWindowsInputReachesItsRenderer) {
   // Destroyed on purpose: no "close-window" comes back.
   tree.find("ui.win")->destroy();
   EXPECT_THAT(capture.take(), testing::Not(testing::Contains(testing::HasSubstr("close-window"))));
-  // The host destroys its window: "close-window" once.
+  // The host destroys its window: "close-window" once, which asks the shared
+  // data (here without a closer) to close it.
   plat::CHeadlessDisplay::instance().destroyHostWindow(0x5001);
   int closes = 0;
   for (const std::string& line : capture.take())
-    closes += line.find("Unknown event 'close-window'.") != std::string::npos ? 1 : 0;
+    closes += line.find("Unable to find the window closer.") != std::string::npos ? 1 : 0;
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(main->getContentView()->getWindow(), main);
 }

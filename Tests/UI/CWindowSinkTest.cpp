@@ -15,6 +15,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CreatorTable.h"
 #include "Platform/CHeadlessDisplay.h"
+#include "Platform/CNativeWindowHeadless.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
@@ -131,11 +132,11 @@ TEST_F(CWindowSinkTest, WindowEventsGoToTheRenderer) {
   ASSERT_EQ(tree.load({tree.window("win", {}, {}, nullptr, {knob}),
                        b.child("ui:view", "bare", b.element({}, {b.child("ui:view", "knob", b.element({}))}))}),
             Strings{});
-  // A view's "minimize-window" runs its window's, which the renderer does
-  // not serve yet.
-  const Strings lines = test::errorLines(tree.find("ui.win.knob")->runEvent(CString("minimize-window")));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Unknown event 'minimize-window'.");
+  // A view's "minimize-window" runs its window's: the own window minimises.
+  EXPECT_EQ(test::errorLines(tree.find("ui.win.knob")->runEvent(CString("minimize-window"))), Strings{});
+  auto* native = dynamic_cast<plat::CNativeWindowHeadless*>(tree.renderer("ui.win")->getNativeWindow());
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(native->minimises(), 1);
   // A root view without a renderer has no seam and nowhere to send it.
   EXPECT_EQ(tree.view("ui.bare")->getSink(), nullptr);
   EXPECT_EQ(test::errorLines(tree.find("ui.bare.knob")->runEvent(CString("minimize-window"))), Strings{});
