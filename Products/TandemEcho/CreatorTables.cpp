@@ -78,6 +78,7 @@
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/CWindowCloser.h"
+#include "UI/CWindowOpener.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Resources/CFontObject.h"

@@ -11,7 +11,6 @@ namespace orv {
 // header where the tables are defined.
 #define ORV_STAND_IN_CLASSES(X) \
   X(CColorPicker) \
-  X(CWindowOpener) \
   X(CLevelMeter) \
   X(CParamGroupController) \
   X(CRuler) \

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Core/CApplication.h"
+#include "Core/CAttrMap.h"
 #include "Core/CObject.h"
 #include "Core/CTimerQueued.h"
 #include "Platform/CMainLoop.h"
@@ -24,6 +25,7 @@
 #include "UI/CUpdateTimer.h"
 #include "UI/CUpdateTimerGroup.h"
 #include "UI/CWindowCloser.h"
+#include "UI/CWindowOpener.h"
 #include "UI/CWindowSharedData.h"
 
 namespace orv {
@@ -63,6 +65,21 @@ TEST_F(ProductInterfaceDataTest, HoldsTheInterfaceRootAndTheSharedData) {
   for (const char* name :
        {"ui:update-timer", "ui:update-timer-group", "core:timer", "ui:interval-timer", "ui:ui-param-controller"})
     EXPECT_TRUE(ui->isTemplateDefined(CString(name))) << name;
+}
+
+TEST_F(ProductInterfaceDataTest, AWaitingWindowOpenerPassesFiveTimesASecond) {
+  auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+  ASSERT_NE(shared, nullptr);
+  auto* opener = dynamic_cast<CWindowOpener*>(root->findObject(CString("ui.window-shared-data.window-opener")));
+  ASSERT_NE(opener, nullptr);
+  // Waiting for an object that stays ("ui" itself).
+  ASSERT_EQ(errorLines(shared->openWindow(CString("ui.gone"), CString("ui:update-timer"), CString("w"), CAttrMap(),
+                                          CString("ui"), false)),
+            Strings{});
+  EXPECT_EQ(opener->pendingCount(), 1);
+  EXPECT_EQ(opener->getRequest(0)->timeout, 5.0);
+  EXPECT_NE(dynamic_cast<CUpdateTimer*>(opener->getUpdateTimer()), nullptr);
+  EXPECT_NE(shared->findTimerGroup(200), nullptr);
 }
 
 TEST_F(ProductInterfaceDataTest, TimersComeFromTheTemplates) {
