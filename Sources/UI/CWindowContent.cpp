@@ -7,6 +7,7 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "UI/CKeyFocus.h"
+#include "UI/CWindowSharedData.h"
 
 namespace orv {
 
@@ -200,6 +201,16 @@ void CWindowContent::onScaleChanged(plat::CNativeWindow& window, double backingF
   (void)window;
   (void)backingFactor;
   run("update-pixel-size");
+}
+
+void CWindowContent::onHostActivation(plat::CNativeWindow& window, bool active) {
+  (void)window;
+  if (mWindow == nullptr)
+    return;
+  auto* shared = dynamic_cast<CWindowSharedData*>(mWindow->findObject(CString("ui.window-shared-data")));
+  CObject* popup = shared != nullptr ? shared->getPopupWindow() : nullptr;
+  if (popup != nullptr)
+    logAndRelease(popup->runEvent(CString(active ? "activate-window" : "deactivate-window")));
 }
 
 } // namespace orv

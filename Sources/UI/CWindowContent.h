@@ -16,7 +16,9 @@ class CObject;
 // top-left origin), "mouse-button", "mouse-move", "mouse-wheel",
 // "mouse-xbutton" and "mouse-exit" with the pointer in screen points, the
 // buttons held and the modifiers; "key-press" through the key-focus holder;
-// "update-pixel-size" on a new backing factor; "close-window" on a close
+// "update-pixel-size" on a new backing factor; "activate-window" and
+// "deactivate-window" to the current popup as the host's top-level gains
+// and loses the focus; "close-window" on a close
 // request, and once when the native window goes away while still needed
 // (detachWindow first when the window object destroys it itself). Main
 // thread only; the window object may destroy the content from inside any
@@ -60,6 +62,10 @@ public:
   void onDestroyed(plat::CNativeWindow& window) override;
   void onCloseRequest(plat::CNativeWindow& window) override;
   void onScaleChanged(plat::CNativeWindow& window, double backingFactor) override;
+  // The host's top-level gained the focus ("activate-window") or lost it or
+  // went unmapped ("deactivate-window"): told to the interface's current
+  // popup window, when there is one.
+  void onHostActivation(plat::CNativeWindow& window, bool active) override;
 
 private:
   bool routeKey(const plat::CKeyInput& input, int32_t depth);

@@ -233,6 +233,41 @@ TEST_F(CWindowRendererEventsTest, APopupThatLosesTheActivationClosesAtTheNextDea
   }
 }
 
+TEST_F(CWindowRendererEventsTest, TheHostsTopLevelLosingTheFocusDeactivatesThePopup) {
+  // The editor's window in the host's; what the host's top-level does comes
+  // through its native window.
+  struct Row {
+    const char* name;
+    std::vector<bool> changes; // active or not, in order
+    bool closes;
+  } const rows[] = {
+      {"focus lost", {false}, true},
+      {"lost and regained before the tick", {false, true}, false},
+      {"regained only", {true}, false},
+  };
+  CFakeHost host;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    gLog.clear();
+    test::CWindowTestTree tree;
+    const std::vector<std::string> timers = tree.timers({"deactivate-timer"});
+    ASSERT_EQ(tree.root->setAttrPtr(CString("ParentWindow"), static_cast<IHostWindow*>(&host), false), nullptr);
+    ASSERT_EQ(load(tree, {tree.window("main", {}, {{"is-main-window", "true"}}),
+                          tree.window("pop", {{"is-popup-window", "true"}}, {}, &timers)}),
+              Strings{});
+    CWindowRenderer* pop = tree.renderer("ui.pop");
+    ASSERT_EQ(tree.sharedData()->getPopupWindow(), pop);
+    for (const bool active : r.changes)
+      headless(tree.renderer("ui.main"))->injectHostActivation(active);
+    EXPECT_THAT(logged("closer"), testing::IsEmpty());
+    ASSERT_EQ(errorLines(run(pop, "deactivate-timer")), Strings{});
+    EXPECT_EQ(logged("closer queue"), r.closes ? Strings{"closer queue for ui.pop.window-renderer"} : Strings{});
+    // Without a popup nothing is told.
+    tree.sharedData()->setPopup(nullptr, nullptr);
+    headless(tree.renderer("ui.main"))->injectHostActivation(false);
+  }
+}
+
 TEST_F(CWindowRendererEventsTest, AMoveOfTheOpenersWindowClosesThePopupAtTheNextPositionTick) {
   CPopupTree t(*this);
   ASSERT_EQ(t.errors, Strings{});
