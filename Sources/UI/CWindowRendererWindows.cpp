@@ -36,6 +36,8 @@ constexpr double kEpsilon = 2.2204461e-16;
 constexpr double kFlipMargin = 50.0;
 // How much of a window may stick out of its screen.
 constexpr double kOffScreenShare = 2.0 / 3.0;
+// The rate of a popup's position watch when its renderer names none.
+constexpr double kDefaultFps = 40.0;
 // A window larger than this share of its screen is left where it is.
 constexpr double kLargeWindowShare = 0.8;
 
@@ -229,8 +231,11 @@ void CWindowRenderer::createTopWindow() {
 }
 
 CError* CWindowRenderer::createPopupPositionTimer() {
+  // The renderer's rate as a number: a run-time child gets no expansion of
+  // "{*/^ fps}", which read as a number would give the slowest rate.
+  const double fps = getAttrDouble("fps");
   CAttrMap params;
-  params.entry(CString("fps")).setText(CString("{*/^ fps}"));
+  params.entry(CString("fps")).setReal(fps > 0.0 && std::isfinite(fps) ? fps : kDefaultFps);
   CObject* made = nullptr;
   if (CError* err = createChild(made, getAttrString("timer-tag"), CString("popup-position-timer"), true, nullptr, &params))
     return ORV_ERROR(err, getFullName());

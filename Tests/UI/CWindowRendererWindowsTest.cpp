@@ -19,6 +19,7 @@
 #include "Support/CViewTestTree.h"
 #include "Support/CWindowTestTree.h"
 #include "UI/CSectorMap.h"
+#include "UI/CUpdateTimer.h"
 #include "UI/CViewAreaGraph.h"
 #include "UI/CWindowContent.h"
 #include "UI/CWindowRenderer.h"
@@ -207,6 +208,9 @@ TEST_F(CWindowRendererWindowsTest, OwnWindowsGetTheKindTheirRootViewAsksFor) {
     EXPECT_TRUE(native->isMapped());
     EXPECT_EQ(tree.find((std::string(r.path) + ".window-renderer.popup-position-timer").c_str()) != nullptr,
               r.positionTimer);
+    if (auto* t = dynamic_cast<CUpdateTimer*>(
+            tree.find((std::string(r.path) + ".window-renderer.popup-position-timer").c_str())))
+      EXPECT_EQ(t->getInterval(), 25) << "at the renderer's 40 fps";
   }
   EXPECT_EQ(headless(tree.renderer("ui.main.p.modal"))->title(), "Notice");
   // The popup was mapped above the windows opened before it.
