@@ -184,6 +184,8 @@ void CWindowRenderer::closeNativeWindow(bool unhookTimers) {
       }
   if (!helperWindow)
     CKeyFocus::instance().releaseWindow(this);
+  // The last position, for the detach that stores it.
+  logAndRelease(updateActualPos(true));
   cancelDamage();
   destroyNativeWindow();
 }

@@ -27,6 +27,7 @@
 #include "UI/CKeyFocus.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CView.h"
+#include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/IHostWindow.h"
@@ -62,6 +63,11 @@ class CLoggingView : public CView {
 public:
   static constexpr const char* kEvents[] = {"popup-closed", "drop-files", "focus", "blur"};
   static CObject* create() { return new CLoggingView(); }
+  // Logged, then confirmed at once.
+  CError* closeWindow(CAttrMap& data) override {
+    gLog.push_back(str(getShortName()) + " pre-close-window");
+    return CView::closeWindow(data);
+  }
   static void registerEvents(CClassInfo* info) {
     CView::registerEvents(info);
     add(info, std::make_index_sequence<std::size(kEvents)>{});
@@ -321,6 +327,51 @@ TEST_F(CWindowRendererEventsTest, AHelperWindowTakesTheKeyFocusFromItsOpenersWin
 }
 
 // ---------------------------------------------------------------- closing
+
+TEST_F(CWindowRendererEventsTest, TheCloseSequenceAsksEveryWindowOfTheTreeThenDestroysTheNativeWindowAtOnce) {
+  for (const bool moved : {true, false}) {
+    SCOPED_TRACE(moved ? "the pointer moved in the window" : "the pointer never moved");
+    gLog.clear();
+    test::CWindowTestTree tree;
+    auto& b = tree.b;
+    // Root views that log "pre-close-window" and confirm; "a" opened before
+    // the modal "m", "b" after it.
+    const auto window = [&](const std::string& name, Attrs attrs, const std::vector<std::string>& children) {
+      attrs.insert(attrs.end(), {{"width", "100"}, {"height", "80"}, {"window-alignment", "bottom"}});
+      std::vector<std::string> nodes{b.child("ui:window-renderer", "window-renderer",
+                                             b.element({{"timer-tag", "ui:update-timer"}, {"fps", "40"}}, tree.timers()))};
+      nodes.insert(nodes.end(), children.begin(), children.end());
+      return b.child("test:logging-view", name, b.element(attrs, nodes));
+    };
+    const std::vector<std::string> inner{window("a", {{"is-root-view", "true"}}, {}),
+                                         window("m", {{"is-root-view", "true"}, {"is-modal-window", "true"}}, {}),
+                                         window("b", {{"is-root-view", "true"}}, {})};
+    ASSERT_EQ(tree.load({window("main", {{"is-window-position-stored", "true"}, {"window-position-id", "close"},
+                                         {"window-x", "40"}, {"window-y", "30"}},
+                                inner)},
+                        {b.child("ui:window-closer", "window-closer", b.element({}))}),
+              Strings{});
+    CWindowRenderer* main = tree.renderer("ui.main");
+    const CString key = main->getWindowPositionKey();
+    ASSERT_EQ(CAppDataLocal::instance().saveString(key, CString(), nullptr), nullptr);
+    if (moved)
+      main->markPointerMoved();
+    plat::CHeadlessDisplay& display = plat::CHeadlessDisplay::instance();
+    ASSERT_EQ(display.windows().size(), 4u);
+    const uint64_t mainId = main->getNativeWindow()->nativeId();
+    ASSERT_EQ(errorLines(run(main, "close-window")), Strings{});
+    EXPECT_EQ(gLog, (Strings{"m pre-close-window", "b pre-close-window", "a pre-close-window",
+                             "main pre-close-window"}))
+        << "modal first, then the newest first";
+    EXPECT_EQ(display.window(mainId), nullptr) << "the native window went at once";
+    EXPECT_NE(tree.find("ui.main.window-renderer"), nullptr) << "the renderer stays until the bridge runs";
+    plat::CMainLoop::instance().runPending();
+    EXPECT_EQ(tree.find("ui.main"), nullptr);
+    EXPECT_EQ(display.windows().size(), 0u) << "the windows inside went with the tree";
+    EXPECT_EQ(str(CAppDataLocal::instance().loadString(key, CString())), moved ? "40 30" : "");
+    ASSERT_EQ(CAppDataLocal::instance().saveString(key, CString(), nullptr), nullptr);
+  }
+}
 
 TEST_F(CWindowRendererEventsTest, ThePopupsCloseHidesItTellsItsOpenerAndReleasesItsRootView) {
   CPopupTree t(*this);
