@@ -64,6 +64,20 @@ public:
   CString performer;
 };
 
+// The popup's opener: the results that reach it.
+class CResultOwner : public CView {
+public:
+  static CObject* create() { return new CResultOwner(); }
+  CError* onPopupResult(CAttrMap& data) override {
+    CString value;
+    data.getText("value", value);
+    results.push_back(test::str(value));
+    return CView::onPopupResult(data);
+  }
+  static Strings results;
+};
+Strings CResultOwner::results;
+
 class CHost final : public IHostWindow {
 public:
   uint64_t getHostWindowId() const noexcept override { return id; }
@@ -90,6 +104,7 @@ protected:
         {"ui:window-renderer", &CWindowRenderer::create, &CWindowRenderer::registerEvents},
         {"ui:window-opener", &CWindowOpener::create, &CWindowOpener::registerEvents},
         {"test:window-closer", &CConfirmingCloser::create, &CObject::registerEvents},
+        {"test:result-owner", &CResultOwner::create, &CView::registerEvents},
         {nullptr, nullptr, nullptr},
     };
     ASSERT_EQ(CObject::registerCreators(rows), nullptr);
@@ -120,6 +135,7 @@ protected:
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_map_window(c, xcb_window_t(hostWindow.id));
     ASSERT_TRUE(xtest.sync());
+    CResultOwner::results.clear();
     tree = std::make_unique<test::CWindowTestTree>();
     ASSERT_EQ(tree->root->setAttrPtr(CString("ParentWindow"), static_cast<IHostWindow*>(&hostWindow), false),
               nullptr);
@@ -130,8 +146,9 @@ protected:
         b.element({{"is-root-view", "true"}, {"is-popup-window", "true"}, {"width", "120"}, {"height", "60"},
                    {"window-alignment", "bottom"}, {"window-x", "150"}, {"window-y", "120"}},
                   {b.child("ui:window-renderer", "window-renderer",
-                           b.element({{"timer-tag", "ui:update-timer"}, {"fps", "40"}}, popupTimers))}));
-    const std::string owner = b.child("ui:view", "owner", b.element({}));
+                           b.element({{"timer-tag", "ui:update-timer"}, {"fps", "40"}}, popupTimers)),
+                   b.child("ui:view", "item", b.element({{"popup-result-target", "ui.main.owner"}}))}));
+    const std::string owner = b.child("test:result-owner", "owner", b.element({}));
     ASSERT_EQ(tree->load({tree->window("main", {{"width", "300"}, {"height", "200"}}, {{"is-main-window", "true"}},
                                        nullptr, {owner}),
                           popup},
@@ -249,6 +266,21 @@ TEST_F(CWindowRendererEventsXcbTest, APopupClosesAtTheNextDeactivateTickOnceTheH
   EXPECT_TRUE(popupClosed());
   xcb_get_window_attributes_reply_t a{};
   EXPECT_FALSE(attributes(id, a));
+}
+
+TEST_F(CWindowRendererEventsXcbTest, AnItemsResultReachesTheOpenerAndThePopupGoes) {
+  openEditor();
+  const xcb_window_t id = openPopup();
+  ASSERT_NE(id, 0u);
+  // What the item's "mouse-release" command sends, injected.
+  CAttrMap result;
+  result.entry(CString("value")).setText(CString("3"));
+  ASSERT_EQ(test::errorLines(tree->find("ui.main.owner.popup.item")->runEvent(CString("popup-result"), result)),
+            Strings{});
+  EXPECT_EQ(CResultOwner::results, Strings{"3"});
+  EXPECT_TRUE(popupClosed());
+  xcb_get_window_attributes_reply_t a{};
+  EXPECT_FALSE(attributes(id, a)) << "unmapped and destroyed";
 }
 
 } // namespace
