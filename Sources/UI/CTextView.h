@@ -1,46 +1,198 @@
 #pragma once
 
+#include <cstdint>
+
+#include "Core/COwnedPtr.h"
+#include "Core/CString.h"
+#include "Core/CStringArray.h"
+#include "Core/CTarget.h"
+#include "UI/CGlobalSettings.h"
+#include "UI/CPreparedImage.h"
+#include "UI/CTextWrapper.h"
+#include "UI/CValueList.h"
 #include "UI/CView.h"
 
 namespace orv {
 
+class CAttrMap;
 class CAttrValue;
 class CClassInfo;
+class CDynListObject;
 class CError;
+class CImage;
+class CImageLayer;
 
-// "ui:textview": a view whose size follows its text. This is the layout
-// part: the compact size is the text's (compact-height rounded up), and
-// with a "max-text-height" limit the view grows with its text up to 8 units
-// past the limit (height = text + 0.3), beyond which it stops at the limit
-// and scrolls. The text itself (paragraphs, wrapping, editing, drawing)
-// comes with the text wrapper; until then getTextSize measures nothing.
+// "ui:textview": paragraphs of rich text held by a text wrapper, as a label,
+// a read-out edited in place, a selectable list or a popup menu. The view
+// configures the wrapper from its attributes and takes its paragraphs from
+// one of three places, chosen once in initChilds: its "title", a text
+// source ("text-source": a dynamic list or a value list, followed at every
+// "text-source-update"), or its "ui:textview-p" children.
+//
+// The size follows the text: the compact size is the text's (an editable
+// unwrapped text 2 pixels wider for the caret), and with "max-text-height"
+// the view grows with its text up to 8 units past the limit, beyond which
+// it stops at the limit and scrolls.
+//
+// Sources: CTextView.cpp (object, attributes, text sources, layout),
+// CTextViewEdit.cpp (editing, focus and keys).
 class CTextView : public CView {
 public:
   CTextView() noexcept = default;
-  ~CTextView() override = default;
+  ~CTextView() override;
 
+  [[nodiscard]] CError* init() override;
+  [[nodiscard]] CError* initChilds() override;
+  void detach() override;
   [[nodiscard]] CError* handleViewAreaUpdate(const CViewRect& full, const CViewRect& visible) override;
+
+  // The wrapper's layout lines after the view's own.
+  [[nodiscard]] virtual CError* dumpTree(CStringArray& lines);
+
+  // --- class table, in its order
+  [[nodiscard]] virtual CError* attrFontName(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrIsParagraphHoverable(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrIsParagraphSelectable(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrIsTextWrapped(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrLineHeightModifier(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrMaxTextHeight(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrParagraphHoverColor(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrParagraphSelectColor(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrParagraphSelectTextColor(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrParagraphSpacing(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrTextAlignment(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrTextAlignmentV(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrTextColor(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrTextColor1(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrTextColor2(CAttrValue& value);
+  [[nodiscard]] virtual CError* attrTitle(CAttrValue& value);
+  [[nodiscard]] virtual CError* onAutoClick(CAttrMap& data);
+  [[nodiscard]] virtual CError* onCopy();
+  [[nodiscard]] virtual CError* onCursorTimer();
+  [[nodiscard]] virtual CError* onEditBoxTextChanged(CAttrMap& data);
+  [[nodiscard]] virtual CError* onEditBoxTimer();
+  [[nodiscard]] virtual CError* onPaste();
+  [[nodiscard]] virtual CError* onTextSourceUpdate();
+  [[nodiscard]] virtual CError* onVirtualKeyboardPress(CAttrMap& data);
+
+  // Sends "text-changed".
+  [[nodiscard]] virtual CError* onTextChanged();
   [[nodiscard]] CError* updateContentSize() override;
 
-  // The text's width and height in window pixels.
-  virtual void getTextSize(double& width, double& height) const {
-    width = 0.0;
-    height = 0.0;
-  }
-  double getMaxTextHeight() const noexcept { return maxTextHeight; }
+  // --- operations
+  [[nodiscard]] CError* refreshTextSource();
+  // Keeps the selected paragraph inside the list (-1 for an empty one),
+  // with "selected-paragraph-changed" first when sendEvent and it moves.
+  [[nodiscard]] CError* clampSelectedParagraph(bool sendEvent);
+  // The sub-list popup of a dynamic-list item; the view's open popup is
+  // closed first.
+  using CView::openPopup;
+  [[nodiscard]] CError* openPopup(int32_t paragraph, bool& opened);
+  [[nodiscard]] CError* updateScrollRatios();
+  // Centres the scroll target paragraph; onlyBelowTop leaves a target at
+  // the top where it is.
+  [[nodiscard]] CError* scrollToParagraph(bool onlyBelowTop);
+  // ".scroller-v.bar" of a scrollable view; else null.
+  CView* getVerticalScroller() const;
+  // Centres the selected row at every content-size update for a second.
+  void keepSelectionInView();
 
-  [[nodiscard]] virtual CError* attrMaxTextHeight(CAttrValue& value);
+  // The text's width and height in window pixels.
+  virtual void getTextSize(double& width, double& height) const;
+  CTextWrapper* getWrapper() const noexcept { return wrapper.get(); }
+  double getMaxTextHeight() const noexcept { return maxTextHeight; }
+  const CString& getTabGroupListPath() const noexcept { return tabGroupListPath; }
+  const CStringArray& getItemTitles() const noexcept { return itemTitles; }
+  int32_t getListId() const noexcept { return listId; }
+  bool hasNoItems() const noexcept { return isNoItems; }
+  bool isFocused() const noexcept { return focused; }
+
+  static constexpr int32_t kHoverColor = 0;
+  static constexpr int32_t kSelectColor = 1;
+  static constexpr int32_t kSelectTextColor = 2;
+  static constexpr int32_t kTextColor = 3;
+  static constexpr int32_t kTextColor1 = 4;
+  static constexpr int32_t kTextColor2 = 5;
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);
+
+protected:
+  [[nodiscard]] CError* setColorEntry(int32_t index, const CAttrValue& value, bool redraw);
+  // A title cut before the last separator character.
+  CString cutAtSeparator(const CString& title) const;
+  // The link that resolves, or null.
+  CDynListObject* findDynList();
+
+  int32_t contentLayer = 0;
+  COwnedPtr<CTextWrapper> wrapper;
+  int32_t caretLayer = -1;
+  double disabledParagraphOpacity = 0.0;
+  bool sendSameResult = false;
+  bool updateWhenFocused = false;
+  CColor* hoverColor = nullptr;
+  CColor* selectColor = nullptr;
+  CColor* selectTextColor = nullptr;
+  CPreparedImage removeButton;
+  double removeButtonX = 0.0;
+  double removeButtonY = 0.0;
+  double removeButtonWidth = 0.0;
+  double removeButtonHeight = 0.0;
+  CTarget<CDynListObject*> dynListTarget;
+  const CImageLayer* dynListArrow = nullptr;
+  int32_t listId = -1;
+  int32_t dynListParentId = 0;
+  int32_t dynListParentItem = 0;
+  CString editBoxName;
+  int32_t pendingEditParagraph = -1;
+  CObject* editBoxDelayTimer = nullptr;
+  int32_t editParagraph = -1;
+  double pendingHoverX = 0.0;
+  double pendingHoverY = 0.0;
+  CString fontName;
+  CTarget<CGlobalSettings*> globalSettings;
+  bool textLayersUsed = false;
+  int32_t hoverRowLayer = -1;
+  bool isAcceptEnter = false;
+  bool isEditBoxOnClick = false;
+  bool isClickEditSuppressed = false;
+  bool isEditBoxOnDblClick = false;
+  bool isEditBoxOnSingleClick = false;
+  bool focused = false;
+  bool isMouseDownInside = false;
+  bool isNoItems = false;
+  bool isRemoveButtonHovered = false;
+  bool isRemoveButtonPressed = false;
+  bool isSelectAllOnFocus = false;
+  bool isTextWrapped = false;
+  bool isVirtualKeyboardAllowed = false;
+  double lastContentHeight = 0.0;
+  int32_t maxParagraphLength = 0;
+  double maxTextHeight = 0.0;
+  bool isPendingEditBox = false;
+  bool isPendingVirtualKeyboard = false;
+  CString textAtFocus;
+  const CImage* removeGlyph = nullptr;
+  int32_t scrollTargetParagraph = -1;
+  double scrollDeadline = 0.0;
+  const CTextWrapper::CRect* selectionRects = nullptr;
+  int32_t selectedRowLayer = -1;
+  int32_t selectionLayers[3] = {-1, -1, -1};
+  CString separatorChar;
+  CString tabGroupListPath;
+  CTarget<CValueList*> valueListTarget;
+  CStringArray itemTitles;
+  CString title;
 
 private:
   // Differ by more than the rounding of either.
   static bool differs(double a, double b) noexcept;
   [[nodiscard]] CError* followTextHeight();
-
-  double maxTextHeight = 0.0;
-  double lastContentHeight = 0.0;
+  [[nodiscard]] CError* joinTabGroup();
+  [[nodiscard]] CError* findRemoveGlyph();
+  // Changes only the paragraphs whose text differs, removes the surplus
+  // from the end and appends the missing ones.
+  void syncParagraphs(const CStringArray& titles);
 };
 
 } // namespace orv

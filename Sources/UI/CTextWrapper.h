@@ -87,6 +87,12 @@ public:
   double getAscent() const noexcept { return ascent; }
   double getDescent() const noexcept { return descent; }
   double getFontHeight() const noexcept { return fontHeight; }
+  // The spacing between paragraphs in pixels (the owner's scale applied).
+  double getScaledParagraphSpacing() const noexcept { return paragraphSpacing * getScale(); }
+  double getAvailableWidth() const noexcept { return availableWidth; }
+  double getAvailableHeight() const noexcept { return availableHeight; }
+  int32_t getTextAlignment() const noexcept { return textAlignment; }
+  int32_t getVerticalAlignment() const noexcept { return verticalAlignment; }
   // The owner's display scale (1 without an owner).
   double getScale() const noexcept;
 

@@ -66,17 +66,25 @@ TEST_F(CTextViewTest, GrowsWithItsTextUpToTheLimit) {
 }
 
 TEST_F(CTextViewTest, CompactSizeIsTheTextsRoundedUp) {
-  test::CViewTestTree tree;
-  tree.window->getArea().setScale(2.0, 1.0);
-  auto* text = tree.add<CSizedText>(tree.window, "test:sized-text", "t", {{"placement", "left"}});
-  ASSERT_NE(text, nullptr);
-  text->textWidth = 13.2;
-  text->textHeight = 13.2;
-  tree.window->getAreaGraph()->queueMeasure(&text->getArea());
-  ASSERT_EQ(errorLines(tree.window->updateLayout()), std::vector<std::string>{});
-  EXPECT_NEAR(text->getAttrDouble("compact-width"), 6.6, 1e-9);
-  EXPECT_DOUBLE_EQ(text->getAttrDouble("compact-height"), 7.0);
-  EXPECT_NEAR(text->getArea().getRect().width, 13.2, 1e-9);
+  // An editable unwrapped text leaves 2 pixels for the caret.
+  struct Case {
+    const char* readOnly;
+    double width;  // units
+  } cases[] = {{"1", 6.6}, {"0", 7.6}};
+  for (const Case& c : cases) {
+    test::CViewTestTree tree;
+    tree.window->getArea().setScale(2.0, 1.0);
+    auto* text = tree.add<CSizedText>(tree.window, "test:sized-text", "t",
+                                      {{"placement", "left"}, {"is-read-only", c.readOnly}});
+    ASSERT_NE(text, nullptr);
+    text->textWidth = 13.2;
+    text->textHeight = 13.2;
+    tree.window->getAreaGraph()->queueMeasure(&text->getArea());
+    ASSERT_EQ(errorLines(tree.window->updateLayout()), std::vector<std::string>{});
+    EXPECT_NEAR(text->getAttrDouble("compact-width"), c.width, 1e-9) << c.readOnly;
+    EXPECT_DOUBLE_EQ(text->getAttrDouble("compact-height"), 7.0);
+    EXPECT_NEAR(text->getArea().getRect().width, c.width * 2, 1e-9);
+  }
 }
 
 TEST_F(CTextViewTest, ContentTallerThanTheViewScrolls) {
