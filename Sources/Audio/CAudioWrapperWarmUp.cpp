@@ -31,19 +31,18 @@ namespace orv {
 
 namespace {
 
-// Maps the whole memory pages of [at, at + bytes) writable and resident
-// (a kernel without MADV_POPULATE_WRITE refuses: the caller's writes fault
-// them in instead).
-void populate(void* at, size_t bytes) noexcept {
+// Maps the memory pages under [at, at + bytes) writable and resident in
+// one call; false when the kernel cannot (no MADV_POPULATE_WRITE).
+bool populate(void* at, size_t bytes) noexcept {
 #ifdef MADV_POPULATE_WRITE
   static const uintptr_t pageBytes = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(at) + pageBytes - 1) & ~(pageBytes - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + bytes) & ~(pageBytes - 1);
-  if (end > first)
-    (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(at) & ~(pageBytes - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + bytes + pageBytes - 1) & ~(pageBytes - 1);
+  return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
 #else
   (void)at;
   (void)bytes;
+  return false;
 #endif
 }
 
@@ -161,11 +160,11 @@ void CAudioWrapper::reserveDelayMemory() {
     const int64_t wanted = perLine * intChannelCount;
     for (int64_t k = 0; k < wanted; ++k) {
       double* page = bufferPool->getSamples(pageLength);
-      // Written once, so the pages are resident; the kernel first maps the
-      // whole memory pages inside it in one call, which costs less than a
-      // fault per memory page.
-      populate(page, size_t(pageLength) * sizeof(double));
-      std::memset(page, 0, size_t(pageLength) * sizeof(double));
+      // Made resident: mapped in one call, which costs less than a fault
+      // per memory page, else written once. A line fills a page it takes,
+      // so the contents do not matter.
+      if (!populate(page, size_t(pageLength) * sizeof(double)))
+        std::memset(page, 0, size_t(pageLength) * sizeof(double));
       pages.add(page);
     }
   }
