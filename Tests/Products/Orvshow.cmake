@@ -7,3 +7,13 @@ if(TARGET Products_OrvshowTest)
     ORV_EDITOR_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/Editor"
     ORV_EDITOR_PICTURES="${CMAKE_BINARY_DIR}/EditorPictures")
 endif()
+# "orvload snapshot" of the built bundle against orvshow.
+if(TARGET Products_OrvloadSnapshotTest)
+  add_dependencies(Products_OrvloadSnapshotTest TandemEcho orvload orvshow)
+  target_compile_definitions(Products_OrvloadSnapshotTest PRIVATE
+    ORV_TANDEMECHO_BUNDLE="${CMAKE_BINARY_DIR}/TandemEcho.vst3"
+    ORVLOAD_PATH="$<TARGET_FILE:orvload>"
+    ORVSHOW_PATH="$<TARGET_FILE:orvshow>"
+    ORV_EDITOR_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/Editor"
+    ORV_EDITOR_PICTURES="${CMAKE_BINARY_DIR}/EditorPictures")
+endif()

@@ -1,6 +1,6 @@
 // orvload: a VST3 host of our own for tests and renders. It links only the
 // SDK (never the library) and sees a module only through what it exports.
-// Its commands (info, check, render, impulse, echoes, edit) and their options
+// Its commands (info, check, render, impulse, echoes, edit, snapshot) and their options
 // are in the usage texts below; "orvload COMMAND --help" prints one.
 //
 // MODULE is the .so or its ".vst3" bundle folder. The module's log reaches
@@ -29,8 +29,11 @@
 #include "COptionReader.h"
 #include "CPluginInstance.h"
 #include "CRenderer.h"
+#include "CSnapshot.h"
 #include "CValidator.h"
 #include "CWavFile.h"
+#include "CXvfb.h"
+#include "PngRgb.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -530,6 +533,130 @@ int edit(int argc, char** argv) {
   return status;
 }
 
+const char* const kSnapshotUsage =
+    "usage: orvload snapshot MODULE OUT.png [--scale F] [--display :N]\n"
+    "  Opens the plug-in's editor on a private Xvfb (found on PATH) or on the\n"
+    "  display given, with Xft.dpi 96 x F, waits until three reads of its window\n"
+    "  50 ms apart are equal (at most 5 s) and writes the window as an RGB PNG.\n"
+    "  --scale F       the desktop scale, 1 to 3 (default 1)\n"
+    "  --display :N    an X display to use instead of a private Xvfb (its Xft.dpi\n"
+    "                  is put back afterwards)\n"
+    "  Exit code 2 for a bad command line, 1 when the module, the display or the\n"
+    "  editor fails or the picture does not settle.\n";
+
+int snapshot(int argc, char** argv) {
+  orvload::COptionReader args(argc, argv, 2);
+  std::string path, out, display;
+  double scale = 1.0;
+  for (std::string a; args.next(a);) {
+    if (isHelp(a)) {
+      std::cout << kSnapshotUsage;
+      return 0;
+    }
+    if (a == "--scale")
+      args.real(1.0, 3.0, "scale", scale);
+    else if (a == "--display")
+      args.text(display);
+    else if (orvload::COptionReader::isOption(a))
+      args.fail("unknown option " + a + " of snapshot");
+    else if (path.empty())
+      path = a;
+    else if (out.empty())
+      out = a;
+    else
+      args.fail("snapshot takes one MODULE and one OUT.png");
+  }
+  if (!args.failed() && out.empty())
+    args.fail("snapshot wants a MODULE and an OUT.png");
+  if (!args.failed() && !display.empty() && display[0] != ':')
+    args.fail("--display wants :N, not " + display);
+  if (const int end = optionsEnd(args); end >= 0)
+    return end;
+
+  std::string error;
+  orvload::CXvfb server;
+  if (display.empty()) {
+    // Room for the window at every scale.
+    if (!server.start(error, 20000, "3840x2400x24")) {
+      std::cerr << "orvload: " << error << "\n";
+      return 1;
+    }
+  } else {
+    ::setenv("DISPLAY", display.c_str(), 1);
+  }
+  orvload::CSnapshot x;
+  if (!x.connect(error) || !x.setScale(scale, error)) {
+    std::cerr << "orvload: " << error << "\n";
+    return 1;
+  }
+  CLogFile log;
+  orvload::CHostModule module;
+  if (!module.load(path, error)) {
+    std::cerr << "orvload: " << error << "\n";
+    return 1;
+  }
+  int status = 1;
+  {
+    orvload::CHostApplication host;
+    orvload::CComponentHandler handler;
+    orvload::CPluginInstance plugin(module.factory(), host, handler);
+    orvload::CEditHost window;
+    if (!plugin.create(error)) {
+      std::cerr << "orvload: " << error << "\n";
+    } else if (IPlugView* view = plugin.controller->createView(ViewType::kEditor); view == nullptr) {
+      std::cerr << "orvload: the plug-in has no editor\n";
+    } else {
+      ViewRect size;
+      if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0)
+        size = ViewRect(0, 0, 400, 300);
+      if (!window.open(size.getWidth(), size.getHeight(), "orvload snapshot", error) || !window.attach(view, error)) {
+        std::cerr << "orvload: " << error << "\n";
+      } else {
+        // The editor's window, read until three reads 50 ms apart agree.
+        std::vector<uint8_t> last, now;
+        int32_t w = 0, h = 0, lastW = -1, lastH = -1;
+        int same = 0;
+        const uint64_t end = orvload::CEditRunLoop::nowMs() + 5000;
+        bool read = false;
+        while (same < 3 && orvload::CEditRunLoop::nowMs() < end) {
+          window.run(0.05);
+          read = x.read(x.pluginWindow(window.window()), now, w, h, error);
+          if (!read)
+            continue;
+          same = now == last && w == lastW && h == lastH ? same + 1 : 1;
+          last.swap(now);
+          lastW = w;
+          lastH = h;
+        }
+        std::string png;
+        if (same < 3) {
+          std::cerr << "orvload: the editor's picture did not settle within 5 s"
+                    << (read ? "" : ": " + error) << "\n";
+        } else if (!orv::tool::encodeRgbPng(last.data(), lastW, lastH, size_t(lastW) * 3, 3, png, 9, error)) {
+          std::cerr << "orvload: " << error << "\n";
+        } else if (std::ofstream file(out, std::ios::binary); !file.write(png.data(), std::streamsize(png.size()))) {
+          std::cerr << "orvload: cannot write " << out << "\n";
+        } else {
+          status = 0;
+        }
+        window.detach();
+      }
+      window.close();
+      view->release();
+    }
+    plugin.destroy();
+  }
+  const orvload::CHostModule::CUnload unload = module.unload();
+  if (status == 0 && (unload.factoryRefsLeft != 0 || !unload.closed)) {
+    std::cerr << "orvload: the module kept " << unload.factoryRefsLeft << " factory references or stayed loaded\n";
+    status = 1;
+  }
+  if (status != 0)
+    if (const std::string text = log.content(); !text.empty())
+      std::cerr << "log:\n" << text << (text.back() == '\n' ? "" : "\n");
+  return status;
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
   if (command == "check")
@@ -544,9 +671,12 @@ int main(int argc, char** argv) {
     return info(argc, argv, 2);
   if (command == "edit")
     return edit(argc, argv);
+  if (command == "snapshot")
+    return snapshot(argc, argv);
   const char* const kUsage =
       "usage: orvload info MODULE | check MODULE [--seed N] | render [options] IN.wav OUT.wav\n"
       "       | impulse OUT.wav [options] | echoes FILE.wav [options] | edit MODULE [--seconds N]\n"
+      "       | snapshot MODULE OUT.png [--scale F] [--display :N]\n"
       "  orvload COMMAND --help prints the usage and options of one command.\n";
   if (isHelp(command) || command == "help") {
     std::cout << kUsage;
