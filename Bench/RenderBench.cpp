@@ -4,21 +4,49 @@
 // the 2 x 2 halving of a 2000 x 1200 frame. Each MIT-SHM present waits for
 // the server to have read the one before, so a row is the present's full
 // cost. The times measured when presentation was designed are printed
-// beside the rows.
+// beside the rows. The product's editor opened in-process on the same
+// server: its window presented by MIT-SHM and by xcb_put_image, the cold
+// open (attach to the first present), the resident set of one more open
+// editor at scales 1 and 2 and its growth over 20 open and close cycles,
+// each beside its goal.
 
-#include "Platform/CXcbPresenter.h"
+#include "Audio/VST/CAudioWrapperVST3.h"
+#include "CComponentHandler.h"
+#include "CHostApplication.h"
+#include "Core/CApplication.h"
+#include "Other/CLinearBitmap.h"
+#include "Platform/CDisplay.h"
+#include "Platform/CMainLoop.h"
+#include "Platform/CNativeWindowXcb.h"
 #include "Platform/CPixelRows.h"
+#include "Platform/CXcbDisplay.h"
+#include "Platform/CXcbPresenter.h"
+#include "Products/ProductApplication.h"
+#include "Support/CFakeRunLoop.h"
 #include "Support/CXvfb.h"
+#include "TandemEcho/CAudioWrapperVST3Editor.h"
+#include "TandemEcho/ProductIdentity.h"
+#include "UI/CHeadlessRender.h"
+#include "UI/CView.h"
+#include "UI/CWindowRenderer.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +116,233 @@ BENCHMARK(BM_PresentShmHalved2000x1200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwizzleWords1000x600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwizzleBytes1000x600)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- the product's editor
+
+// The host's frame: the run loop, resizes answered with onSize.
+class CBenchFrame : public Steinberg::IPlugFrame {
+public:
+  explicit CBenchFrame(orv::test::CFakeRunLoop* loop) noexcept : loop(loop) {}
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override {
+    using namespace Steinberg;
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IPlugFrame::iid)) {
+      *obj = static_cast<IPlugFrame*>(this);
+      return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+      return loop->queryInterface(iid, obj);
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+  Steinberg::uint32 PLUGIN_API release() override { return 1; }
+  Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* size) override {
+    return view != nullptr && size != nullptr ? view->onSize(size) : Steinberg::kInvalidArgument;
+  }
+  orv::test::CFakeRunLoop* loop;
+};
+
+// The host's one run loop: the display's descriptor is watched through the
+// loop of the editor that opened the connection.
+orv::test::CFakeRunLoop gLoop;
+
+// One instance of the product with its editor attached to a host window of
+// the bench's connection, open until the first present.
+class CEditorSession {
+public:
+  ~CEditorSession() { close(); }
+  bool open(xcb_window_t parent) {
+    using namespace Steinberg;
+    using namespace Steinberg::Vst;
+    unknown = orv::vst::CAudioWrapperVST3::createInstance(nullptr);
+    if (unknown == nullptr || unknown->queryInterface(IComponent::iid, reinterpret_cast<void**>(&component)) != kResultOk ||
+        component->initialize(static_cast<IHostApplication*>(&host)) != kResultOk ||
+        unknown->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)) != kResultOk)
+      return false;
+    view = controller->createView(ViewType::kEditor);
+    if (view == nullptr)
+      return false;
+    view->setFrame(&frame);
+    if (view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID) != kResultOk)
+      return false;
+    attached = true;
+    // The server's Expose brings the first paint and present.
+    for (int i = 0; i < 2000 && puts() == 0; ++i) {
+      gLoop.dispatch();
+      gLoop.advance(25);
+      if (puts() == 0) {
+        pollfd fd{xcb_get_file_descriptor(orv::plat::CXcbDisplay::instance().connection()), POLLIN, 0};
+        poll(&fd, 1, 5);
+      }
+    }
+    return puts() > 0;
+  }
+  void close() {
+    if (view != nullptr) {
+      if (attached)
+        view->removed();
+      view->setFrame(nullptr);
+      view->release();
+    }
+    view = nullptr;
+    attached = false;
+    if (controller != nullptr)
+      controller->release();
+    controller = nullptr;
+    if (component != nullptr) {
+      component->terminate();
+      component->release();
+    }
+    component = nullptr;
+    if (unknown != nullptr)
+      unknown->release();
+    unknown = nullptr;
+  }
+  orv::plat::CNativeWindowXcb* native() const {
+    auto* editor = static_cast<orv::CAudioWrapperVST3Editor*>(view);
+    orv::CWindowRenderer* renderer = editor != nullptr ? editor->getWindowRenderer() : nullptr;
+    return renderer != nullptr ? dynamic_cast<orv::plat::CNativeWindowXcb*>(renderer->getNativeWindow()) : nullptr;
+  }
+  orv::CView* rootView() const {
+    auto* editor = static_cast<orv::CAudioWrapperVST3Editor*>(view);
+    orv::CWindowRenderer* renderer = editor != nullptr ? editor->getWindowRenderer() : nullptr;
+    return renderer != nullptr ? dynamic_cast<orv::CView*>(renderer->getParent()) : nullptr;
+  }
+  int64_t puts() const {
+    const orv::plat::CNativeWindowXcb* n = native();
+    return n != nullptr ? n->putCount() : 0;
+  }
+
+private:
+  orvload::CHostApplication host;
+  orvload::CComponentHandler handler;
+  CBenchFrame frame{&gLoop};
+  Steinberg::FUnknown* unknown = nullptr;
+  Steinberg::Vst::IComponent* component = nullptr;
+  Steinberg::Vst::IEditController* controller = nullptr;
+  Steinberg::IPlugView* view = nullptr;
+  bool attached = false;
+};
+
+// The process's resident set in bytes.
+int64_t residentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (f != nullptr) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(f);
+  }
+  return int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// A mapped top-level of the "host" at (x, y).
+xcb_window_t hostWindow(uint16_t width, uint16_t height, int16_t x = 0, int16_t y = 0) {
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(gConnection)).data;
+  const xcb_window_t id = xcb_generate_id(gConnection);
+  xcb_create_window(gConnection, XCB_COPY_FROM_PARENT, id, screen->root, x, y, width, height, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_map_window(gConnection, id);
+  free(xcb_get_input_focus_reply(gConnection, xcb_get_input_focus(gConnection), nullptr));
+  return id;
+}
+
+void setDpi(int dpi) {
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(gConnection)).data;
+  const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+  xcb_change_property(gConnection, XCB_PROP_MODE_REPLACE, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                      uint32_t(text.size()), text.data());
+  free(xcb_get_input_focus_reply(gConnection, xcb_get_input_focus(gConnection), nullptr));
+}
+
+// The product's window (its headless render, the picture it presents) by
+// MIT-SHM and by xcb_put_image, into the editor's own X window.
+void presentProductWindow(benchmark::State& state, bool shm) {
+  const xcb_window_t parent = hostWindow(800, 480);
+  CEditorSession editor;
+  orv::CLinearBitmap picture;
+  orv::CView* root = editor.open(parent) ? editor.rootView() : nullptr;
+  if (root == nullptr || orv::CHeadlessRender::render(root, picture, 0, 0) != nullptr) {
+    state.SkipWithError("the editor does not open");
+    return;
+  }
+  xcb_connection_t* c = orv::plat::CXcbDisplay::instance().connection();
+  CXcbPresenter presenter(c, xcb_window_t(editor.native()->nativeId()));
+  std::string error;
+  if (!presenter.init(error, shm) || presenter.usesShm() != shm) {
+    state.SkipWithError(error.empty() ? "no MIT-SHM" : error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    presenter.present(picture.pixels, picture.pitch, picture.width, picture.height,
+                      {0, 0, picture.width, picture.height}, false);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  }
+  editor.close();
+  xcb_destroy_window(gConnection, parent);
+}
+
+void BM_ProductWindowShm(benchmark::State& s) { presentProductWindow(s, true); }
+void BM_ProductWindowPutImage(benchmark::State& s) { presentProductWindow(s, false); }
+
+BENCHMARK(BM_ProductWindowShm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductWindowPutImage)->Unit(benchmark::kMillisecond);
+
+// Cold open (attach to the first present, best of 5), the resident set one
+// more open editor takes at scales 1 and 2, and the growth over 20 open and
+// close cycles; each printed beside its goal.
+void editorRows() {
+  std::printf("\n%-34s %10s %10s\n", "editor", "measured", "goal");
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const xcb_window_t parent = hostWindow(800, 480);
+    CEditorSession editor;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool opened = editor.open(parent);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (opened)
+      best = std::min(best, ms);
+    editor.close();
+    xcb_destroy_window(gConnection, parent);
+  }
+  std::printf("%-34s %7.1f ms %7.0f ms%s\n", "cold open (attach to present)", best, 100.0, best > 100.0 ? "  over the goal" : "");
+  for (int scale : {1, 2}) {
+    setDpi(96 * scale);
+    const xcb_window_t firstWindow = hostWindow(uint16_t(800 * scale), uint16_t(480 * scale));
+    // Side by side: a window its neighbour covers gets no Expose.
+    const xcb_window_t second = hostWindow(uint16_t(800 * scale), uint16_t(480 * scale), int16_t(900 * scale), 0);
+    CEditorSession a, b;
+    const bool first = a.open(firstWindow);
+    const int64_t before = residentBytes();
+    const bool opened = first && b.open(second);
+    const double mb = double(residentBytes() - before) / 1e6;
+    const double goal = scale == 1 ? 12.0 : 40.0;
+    std::printf("memory per editor at scale %d       %7.1f MB %7.0f MB%s\n", scale, opened ? mb : -1.0, goal,
+                !opened || mb > goal ? "  over the goal" : "");
+    b.close();
+    a.close();
+    xcb_destroy_window(gConnection, firstWindow);
+    xcb_destroy_window(gConnection, second);
+  }
+  setDpi(96);
+  int64_t after1 = 0, after20 = 0;
+  int opened = 0;
+  for (int cycle = 1; cycle <= 20; ++cycle) {
+    const xcb_window_t parent = hostWindow(800, 480);
+    {
+      CEditorSession editor;
+      opened += editor.open(parent) ? 1 : 0;
+    }
+    xcb_destroy_window(gConnection, parent);
+    free(xcb_get_input_focus_reply(gConnection, xcb_get_input_focus(gConnection), nullptr));
+    if (cycle == 1)
+      after1 = residentBytes();
+    after20 = residentBytes();
+  }
+  const double grown = double(after20 - after1) / 1e6;
+  std::printf("%-34s %7.2f MB %7.0f MB%s\n", "20 open and close cycles", grown, 1.0,
+              opened < 20 ? "  not every editor opened" : grown > 1.0 ? "  over the goal" : "");
+}
+
 bool openWindow(std::string& error) {
   gConnection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(gConnection)) {
@@ -120,10 +375,23 @@ bool openWindow(std::string& error) {
 int main(int argc, char** argv) {
   orv::test::CXvfb xvfb;
   std::string error;
-  if (!xvfb.start(error) || !openWindow(error)) {
+  if (!xvfb.start(error, 20000, "3840x2400x24") || !openWindow(error)) {
     std::fprintf(stderr, "RenderBench: %s\n", error.c_str());
     return 1;
   }
+  // The product's editor on the X display, its stores in a folder of ours.
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "orv-render-bench";
+  std::filesystem::create_directories(home);
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  orv::CApplication::startLibrary(orv::getProductIdentity());
+  if (orv::CError* err = orv::test::startProductApplication()) {
+    orv::logAndRelease(err);
+    return 1;
+  }
+  orv::CAudioWrapperVST3Editor::registerFactory();
+  orv::plat::CMainLoop::instance().setMainThread(pthread_self());
+  orv::plat::CDisplay::setCurrent(&orv::plat::CXcbDisplay::instance());
+  setDpi(96);
   orv::bench::CBestTimes results;
   if (!orv::bench::runBenchmarks(argc, argv, "0.2", results))
     return 1;
@@ -138,7 +406,10 @@ int main(int argc, char** argv) {
               {"2000 x 1200 by xcb_put_image", "BM_PresentPutImage2000x1200", 10e-3},
               {"2000 x 1200 halved, by MIT-SHM", "BM_PresentShmHalved2000x1200", 1.3e-3},
               {"word swizzle of 1000 x 600", "BM_SwizzleWords1000x600", 0.12e-3},
-              {"byte loop of 1000 x 600", "BM_SwizzleBytes1000x600", 0.56e-3}};
+              {"byte loop of 1000 x 600", "BM_SwizzleBytes1000x600", 0.56e-3},
+              // The 1000 x 600 references for the 800 x 480 pixels of the product's window.
+              {"product window by MIT-SHM", "BM_ProductWindowShm", 0.33e-3 * 0.64},
+              {"product window by xcb_put_image", "BM_ProductWindowPutImage", 2.7e-3 * 0.64}};
   std::printf("\n%-34s %10s %10s\n", "case (ms)", "time", "reference");
   for (const auto& row : rows) {
     const double t = results.best(row.name);
@@ -146,6 +417,10 @@ int main(int argc, char** argv) {
       continue;
     std::printf("%-34s %10.3f %10.3f\n", row.label, t * 1e3, row.reference * 1e3);
   }
+  editorRows();
+  orv::plat::CDisplay::setCurrent(nullptr);
+  orv::plat::CXcbDisplay::instance().close();
+  orv::test::stopProductApplication();
   xcb_disconnect(gConnection);
   return 0;
 }
