@@ -68,9 +68,11 @@ public:
   void paintInSector(CSector& sector);
   bool needsLayerBitmap() const noexcept;
   static constexpr double kLayerOpacity = 0.995;
-  // Dynamic views, and any view while a "morph-duration" cross-fade runs:
-  // the render pass paints them on every paint and caches nothing of them.
-  bool countsAsDynamic() const { return isDynamic() || isMorphing(); }
+  // Dynamic views, and any view whose "morph-duration" cross-fade ran when
+  // it was prepared for the paint: the render pass paints them on every
+  // paint and caches nothing of them. Any render thread (it reads what the
+  // preparation stored, not the clock).
+  bool countsAsDynamic() const noexcept { return isDynamic() || morphRunning; }
 
   CView* getParentView() const noexcept { return static_cast<CView*>(parentView); }
   CView* getRootView() const noexcept { return static_cast<CView*>(rootView); }
@@ -240,6 +242,7 @@ private:
   CIntRect morphRect;
   double morphTakenAt = -1.0;
   int32_t morphAlpha = 0;
+  bool morphRunning = false;
   void takeMorphPicture();
   // paintInSector's paint, through the layer bitmap below kLayerOpacity.
   void paintAtOpacity(CSector& sector, const CPaintContext& direct);

@@ -45,7 +45,8 @@ bool CView::prepareForPaint(int32_t paint) {
   bool running = false;
   logAndRelease(updateStateAnimations(running));
   morphAlpha = 0;
-  if (isMorphing()) {
+  morphRunning = isMorphing();
+  if (morphRunning) {
     if (morphTakenAt != getMorphStart())
       takeMorphPicture();
     if (!morphRect.isEmpty())

@@ -620,7 +620,6 @@ TEST_F(CWindowRendererPaintTest, AMorphingStateChangeCrossFadesFromTheOldPicture
   ASSERT_EQ(at(30, 30), before);
   CCountingView* v = counting("lamp");
   ASSERT_EQ(errorLines(v->setState(CString("lit"))), Strings{});
-  EXPECT_TRUE(v->countsAsDynamic()) << "while the cross-fade runs";
   struct Step {
     uint64_t ms;
     std::vector<int> rgb;
@@ -640,6 +639,10 @@ TEST_F(CWindowRendererPaintTest, AMorphingStateChangeCrossFadesFromTheOldPicture
     EXPECT_EQ(at(30, 30), step.rgb) << "clock + " << step.ms << " ms";
     EXPECT_EQ(at(5, 5), (std::vector<int>{0x10, 0x10, 0x10})) << "outside the view";
     EXPECT_EQ(at(160, 20), (std::vector<int>{0x30, 0x60, 0x30})) << "another view";
+    // (At + 0.2 itself the clock's rounding decides; the picture is new either way.)
+    if (step.ms < 200) {
+      EXPECT_TRUE(v->countsAsDynamic()) << "while the cross-fade runs";
+    }
   }
   // Later paints, from the sector's cache, show the new picture as well.
   gMorphNow += 50'000'000ull;
