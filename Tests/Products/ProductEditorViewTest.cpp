@@ -289,6 +289,26 @@ TEST_F(ProductEditorViewTest, TheMainWindowIsTheHostWindowsChildAndAsksTheHostFo
   display.reset();
 }
 
+TEST_F(ProductEditorViewTest, TheHostDestroyingItsWindowClosesTheMainWindowAndTheViewStillEndsCleanly) {
+  plat::CHeadlessDisplay& display = plat::CHeadlessDisplay::instance();
+  display.reset();
+  // The product's own interface, with its window closer.
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  ASSERT_EQ(display.windows().size(), 1u);
+  CObject* root = editorOf(view)->getInterfaceRoot();
+  // The window closes as any window does: asked, confirmed, performed.
+  display.destroyHostWindow(0x2a00001);
+  EXPECT_TRUE(display.windows().empty());
+  plat::CMainLoop::instance().runPending();
+  EXPECT_EQ(root->findObject(CString("ui.main-window")), nullptr) << "released through the bridge";
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+  display.reset();
+}
+
 TEST_F(ProductEditorViewTest, KeysReachTheInterfaceOnlyWhileOneOfItsWindowsHoldsTheFocus) {
   CInterfaceDataOverride data(interfaceDataSet(true));
   IPlugView* view = makeView();
