@@ -277,7 +277,10 @@ tresult PLUGIN_API CAudioWrapperVST3Editor::removed() {
   return wasAttached ? EditorView::removed() : kResultOk;
 }
 
-tresult PLUGIN_API CAudioWrapperVST3Editor::onWheel(float) {
+tresult PLUGIN_API CAudioWrapperVST3Editor::onWheel(float distance) {
+  // One step whatever the distance; 0 counts as up.
+  if (windowRenderer != nullptr)
+    windowRenderer->onHostWheel(distance < 0.0f);
   return kResultTrue;
 }
 

@@ -111,6 +111,9 @@ public:
   virtual void hideCursor() = 0;
   virtual void showCursor() = 0;
   virtual bool isCursorHidden() const noexcept = 0;
+  // Moves the pointer to the global point (screen points). Pointer motion
+  // the backend read before the move arrives no more.
+  virtual void warpPointer(double x, double y) = 0;
 
   // The screen whose frame holds the point, else the main one, else the
   // first; false when there is none.

@@ -53,7 +53,14 @@ void CHeadlessDisplay::showCursor() {
   mCursorHidden = false;
 }
 
+void CHeadlessDisplay::warpPointer(double x, double y) {
+  mPointer.x = x;
+  mPointer.y = y;
+  mWarps.push_back(CFrame{x, y, 0.0, 0.0});
+}
+
 void CHeadlessDisplay::reset() {
+  mWarps.clear();
   mPointer = CPointerState{};
   mBackingFactor = 1.0;
   CScreen screen;

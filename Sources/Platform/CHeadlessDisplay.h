@@ -33,6 +33,8 @@ public:
   void hideCursor() override;
   void showCursor() override;
   bool isCursorHidden() const noexcept override { return mCursorHidden; }
+  // Puts the virtual pointer there and records the point.
+  void warpPointer(double x, double y) override;
   // Defined with the headless window (CNativeWindowHeadless.cpp).
   std::unique_ptr<CNativeWindow> createEmbeddedWindow(uint64_t parentId, const CFrame& frame, INativeWindowSink* sink,
                                                       std::string& error) override;
@@ -58,6 +60,8 @@ public:
   int32_t pointerQueries() const noexcept { return mPointerQueries; }
   int32_t cursorHides() const noexcept { return mCursorHides; }
   int32_t cursorShows() const noexcept { return mCursorShows; }
+  // Every warp since the reset, in order.
+  const std::vector<CFrame>& warps() const noexcept { return mWarps; }
 
   // The host destroys its window: every embedded window in it is gone
   // (onDestroyed), and no new one can be made in it.
@@ -93,6 +97,8 @@ private:
   CPointerState mPointer;
   double mBackingFactor = 1.0;
   std::vector<CScreen> mScreens;
+  // x, y of each warp; width and height unused.
+  std::vector<CFrame> mWarps;
   std::vector<CNativeWindowHeadless*> mWindows;
   std::vector<uint64_t> mStacking;
   std::vector<uint64_t> mDestroyedHosts;

@@ -4,6 +4,7 @@
 #include <xcb/randr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,7 @@ void CXcbDisplay::close() {
   mWatchId = 0;
   mResourcesChanged = false;
   mCursorWindows.clear();
+  mWarped = false;
 }
 
 void CXcbDisplay::lost() {
@@ -178,7 +180,17 @@ void CXcbDisplay::dispatch(bool readSocket) {
   }
 }
 
+bool CXcbDisplay::isStaleMotion(const xcb_generic_event_t& event) const noexcept {
+  // Sequence numbers wrap: compared by their difference.
+  return mWarped && (event.response_type & 0x7F) == XCB_MOTION_NOTIFY &&
+         int32_t(event.full_sequence - mWarpSequence) < 0;
+}
+
 void CXcbDisplay::deliver(const xcb_generic_event_t& event) {
+  if (isStaleMotion(event)) {
+    ++mDroppedMotions;
+    return;
+  }
   const std::vector<IListener*> listeners = mListeners;
   for (IListener* listener : listeners)
     if (mConnection != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
@@ -379,6 +391,18 @@ void CXcbDisplay::showCursor() {
   for (xcb_window_t window : mCursorWindows)
     applyCursor(window);
   xcb_flush(mConnection);
+}
+
+void CXcbDisplay::warpPointer(double x, double y) {
+  xcb_connection_t* c = connection();
+  if (c == nullptr || !std::isfinite(x) || !std::isfinite(y))
+    return;
+  const double b = mBackingFactor;
+  const auto pixel = [b](double v) { return int16_t(std::clamp(std::lround(v * b), -32768L, 32767L)); };
+  const xcb_void_cookie_t cookie = xcb_warp_pointer(c, XCB_WINDOW_NONE, mRoot, 0, 0, 0, 0, pixel(x), pixel(y));
+  mWarpSequence = cookie.sequence;
+  mWarped = true;
+  xcb_flush(c);
 }
 
 void CXcbDisplay::addCursorWindow(xcb_window_t window) {

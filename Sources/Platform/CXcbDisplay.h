@@ -48,6 +48,12 @@ public:
   void hideCursor() override;
   void showCursor() override;
   bool isCursorHidden() const noexcept override { return mCursorHidden; }
+  // xcb_warp_pointer to the point times the backing factor; MotionNotify
+  // events whose full_sequence lies below the warp's request are dropped
+  // from then on, so no motion from before the warp reads as travel.
+  void warpPointer(double x, double y) override;
+  // Motion events dropped as older than the last warp.
+  int32_t droppedMotions() const noexcept { return mDroppedMotions; }
   // Defined with the X window (CNativeWindowXcb.cpp).
   std::unique_ptr<CNativeWindow> createEmbeddedWindow(uint64_t parentId, const CFrame& frame, INativeWindowSink* sink,
                                                       std::string& error) override;
@@ -101,6 +107,8 @@ private:
   void dispatch(bool readSocket);
   // Hands one event to every listener still registered.
   void deliver(const xcb_generic_event_t& event);
+  // A MotionNotify the server generated before the last warp.
+  bool isStaleMotion(const xcb_generic_event_t& event) const noexcept;
   // Tells the listeners of a change when report is set.
   void readBackingFactor(bool report);
   void applyCursor(xcb_window_t window);
@@ -116,6 +124,10 @@ private:
   std::vector<IListener*> mListeners;
   std::vector<xcb_window_t> mCursorWindows;
   int32_t mWatchId = 0;
+  // The sequence number of the last warp request; valid with mWarped.
+  uint32_t mWarpSequence = 0;
+  int32_t mDroppedMotions = 0;
+  bool mWarped = false;
   int32_t mConnections = 0;
   int32_t mErrors = 0;
   bool mOpenFailed = false;

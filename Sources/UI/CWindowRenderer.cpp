@@ -45,10 +45,6 @@ CWindowSharedData* CWindowRenderer::getSharedData() {
   return sharedData.get();
 }
 
-CError* CWindowRenderer::unknownEvent(const char* name) const {
-  return ORV_ERROR(nullptr, getFullName(), "@orvstr_CObject_runEvent_UnknownEvent Unknown event '%1'.", CString(name));
-}
-
 CError* CWindowRenderer::init() {
   if (CError* err = CObject::init())
     return ORV_ERROR(err, getFullName());
@@ -325,15 +321,6 @@ CError* CWindowRenderer::attrIsRetinaMode(CAttrValue& value) {
     return ORV_ERROR(err, getFullName());
   return nullptr;
 }
-
-CError* CWindowRenderer::onAutoClickTimer() { return unknownEvent("auto-click-timer"); }
-CError* CWindowRenderer::onMouseButton(CAttrMap&) { return unknownEvent("mouse-button"); }
-CError* CWindowRenderer::onMouseExit() { return unknownEvent("mouse-exit"); }
-CError* CWindowRenderer::onMouseMove(CAttrMap&) { return unknownEvent("mouse-move"); }
-CError* CWindowRenderer::onMouseWheel(CAttrMap&) { return unknownEvent("mouse-wheel"); }
-CError* CWindowRenderer::onMouseXButton(CAttrMap&) { return unknownEvent("mouse-xbutton"); }
-CError* CWindowRenderer::onMoveMouseCursor(CAttrMap&) { return unknownEvent("move-mouse-cursor"); }
-CError* CWindowRenderer::onResetAutoClick() { return unknownEvent("reset-auto-click"); }
 
 CObject* CWindowRenderer::create() { return new CWindowRenderer(); }
 

@@ -196,8 +196,7 @@ public:
   // Attribute handlers.
   [[nodiscard]] virtual CError* attrIsRetinaMode(CAttrValue& value);
   [[nodiscard]] virtual CError* attrPosition(CAttrValue& value);
-  // Window events; those of the native window's parts answer "Unknown event
-  // '%1'." until a native window exists to serve them.
+  // Window events.
   [[nodiscard]] virtual CError* onActivateWindow();
   [[nodiscard]] virtual CError* onAutoClickTimer();
   [[nodiscard]] virtual CError* onChangeKeyFocus(CAttrMap& data);
@@ -281,8 +280,6 @@ private:
 private:
   bool getWindowOrigin(double& x, double& y) const override;
   bool refreshWindowOrigin(double& x, double& y) override;
-  // The answer of a window event this renderer does not serve yet.
-  CError* unknownEvent(const char* name) const;
   // The display's backing factor, 1 when it is not above 0.01.
   static double backingFactor() noexcept;
   // Queues every view of the window below view to be measured and placed.
@@ -386,6 +383,22 @@ public:
 private:
   // The shared data, or the object model's error for its name.
   [[nodiscard]] CError* findSharedData(CWindowSharedData*& out);
+
+public:
+  // --- mouse routing (CWindowRendererMouse.cpp)
+  // The host's wheel: one "mouse-wheel" of this window at the input state's
+  // position, "delta" -1 when down, else +1; an error is logged. Always true.
+  bool onHostWheel(bool down);
+  bool isPointerInside() const noexcept { return pointerInside; }
+  bool isPointerMoved() const noexcept { return pointerMoved; }
+  double getAutoClickDue() const noexcept { return autoClickDue; }
+
+private:
+  // The view event data "x", "y" of the input state's position for view:
+  // (pointer - its window's actual position) x pixel ratio - its position.
+  static void setViewPointer(CAttrMap& out, CView* view);
+  // The window of the view is missing or blocked behind a modal window.
+  static bool isBlockedWindow(const CWindowRenderer* window);
 };
 
 } // namespace orv

@@ -644,6 +644,18 @@ CError* CWindowRenderer::onContentReady() {
   }
   if (CError* err = constrainToScreen())
     return ORV_ERROR(err, getFullName());
+  // The hover follows the new window at once. The pointer did not move:
+  // the window's position is still not worth storing.
+  if (CWindowSharedData* shared = sharedData.get()) {
+    CAttrMap data;
+    data.entry(CString("x")).setReal(shared->getHIDInfo().x);
+    data.entry(CString("y")).setReal(shared->getHIDInfo().y);
+    const bool moved = pointerMoved;
+    CError* err = onMouseMove(data);
+    pointerMoved = moved;
+    if (err != nullptr)
+      return ORV_ERROR(err, getFullName());
+  }
   return nullptr;
 }
 

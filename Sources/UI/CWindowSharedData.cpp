@@ -529,6 +529,16 @@ CError* CWindowSharedData::initChilds() {
   return nullptr;
 }
 
+// --- mouse routing
+
+void CWindowSharedData::setCaptureView(const CView* view) {
+  captureView = nameOf(view);
+}
+
+void CWindowSharedData::setPressedView(const CView* view) {
+  pressedView = nameOf(view);
+}
+
 CObject* CWindowSharedData::create() { return new CWindowSharedData(); }
 
 void CWindowSharedData::registerEvents(CClassInfo* info) { CObject::registerEvents(info); }

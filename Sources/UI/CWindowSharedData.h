@@ -225,6 +225,24 @@ public:
   int32_t requestPageCount() const noexcept { return requestPages.count(); }
   int32_t requestsInUse() const noexcept { return inUseCount; }
 
+  // --- mouse routing (CWindowRendererMouse.cpp)
+  // The button state machine of the interface: the button down ('L' 76,
+  // 'R' 82, another button's number; '?' 63 when none), whether its press
+  // was a simulated right click, the view that intercepts the pointer until
+  // the next release and the view that took the last press. Views are held
+  // by name; one that went away reads as null.
+  static constexpr int32_t kNoButton = '?';
+  int32_t getPressedButton() const noexcept { return pressedButton; }
+  void setPressedButton(int32_t button) noexcept { pressedButton = button; }
+  bool isRightClickSimulated() const noexcept { return rightClickSimulated; }
+  void setRightClickSimulated(bool simulated) noexcept { rightClickSimulated = simulated; }
+  CView* getCaptureView() const { return resolveView(captureView); }
+  void setCaptureView(const CView* view);
+  CView* getPressedView() const { return resolveView(pressedView); }
+  void setPressedView(const CView* view);
+  // The view that opened the current popup; null when none or not a view.
+  CView* getPopupOpenerView() const { return resolveView(popupOpener); }
+
   static CObject* create();
   static void registerEvents(CClassInfo* info);
 

@@ -414,6 +414,37 @@ TEST_F(ProductEditorViewTest, WheelBeforeAttachedIsAcceptedAndDoesNothing) {
   EXPECT_EQ(view->release(), 0u);
 }
 
+TEST_F(ProductEditorViewTest, ThePointerAndTheHostsWheelOverTheProductsEditorLogNothing) {
+  // The product's own interface data set.
+  plat::CHeadlessDisplay& display = plat::CHeadlessDisplay::instance();
+  display.reset();
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  ASSERT_EQ(display.windows().size(), 1u);
+  plat::CNativeWindowHeadless* window = display.windows()[0];
+  capture.take();
+  // Across the title bar and the panels, out again, and a click on empty
+  // ground.
+  for (int step = 0; step <= 40; ++step) {
+    plat::CMouseInput move;
+    move.kind = plat::CMouseInput::EKind::Move;
+    move.x = 5.0 + step * 19.5;
+    move.y = 5.0 + step * 11.5;
+    window->injectMouse(move);
+  }
+  plat::CMouseInput exit;
+  exit.kind = plat::CMouseInput::EKind::Exit;
+  window->injectMouse(exit);
+  EXPECT_EQ(view->onWheel(-2.0f), kResultTrue);
+  EXPECT_EQ(view->onWheel(0.0f), kResultTrue);
+  EXPECT_EQ(capture.take(), std::vector<std::string>{});
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+  display.reset();
+}
+
 TEST_F(ProductEditorViewTest, TheFrameMayGoBeforeOrAfterRemoved) {
   CInterfaceDataOverride data(interfaceDataSet(true));
   for (bool frameFirst : {true, false}) {

@@ -311,26 +311,18 @@ TEST_F(CWindowRendererTest, ADestroyedWindowLeavesTheKeyFocus) {
   EXPECT_EQ(CKeyFocus::instance().getWindow(), nullptr);
 }
 
-TEST_F(CWindowRendererTest, WindowEventsWithoutTheirHandlersAnswerUnknownEvent) {
+TEST_F(CWindowRendererTest, EveryWindowEventHasItsHandlerAndAnswersInALoneWindow) {
   test::CWindowTestTree tree;
   ASSERT_EQ(tree.load({tree.window("win")}), Strings{});
   CWindowRenderer* w = tree.renderer("ui.win");
-  const char* const events[] = {
-      "auto-click-timer", "mouse-button", "mouse-exit", "mouse-move",
-      "mouse-wheel", "mouse-xbutton", "move-mouse-cursor", "reset-auto-click",
-  };
-  for (const char* event : events) {
-    EXPECT_NE(w->getEventTable()->find(event), nullptr) << event;
-    const Strings lines = test::errorLines(w->runEvent(CString(event)));
-    ASSERT_FALSE(lines.empty()) << event;
-    EXPECT_EQ(lines[0], "Unknown event '" + std::string(event) + "'.");
-  }
   // The events of opening and placing the window, the render pass, which
-  // renders and presents nothing while the window is closed, and keys,
-  // which no view has the focus for.
+  // renders and presents nothing while the window is closed, keys, which
+  // no view has the focus for, and the mouse routing, whose missing data
+  // reads as 0 or false.
   for (const char* event : {"content-ready", "update-window-bounds", "constrain-window", "update-window-origin",
                             "update-actual-pos-timer", "popup-position-timer", "paint", "render-timer",
-                            "key-press", "key-release"})
+                            "key-press", "key-release", "auto-click-timer", "mouse-button", "mouse-exit",
+                            "mouse-move", "mouse-wheel", "mouse-xbutton", "move-mouse-cursor", "reset-auto-click"})
     EXPECT_EQ(test::errorLines(w->runEvent(CString(event))), Strings{}) << event;
   // The window events that find nothing to do in a lone window.
   for (const char* event : {"activate-window", "deactivate-window", "deactivate-timer", "change-key-focus",

@@ -279,15 +279,18 @@ TEST_F(CWindowRendererWindowsTest, TheNativeWindowsInputReachesItsRenderer) {
   ASSERT_NE(win->getContentView(), nullptr);
   EXPECT_EQ(CWindowContent::ofWindow(win), win->getContentView());
   EXPECT_EQ(tree.renderer("ui.closed")->getContentView(), nullptr);
-  // A press becomes the renderer's "mouse-button" (whose handler comes
-  // later and answers so).
+  // A press becomes the renderer's "mouse-button": the left button is down
+  // at the press's point.
   plat::CMouseInput press;
   press.kind = plat::CMouseInput::EKind::Press;
   press.button = 1;
   press.x = 10;
   press.y = 60;
   headless(win)->injectMouse(press);
-  EXPECT_THAT(capture.take(), testing::Contains(testing::HasSubstr("Unknown event 'mouse-button'.")));
+  EXPECT_THAT(capture.take(), testing::Not(testing::Contains(testing::HasSubstr("Unknown event"))));
+  EXPECT_EQ(tree.sharedData()->getPressedButton(), 'L');
+  EXPECT_EQ(tree.sharedData()->getHIDInfo().x, 10.0);
+  EXPECT_EQ(tree.sharedData()->getHIDInfo().y, 60.0);
   // Destroyed on purpose: no "close-window" comes back.
   tree.find("ui.win")->destroy();
   EXPECT_THAT(capture.take(), testing::Not(testing::Contains(testing::HasSubstr("close-window"))));
