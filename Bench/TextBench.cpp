@@ -1,8 +1,10 @@
 // The text engine: a list of 1,000 preset-like names wrapped from scratch,
 // re-wrapped after one name changed, and the line lookup by height that
 // every mouse move asks for, and a caption run's stamps (20 glyphs with
-// outline and shadow at scale 2); printed against the goals: under 2 ms,
-// 20 us, 0.2 us and 20 us.
+// outline and shadow at scale 2), and a text view's two drawing passes
+// over that list scrolled to its middle with 12 rows visible (prepareDraw,
+// and the paint of its sectors at scale 2); printed against the goals:
+// under 2 ms, 20 us, 0.2 us, 20 us, 0.2 ms and 1 ms.
 
 #include "Core/CError.h"
 #include "Core/CObject.h"
@@ -16,7 +18,10 @@
 #include "UI/CDynamicPalette.h"
 #include "UI/CRecordingViewSink.h"
 #include "UI/CStdEventBridge.h"
+#include "Other/CLinearBitmap.h"
+#include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
+#include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/Resources/CFontObject.h"
 
@@ -36,6 +41,8 @@ constexpr double kFullGoal = 2e-3;
 constexpr double kOneGoal = 20e-6;
 constexpr double kLookupGoal = 0.2e-6;
 constexpr double kCaptionGoal = 20e-6;
+constexpr double kPrepareGoal = 0.2e-3;
+constexpr double kPaintGoal = 1e-3;
 constexpr int kNames = 1000;
 
 // A font of 7-pixel glyphs (codes 32 to 255), ascent 9, descent 2.
@@ -131,6 +138,8 @@ const orv::CreatorTable kRows[] = {
     {"ui:ui-event-bridge", &orv::CStdEventBridge::create, &orv::CStdEventBridge::registerEvents},
     {"ui:view", &orv::CView::create, &orv::CView::registerEvents},
     {"ui:dynamic-palette", &orv::CDynamicPalette::create, &orv::CDynamicPalette::registerEvents},
+    {"ui:textview", &orv::CTextView::create, &orv::CTextView::registerEvents},
+    {"ui:value-list-manual", &orv::CValueList::create, &orv::CValueList::registerEvents},
     {nullptr, nullptr, nullptr},
 };
 
@@ -177,6 +186,107 @@ void captionBuild(benchmark::State& state) {
   shared->destroy();
 }
 
+// A window at scale 2 holding a frame 12 rows high that scrolls a text
+// view of the 1,000 names to its middle.
+struct CListWindow {
+  CListWindow() {
+    static bool registered = false;
+    if (!registered)
+      check(orv::CObject::registerCreators(kRows));
+    registered = true;
+    shared = orv::CObject::create();
+    shared->initRoot(nullptr);
+    orv::CObject::setSharedRoot(shared);
+    root = orv::CObject::create();
+    root->initRoot(new orv::CObjectEventHost());
+    orv::CObject* ui = nullptr;
+    check(root->addChild(ui, CString("ui:ui-event-bridge"), CString("ui"), true));
+    orv::CObject* made = nullptr;
+    check(ui->addChild(made, CString("ui:view"), CString("win"), false));
+    window = static_cast<orv::CView*>(made);
+    window->setWindowSink(&sink);
+    window->getArea().setRect(orv::CViewRect{0, 0, 400, 2000});
+    window->getArea().setScale(2.0, 2.0);
+    set(window, {{"height", "1000"}, {"width", "200"}});
+    check(window->init());
+    check(window->postInit());
+    check(window->initChilds());
+    check(window->addChild(made, CString("ui:value-list-manual"), CString("names"), false));
+    auto* names = static_cast<orv::CValueList*>(made);
+    lifecycle(names);
+    orv::CStringArray list;
+    for (int i = 0; i < kNames; ++i)
+      list.add(presetName(i));
+    check(names->setValues(list));
+    check(window->addChild(made, CString("ui:view"), CString("frame"), false));
+    frame = static_cast<orv::CView*>(made);
+    set(frame, {{"placement", "top"}, {"height", "144"}, {"is-scrollable", "1"}});
+    lifecycle(frame);
+    check(frame->addChild(made, CString("ui:textview"), CString("list"), false));
+    text = static_cast<orv::CTextView*>(made);
+    set(text, {{"placement", "top"}, {"text-source", "ui.win.names"}, {"text-source-single-value", "-1"},
+               {"text-alignment", "left"}, {"text-alignment-v", "top"}, {"is-read-only", "1"},
+               {"is-paragraph-selectable", "1"}, {"selected-paragraph", "-1"}, {"paragraph-spacing", "1"}});
+    lifecycle(text);
+    check(text->getWrapper()->setFontObject(gFont));
+    check(text->updateContentSize());
+    layout();
+    double w = 0, h = 0;
+    text->getTextSize(w, h);
+    check(text->setAttrDouble(CString("height"), h / 2.0, true));
+    layout();
+    check(frame->setAttrDouble(CString("offset-y"), 0.5, true));
+    layout();
+  }
+  ~CListWindow() {
+    root->destroy();
+    orv::CObject::setSharedRoot(nullptr);
+    shared->destroy();
+  }
+  static void set(orv::CObject* o, std::initializer_list<std::pair<const char*, const char*>> attrs) {
+    for (const auto& [name, value] : attrs)
+      check(o->setAttrStringFromDataSet(CString(name), CString(value), false));
+  }
+  static void lifecycle(orv::CObject* o) {
+    check(o->init());
+    check(o->postInit());
+    check(o->initChilds());
+  }
+  void layout() {
+    window->getAreaGraph()->queueChanged(&frame->getArea());
+    check(window->updateLayout());
+  }
+  orv::CObject* shared = nullptr;
+  orv::CObject* root = nullptr;
+  orv::CView* window = nullptr;
+  orv::CView* frame = nullptr;
+  orv::CTextView* text = nullptr;
+  CCachedSink sink;
+};
+
+void listPrepare(benchmark::State& state) {
+  CListWindow list;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(list.text->prepareDraw());
+}
+
+// The sectors (256 x 128) under the visible band, painted one after another.
+void listPaint(benchmark::State& state) {
+  CListWindow list;
+  list.text->prepareDraw();
+  const orv::CViewRect& v = list.text->getArea().getVisible();
+  orv::CLinearBitmap bitmap;
+  check(bitmap.resize(256, 128, true));
+  for (auto _ : state) {
+    for (int32_t y = int32_t(v.y) / 128 * 128; y < v.y + v.height; y += 128)
+      for (int32_t x = 0; x < v.x + v.width; x += 256) {
+        const orv::CPaintContext sector{&bitmap, x, y, orv::CIntRect{0, 0, 256, 128}, 0};
+        list.text->paint(sector);
+      }
+    benchmark::DoNotOptimize(bitmap.pixel(0, 0));
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +297,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("text/one", oneChanged);
   benchmark::RegisterBenchmark("text/lineAtY", lineAtY);
   benchmark::RegisterBenchmark("text/captionBuild", captionBuild);
+  benchmark::RegisterBenchmark("text/listPrepare", listPrepare);
+  benchmark::RegisterBenchmark("text/listPaint", listPaint);
   orv::bench::CBestTimes results;
   if (!orv::bench::runBenchmarks(argc, argv, "0.1", results))
     return 1;
@@ -198,7 +310,9 @@ int main(int argc, char** argv) {
   } rows[] = {{"full re-wrap of 1,000 names", "text/full", kFullGoal},
               {"re-wrap after one name changed", "text/one", kOneGoal},
               {"getLineAtY in that list", "text/lineAtY", kLookupGoal},
-              {"caption run: 20 glyphs, shadow, scale 2", "text/captionBuild", kCaptionGoal}};
+              {"caption run: 20 glyphs, shadow, scale 2", "text/captionBuild", kCaptionGoal},
+              {"prepareDraw of 1,000 rows, 12 visible", "text/listPrepare", kPrepareGoal},
+              {"paint of that list's sectors at scale 2", "text/listPaint", kPaintGoal}};
   for (const auto& row : rows) {
     const double t = results.best(row.name);
     if (t < 0)

@@ -244,6 +244,7 @@ CError* CTextView::refreshTextSource() {
     wrapper->setActiveParagraph(activeIndex);
   if (CError* err = updateContentSize())
     return ORV_ERROR(err, getFullName());
+  updatePaintLayers();
   invalidate();
   if (CError* err = sendEvent(CString("text-source-updated"), false))
     return ORV_ERROR(err, getFullName());
@@ -506,6 +507,7 @@ CError* CTextView::handleViewAreaUpdate(const CViewRect& full, const CViewRect& 
         queueMeasure();
     }
   }
+  updatePaintLayers();
   return nullptr;
 }
 

@@ -7,7 +7,8 @@
 #include "Core/CStringArray.h"
 #include "Core/CTarget.h"
 #include "UI/CGlobalSettings.h"
-#include "UI/CPreparedImage.h"
+#include "Core/CPtrArray.h"
+#include "UI/CTextLineDraw.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
@@ -21,6 +22,7 @@ class CDynListObject;
 class CError;
 class CImage;
 class CImageLayer;
+class CSpriteBlit;
 
 // "ui:textview": paragraphs of rich text held by a text wrapper, as a label,
 // a read-out edited in place, a selectable list or a popup menu. The view
@@ -45,6 +47,10 @@ public:
   [[nodiscard]] CError* initChilds() override;
   void detach() override;
   [[nodiscard]] CError* handleViewAreaUpdate(const CViewRect& full, const CViewRect& visible) override;
+  // Caches the visible lines with their prepared sprites; always true.
+  bool prepareDraw() override;
+  // Rows, text, selection and caret, the remove button: only from the cache.
+  void paint(const CPaintContext& context) override;
 
   // The wrapper's layout lines after the view's own.
   [[nodiscard]] virtual CError* dumpTree(CStringArray& lines);
@@ -94,6 +100,11 @@ public:
   [[nodiscard]] CError* scrollToParagraph(bool onlyBelowTop);
   // ".scroller-v.bar" of a scrollable view; else null.
   CView* getVerticalScroller() const;
+  // Places the hover-row, selected-row, selection and caret layers.
+  void updatePaintLayers();
+  // The remove button over the hovered row (none without a row or glyph);
+  // requestImage also prepares its sprite.
+  void updateRemoveButton(bool requestImage);
   // Centres the selected row at every content-size update for a second.
   void keepSelectionInView();
 
@@ -133,11 +144,12 @@ protected:
   CColor* hoverColor = nullptr;
   CColor* selectColor = nullptr;
   CColor* selectTextColor = nullptr;
-  CPreparedImage removeButton;
-  double removeButtonX = 0.0;
-  double removeButtonY = 0.0;
-  double removeButtonWidth = 0.0;
-  double removeButtonHeight = 0.0;
+  const CSpriteBlit* removeButtonSprite = nullptr;
+  int32_t removeButtonX = 0;
+  int32_t removeButtonY = 0;
+  // 0: not shown.
+  int32_t removeButtonWidth = 0;
+  int32_t removeButtonHeight = 0;
   CTarget<CDynListObject*> dynListTarget;
   const CImageLayer* dynListArrow = nullptr;
   int32_t listId = -1;
@@ -183,8 +195,13 @@ protected:
   CTarget<CValueList*> valueListTarget;
   CStringArray itemTitles;
   CString title;
+  // Released first at destruction.
+  CPtrArray<CTextLineDraw> lineDraws;
 
 private:
+  // The colour of a table entry the view names itself; null for none, an
+  // unnamed entry, no palette or the palette's placeholder.
+  CColor* ownColor(int32_t index);
   // Differ by more than the rounding of either.
   static bool differs(double a, double b) noexcept;
   [[nodiscard]] CError* followTextHeight();

@@ -82,6 +82,12 @@ public:
   // The line whose slot holds y; a one-line text has no upper limit above
   // it. The separator row only when allowSeparator.
   const CLine* getLineAtY(double y, bool allowSeparator);
+  // The line index's slot with the greatest top not above y, else the
+  // first; null without lines. Slots follow in top order (CMap::next).
+  const CMap<double, CLine*>::CNode* findLineSlot(double y) const noexcept {
+    const CMap<double, CLine*>::CNode* slot = findSlot(y);
+    return slot != nullptr ? slot : lineIndex.first();
+  }
   // Diagnostic lines, every number with two decimals.
   void dumpLayout(CStringArray& out);
   double getAscent() const noexcept { return ascent; }
