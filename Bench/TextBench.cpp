@@ -15,6 +15,7 @@
 #include "Other/CFont.h"
 #include "Other/CImage.h"
 #include "UI/CCaptionRun.h"
+#include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CRecordingViewSink.h"
 #include "UI/CStdEventBridge.h"
@@ -22,6 +23,7 @@
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CValueList.h"
+#include "UI/CViewAreaGraph.h"
 #include "UI/CView.h"
 #include "UI/Resources/CFontObject.h"
 
@@ -138,6 +140,7 @@ const orv::CreatorTable kRows[] = {
     {"ui:ui-event-bridge", &orv::CStdEventBridge::create, &orv::CStdEventBridge::registerEvents},
     {"ui:view", &orv::CView::create, &orv::CView::registerEvents},
     {"ui:dynamic-palette", &orv::CDynamicPalette::create, &orv::CDynamicPalette::registerEvents},
+    {"ui:dynamic-color", &orv::CDynamicColor::create, &orv::CDynamicColor::registerEvents},
     {"ui:textview", &orv::CTextView::create, &orv::CTextView::registerEvents},
     {"ui:value-list-manual", &orv::CValueList::create, &orv::CValueList::registerEvents},
     {nullptr, nullptr, nullptr},
@@ -145,11 +148,15 @@ const orv::CreatorTable kRows[] = {
 
 using orv::bench::check;
 
-void captionBuild(benchmark::State& state) {
+void registerRows() {
   static bool registered = false;
   if (!registered)
     check(orv::CObject::registerCreators(kRows));
   registered = true;
+}
+
+void captionBuild(benchmark::State& state) {
+  registerRows();
   orv::CObject* shared = orv::CObject::create();
   shared->initRoot(nullptr);
   orv::CObject::setSharedRoot(shared);
@@ -190,10 +197,7 @@ void captionBuild(benchmark::State& state) {
 // view of the 1,000 names to its middle.
 struct CListWindow {
   CListWindow() {
-    static bool registered = false;
-    if (!registered)
-      check(orv::CObject::registerCreators(kRows));
-    registered = true;
+    registerRows();
     shared = orv::CObject::create();
     shared->initRoot(nullptr);
     orv::CObject::setSharedRoot(shared);
@@ -202,6 +206,13 @@ struct CListWindow {
     orv::CObject* ui = nullptr;
     check(root->addChild(ui, CString("ui:ui-event-bridge"), CString("ui"), true));
     orv::CObject* made = nullptr;
+    // The palette with the text's colour.
+    orv::CObject* palette = nullptr;
+    check(ui->addChild(palette, CString("ui:dynamic-palette"), CString("palette"), false));
+    check(palette->addChild(made, CString("ui:dynamic-color"), CString("Text"), false));
+    set(made, {{"tone", "102030"}});
+    lifecycle(made);
+    lifecycle(palette);
     check(ui->addChild(made, CString("ui:view"), CString("win"), false));
     window = static_cast<orv::CView*>(made);
     window->setWindowSink(&sink);
@@ -226,7 +237,7 @@ struct CListWindow {
     text = static_cast<orv::CTextView*>(made);
     set(text, {{"placement", "top"}, {"text-source", "ui.win.names"}, {"text-source-single-value", "-1"},
                {"text-alignment", "left"}, {"text-alignment-v", "top"}, {"is-read-only", "1"},
-               {"is-paragraph-selectable", "1"}, {"selected-paragraph", "-1"}, {"paragraph-spacing", "1"}});
+               {"is-paragraph-selectable", "1"}, {"selected-paragraph", "-1"}, {"paragraph-spacing", "1"}, {"text-color", "/Text"}});
     lifecycle(text);
     check(text->getWrapper()->setFontObject(gFont));
     check(text->updateContentSize());
@@ -274,6 +285,8 @@ void listPrepare(benchmark::State& state) {
 void listPaint(benchmark::State& state) {
   CListWindow list;
   list.text->prepareDraw();
+  if (list.sink.sprites.empty())
+    state.SkipWithError("nothing prepared");
   const orv::CViewRect& v = list.text->getArea().getVisible();
   orv::CLinearBitmap bitmap;
   check(bitmap.resize(256, 128, true));
