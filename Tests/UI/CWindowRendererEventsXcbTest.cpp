@@ -2,7 +2,8 @@
 // from its run-time template as an override-redirect window over the
 // editor's child in the host's top-level, and the popup closes (its X window
 // destroyed) when the host's top-level moves, at the first popup-position
-// tick after, or loses the focus, at the next deactivate tick. Ticks are
+// tick after, or loses the focus, at the next deactivate tick; XTest clicks
+// open it from its opener and send an item's result. Ticks are
 // counted on the main loop's clock, never waited for.
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "Support/CWindowTestTree.h"
 #include "Support/CXTest.h"
 #include "Support/CXvfb.h"
+#include "UI/CViewAreaGraph.h"
 #include "UI/CWindowOpener.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -74,9 +76,32 @@ public:
     results.push_back(test::str(value));
     return CView::onPopupResult(data);
   }
+  // A press runs the hook first (the test opens the popup there).
+  CError* onMousePress(CAttrMap& data) override {
+    if (pressHook)
+      pressHook();
+    return CView::onMousePress(data);
+  }
   static Strings results;
+  static std::function<void()> pressHook;
 };
 Strings CResultOwner::results;
+std::function<void()> CResultOwner::pressHook;
+
+// A popup's item whose release sends its result, as a list row's
+// "mouse-release" command does.
+class CResultItem : public CView {
+public:
+  static CObject* create() { return new CResultItem(); }
+  CError* onMouseRelease(CAttrMap& data) override {
+    CError* err = CView::onMouseRelease(data);
+    if (err != nullptr)
+      return err;
+    CAttrMap result;
+    result.entry(CString("value")).setText(CString("7"));
+    return runEvent(CString("popup-result"), result);
+  }
+};
 
 class CHost final : public IHostWindow {
 public:
@@ -105,6 +130,7 @@ protected:
         {"ui:window-opener", &CWindowOpener::create, &CWindowOpener::registerEvents},
         {"test:window-closer", &CConfirmingCloser::create, &CObject::registerEvents},
         {"test:result-owner", &CResultOwner::create, &CView::registerEvents},
+        {"test:result-item", &CResultItem::create, &CView::registerEvents},
         {nullptr, nullptr, nullptr},
     };
     ASSERT_EQ(CObject::registerCreators(rows), nullptr);
@@ -136,6 +162,7 @@ protected:
     xcb_map_window(c, xcb_window_t(hostWindow.id));
     ASSERT_TRUE(xtest.sync());
     CResultOwner::results.clear();
+    CResultOwner::pressHook = nullptr;
     tree = std::make_unique<test::CWindowTestTree>();
     ASSERT_EQ(tree->root->setAttrPtr(CString("ParentWindow"), static_cast<IHostWindow*>(&hostWindow), false),
               nullptr);
@@ -147,8 +174,9 @@ protected:
                    {"window-alignment", "bottom"}, {"window-x", "150"}, {"window-y", "120"}},
                   {b.child("ui:window-renderer", "window-renderer",
                            b.element({{"timer-tag", "ui:update-timer"}, {"fps", "40"}}, popupTimers)),
-                   b.child("ui:view", "item", b.element({{"popup-result-target", "ui.main.owner"}}))}));
-    const std::string owner = b.child("test:result-owner", "owner", b.element({}));
+                   b.child("test:result-item", "item",
+                           b.element({{"popup-result-target", "ui.main.owner"}, {"width", "120"}, {"height", "60"}}))}));
+    const std::string owner = b.child("test:result-owner", "owner", b.element({{"width", "100"}, {"height", "50"}}));
     ASSERT_EQ(tree->load({tree->window("main", {{"width", "300"}, {"height", "200"}}, {{"is-main-window", "true"}},
                                        nullptr, {owner}),
                           popup},
@@ -209,6 +237,14 @@ protected:
     loop.advance(25);
     loop.runPending();
     pump();
+  }
+  // The view's rectangle in its window's pixels.
+  void place(const char* name, const CViewRect& rect) {
+    auto* view = dynamic_cast<CView*>(tree->find(name));
+    ASSERT_NE(view, nullptr) << name;
+    view->getArea().setRect(rect);
+    view->getRootView()->getAreaGraph()->queueChanged(&view->getArea());
+    ASSERT_EQ(test::errorLines(view->getRootView()->updateLayout()), Strings{});
   }
   bool popupClosed() const { return tree->sharedData()->getPopupWindow() == nullptr; }
 
@@ -280,6 +316,41 @@ TEST_F(CWindowRendererEventsXcbTest, AnItemsResultReachesTheOpenerAndThePopupGoe
   EXPECT_EQ(CResultOwner::results, Strings{"3"});
   EXPECT_TRUE(popupClosed());
   xcb_get_window_attributes_reply_t a{};
+  EXPECT_FALSE(attributes(id, a)) << "unmapped and destroyed";
+}
+
+TEST_F(CWindowRendererEventsXcbTest, AClickOnTheOpenerMapsThePopupAndAClickOnItsItemSendsTheResult) {
+  openEditor();
+  xcb_window_t id = 0;
+  CResultOwner::pressHook = [&] { id = openPopup(); };
+  // The owner lies at the main window's corner, the host's top-level at
+  // (100, 50) of the screen.
+  place("ui.main.owner", {0, 0, 100, 50});
+  ASSERT_TRUE(xtest.motion(120, 70));
+  ASSERT_TRUE(xtest.button(1, true));
+  ASSERT_TRUE(xtest.button(1, false));
+  ASSERT_TRUE(pollUntil([&] { return id != 0; })) << "the press opened the popup";
+  CResultOwner::pressHook = nullptr;
+  xcb_get_window_attributes_reply_t a{};
+  ASSERT_TRUE(attributes(id, a));
+  EXPECT_EQ(a.override_redirect, 1);
+  EXPECT_EQ(a.map_state, XCB_MAP_STATE_VIEWABLE);
+  // The opener's release is not the item's: no result yet.
+  pump();
+  EXPECT_TRUE(CResultOwner::results.empty());
+
+  place("ui.main.owner.popup.item", {0, 0, 120, 60});
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+  ASSERT_NE(g, nullptr);
+  const int16_t x = int16_t(g->x + 10);
+  const int16_t y = int16_t(g->y + 10);
+  std::free(g);
+  ASSERT_TRUE(xtest.motion(x, y));
+  ASSERT_TRUE(xtest.button(1, true));
+  ASSERT_TRUE(xtest.button(1, false));
+  ASSERT_TRUE(pollUntil([&] { return !CResultOwner::results.empty(); })) << "the item's release";
+  EXPECT_EQ(CResultOwner::results, Strings{"7"});
+  EXPECT_TRUE(popupClosed());
   EXPECT_FALSE(attributes(id, a)) << "unmapped and destroyed";
 }
 
