@@ -77,18 +77,6 @@ const xcb_visualtype_t* findVisual(const xcb_screen_t& screen) noexcept {
   return nullptr;
 }
 
-uint32_t modifiersOf(uint16_t state) noexcept {
-  return ((state & XCB_MOD_MASK_SHIFT) != 0 ? CDisplay::kModShift : 0u) |
-         ((state & XCB_MOD_MASK_CONTROL) != 0 ? CDisplay::kModCtrl : 0u) |
-         ((state & (XCB_MOD_MASK_1 | XCB_MOD_MASK_4)) != 0 ? CDisplay::kModAlt : 0u);
-}
-
-uint32_t buttonsOf(uint16_t state) noexcept {
-  return ((state & XCB_BUTTON_MASK_1) != 0 ? CDisplay::kButtonLeft : 0u) |
-         ((state & XCB_BUTTON_MASK_3) != 0 ? CDisplay::kButtonRight : 0u) |
-         ((state & XCB_BUTTON_MASK_2) != 0 ? CDisplay::kButtonMiddle : 0u);
-}
-
 uint32_t buttonBit(uint8_t button) noexcept {
   switch (button) {
   case 1:
@@ -498,12 +486,12 @@ void CNativeWindowXcb::onButton(const xcb_button_press_event_t& event, bool pres
   input.button = event.detail;
   input.x = double(event.root_x) / backingFactor();
   input.y = double(event.root_y) / backingFactor();
-  input.buttons = buttonsOf(event.state);
+  input.buttons = CXcbDisplay::buttonsOf(event.state);
   if (press)
     input.buttons |= buttonBit(event.detail);
   else
     input.buttons &= ~buttonBit(event.detail);
-  input.modifiers = modifiersOf(event.state);
+  input.modifiers = CXcbDisplay::modifiersOf(event.state);
   input.time = event.time;
   deliverMouse(input);
 }
@@ -559,8 +547,8 @@ void CNativeWindowXcb::onXEvent(const xcb_generic_event_t& event) {
     input.kind = CMouseInput::EKind::Move;
     input.x = double(e.root_x) / b;
     input.y = double(e.root_y) / b;
-    input.buttons = buttonsOf(e.state);
-    input.modifiers = modifiersOf(e.state);
+    input.buttons = CXcbDisplay::buttonsOf(e.state);
+    input.modifiers = CXcbDisplay::modifiersOf(e.state);
     input.time = e.time;
     deliverMouse(input);
     return;
@@ -573,8 +561,8 @@ void CNativeWindowXcb::onXEvent(const xcb_generic_event_t& event) {
     input.kind = CMouseInput::EKind::Exit;
     input.x = double(e.root_x) / b;
     input.y = double(e.root_y) / b;
-    input.buttons = buttonsOf(e.state);
-    input.modifiers = modifiersOf(e.state);
+    input.buttons = CXcbDisplay::buttonsOf(e.state);
+    input.modifiers = CXcbDisplay::modifiersOf(e.state);
     input.time = e.time;
     deliverMouse(input);
     return;
@@ -585,7 +573,8 @@ void CNativeWindowXcb::onXEvent(const xcb_generic_event_t& event) {
     if (e.event != mWindow)
       return;
     const uint32_t sym = CXcbKeyboard::instance().keysym(mConnection, mGeneration, e.detail, e.state);
-    deliverKey(CKeyInput::make(sym, modifiersOf(e.state), (event.response_type & 0x7F) == XCB_KEY_PRESS, e.time));
+    deliverKey(CKeyInput::make(sym, CXcbDisplay::modifiersOf(e.state), (event.response_type & 0x7F) == XCB_KEY_PRESS,
+                               e.time));
     return;
   }
   case XCB_MAPPING_NOTIFY: {

@@ -38,6 +38,17 @@ CXcbDisplay& CXcbDisplay::instance() {
   return display;
 }
 
+uint32_t CXcbDisplay::modifiersOf(uint16_t state) noexcept {
+  return ((state & XCB_MOD_MASK_SHIFT) != 0 ? kModShift : 0u) | ((state & XCB_MOD_MASK_CONTROL) != 0 ? kModCtrl : 0u) |
+         ((state & (XCB_MOD_MASK_1 | XCB_MOD_MASK_4)) != 0 ? kModAlt : 0u);
+}
+
+uint32_t CXcbDisplay::buttonsOf(uint16_t state) noexcept {
+  return ((state & XCB_BUTTON_MASK_1) != 0 ? kButtonLeft : 0u) |
+         ((state & XCB_BUTTON_MASK_3) != 0 ? kButtonRight : 0u) |
+         ((state & XCB_BUTTON_MASK_2) != 0 ? kButtonMiddle : 0u);
+}
+
 CXcbDisplay::CXcbDisplay(CMainLoop& loop) : mLoop(loop) {}
 
 CXcbDisplay::~CXcbDisplay() {
@@ -273,13 +284,8 @@ bool CXcbDisplay::queryPointer(CPointerState& state) {
     const double b = mBackingFactor;
     state.x = double(reply->root_x) / b;
     state.y = double(reply->root_y) / b;
-    const uint16_t mask = reply->mask;
-    state.buttons = ((mask & XCB_BUTTON_MASK_1) != 0 ? kButtonLeft : 0u) |
-                    ((mask & XCB_BUTTON_MASK_3) != 0 ? kButtonRight : 0u) |
-                    ((mask & XCB_BUTTON_MASK_2) != 0 ? kButtonMiddle : 0u);
-    state.modifiers = ((mask & XCB_MOD_MASK_SHIFT) != 0 ? kModShift : 0u) |
-                      ((mask & XCB_MOD_MASK_CONTROL) != 0 ? kModCtrl : 0u) |
-                      ((mask & (XCB_MOD_MASK_1 | XCB_MOD_MASK_4)) != 0 ? kModAlt : 0u);
+    state.buttons = buttonsOf(reply->mask);
+    state.modifiers = modifiersOf(reply->mask);
   }
   return afterReply() && reply;
 }

@@ -37,6 +37,11 @@ public:
 
   static CXcbDisplay& instance();
 
+  // CDisplay's modifier (kMod*) and button (kButton*) bits of an X event's
+  // or pointer query's state mask.
+  static uint32_t modifiersOf(uint16_t state) noexcept;
+  static uint32_t buttonsOf(uint16_t state) noexcept;
+
   bool queryPointer(CPointerState& state) override;
   // The factor read when the connection opened and whenever the root's
   // RESOURCE_MANAGER changed since; 1 without a connection.
