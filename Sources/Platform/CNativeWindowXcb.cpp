@@ -90,6 +90,20 @@ uint32_t buttonBit(uint8_t button) noexcept {
   }
 }
 
+// The record of an X pointer event's fields (root position, state, time),
+// in points at the backing factor.
+template <class Event>
+CMouseInput mouseInputOf(const Event& event, CMouseInput::EKind kind, double factor) noexcept {
+  CMouseInput input;
+  input.kind = kind;
+  input.x = double(event.root_x) / factor;
+  input.y = double(event.root_y) / factor;
+  input.buttons = CXcbDisplay::buttonsOf(event.state);
+  input.modifiers = CXcbDisplay::modifiersOf(event.state);
+  input.time = event.time;
+  return input;
+}
+
 uint16_t clampPixels(int32_t pixels) noexcept {
   return uint16_t(std::clamp(pixels, 1, kMaxPixels));
 }
@@ -481,18 +495,13 @@ void CNativeWindowXcb::onError(const xcb_generic_error_t& error) {
 }
 
 void CNativeWindowXcb::onButton(const xcb_button_press_event_t& event, bool press) {
-  CMouseInput input;
-  input.kind = press ? CMouseInput::EKind::Press : CMouseInput::EKind::Release;
+  CMouseInput input =
+      mouseInputOf(event, press ? CMouseInput::EKind::Press : CMouseInput::EKind::Release, backingFactor());
   input.button = event.detail;
-  input.x = double(event.root_x) / backingFactor();
-  input.y = double(event.root_y) / backingFactor();
-  input.buttons = CXcbDisplay::buttonsOf(event.state);
   if (press)
     input.buttons |= buttonBit(event.detail);
   else
     input.buttons &= ~buttonBit(event.detail);
-  input.modifiers = CXcbDisplay::modifiersOf(event.state);
-  input.time = event.time;
   deliverMouse(input);
 }
 
@@ -543,28 +552,14 @@ void CNativeWindowXcb::onXEvent(const xcb_generic_event_t& event) {
     const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
     if (e.event != mWindow)
       return;
-    CMouseInput input;
-    input.kind = CMouseInput::EKind::Move;
-    input.x = double(e.root_x) / b;
-    input.y = double(e.root_y) / b;
-    input.buttons = CXcbDisplay::buttonsOf(e.state);
-    input.modifiers = CXcbDisplay::modifiersOf(e.state);
-    input.time = e.time;
-    deliverMouse(input);
+    deliverMouse(mouseInputOf(e, CMouseInput::EKind::Move, b));
     return;
   }
   case XCB_LEAVE_NOTIFY: {
     const auto& e = reinterpret_cast<const xcb_leave_notify_event_t&>(event);
     if (e.event != mWindow || e.mode != XCB_NOTIFY_MODE_NORMAL || e.detail == XCB_NOTIFY_DETAIL_INFERIOR)
       return;
-    CMouseInput input;
-    input.kind = CMouseInput::EKind::Exit;
-    input.x = double(e.root_x) / b;
-    input.y = double(e.root_y) / b;
-    input.buttons = CXcbDisplay::buttonsOf(e.state);
-    input.modifiers = CXcbDisplay::modifiersOf(e.state);
-    input.time = e.time;
-    deliverMouse(input);
+    deliverMouse(mouseInputOf(e, CMouseInput::EKind::Exit, b));
     return;
   }
   case XCB_KEY_PRESS:
