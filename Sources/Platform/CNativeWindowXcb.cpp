@@ -34,19 +34,11 @@ constexpr uint32_t kMotifDecorations = 2;
 constexpr uint32_t kUSPosition = 1;
 constexpr uint32_t kPPosition = 4;
 
-const char* errorName(uint8_t code) noexcept {
-  static const char* const names[] = {"",         "BadRequest", "BadValue",  "BadWindow",         "BadPixmap",
-                                      "BadAtom",  "BadCursor",  "BadFont",   "BadMatch",          "BadDrawable",
-                                      "BadAccess", "BadAlloc",  "BadColor",  "BadGC",             "BadIDChoice",
-                                      "BadName",  "BadLength",  "BadImplementation"};
-  return code < sizeof names / sizeof names[0] ? names[code] : "X error";
-}
-
 std::string describeError(const xcb_generic_error_t& error) {
   char text[128];
-  std::snprintf(text, sizeof text, "%s (%u, request %u.%u, resource 0x%x)", errorName(error.error_code),
-                unsigned(error.error_code), unsigned(error.major_code), unsigned(error.minor_code),
-                unsigned(error.resource_id));
+  std::snprintf(text, sizeof text, "%s (%u, request %u.%u, resource 0x%x)",
+                CXcbDisplay::errorName(error.error_code), unsigned(error.error_code), unsigned(error.major_code),
+                unsigned(error.minor_code), unsigned(error.resource_id));
   return text;
 }
 

@@ -49,6 +49,14 @@ uint32_t CXcbDisplay::buttonsOf(uint16_t state) noexcept {
          ((state & XCB_BUTTON_MASK_2) != 0 ? kButtonMiddle : 0u);
 }
 
+const char* CXcbDisplay::errorName(uint8_t code) noexcept {
+  static const char* const names[] = {"",         "BadRequest", "BadValue",  "BadWindow",         "BadPixmap",
+                                      "BadAtom",  "BadCursor",  "BadFont",   "BadMatch",          "BadDrawable",
+                                      "BadAccess", "BadAlloc",  "BadColor",  "BadGC",             "BadIDChoice",
+                                      "BadName",  "BadLength",  "BadImplementation"};
+  return code < sizeof names / sizeof names[0] ? names[code] : "X error";
+}
+
 CXcbDisplay::CXcbDisplay(CMainLoop& loop) : mLoop(loop) {}
 
 CXcbDisplay::~CXcbDisplay() {

@@ -41,6 +41,9 @@ public:
   // or pointer query's state mask.
   static uint32_t modifiersOf(uint16_t state) noexcept;
   static uint32_t buttonsOf(uint16_t state) noexcept;
+  // The core protocol's name of an X error code ("BadWindow"); "X error"
+  // for the codes of extensions.
+  static const char* errorName(uint8_t code) noexcept;
 
   bool queryPointer(CPointerState& state) override;
   // The factor read when the connection opened and whenever the root's
