@@ -4,11 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "Audio/VST/CAudioWrapperVST3.h"
 #include "Core/CApplication.h"
+#include "Core/CAttrValue.h"
 #include "Core/CError.h"
 #include "Core/CLog.h"
 #include "Core/CObject.h"
@@ -19,6 +19,7 @@
 #include "Platform/CMainLoop.h"
 #include "Platform/CRunLoopBackend.h"
 #include "Platform/CXcbDisplay.h"
+#include "Platform/CXcbReply.h"
 #include "UI/CKeyFocus.h"
 #include "UI/CWindowContent.h"
 #include "UI/CWindowRenderer.h"
@@ -65,23 +66,6 @@ plat::CXcbDisplay* xDisplay() {
   return dynamic_cast<plat::CXcbDisplay*>(&plat::CDisplay::current());
 }
 
-const char* xErrorName(uint8_t code) {
-  switch (code) {
-  case 3:
-    return "BadWindow";
-  case 9:
-    return "BadDrawable";
-  case 8:
-    return "BadMatch";
-  default:
-    return "X error";
-  }
-}
-
-int32 roundHalfAway(double v) {
-  return int32(v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-
 } // namespace
 
 void CAudioWrapperVST3Editor::registerFactory() noexcept {
@@ -91,17 +75,11 @@ void CAudioWrapperVST3Editor::registerFactory() noexcept {
 IPlugView* CAudioWrapperVST3Editor::create(vst::CAudioWrapperVST3& wrapper) {
   // The backing factor of the display the view will attach to; an X
   // display is opened for it (1 when it cannot be).
-  double factor = 1.0;
-  if (plat::CXcbDisplay* x = xDisplay()) {
-    if (x->connection() != nullptr)
-      factor = x->backingFactor();
-  } else {
-    factor = plat::CDisplay::current().backingFactor();
-  }
+  double factor = plat::CDisplay::current().backingFactor();
   if (!std::isfinite(factor) || factor < plat::CDisplay::kMinBackingFactor)
     factor = plat::CDisplay::kMinBackingFactor;
-  ViewRect rect(0, 0, roundHalfAway(wrapper.getEditorWidth() * factor),
-                roundHalfAway(wrapper.getEditorHeight() * factor));
+  ViewRect rect(0, 0, CAttrValue::roundToInt(wrapper.getEditorWidth() * factor),
+                CAttrValue::roundToInt(wrapper.getEditorHeight() * factor));
   auto* editor = new CAudioWrapperVST3Editor(wrapper, rect);
   editor->backingFactor = factor;
   return editor;
@@ -182,30 +160,27 @@ bool CAudioWrapperVST3Editor::readHostWindow(uintptr_t id) {
     return false;
   }
   // A window the server does not know answers BadWindow here.
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_window_attributes_reply_t* attributes =
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(id)), &error);
-  xcb_get_geometry_reply_t* geometry =
-      attributes != nullptr ? xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(id)), &error) : nullptr;
-  std::free(attributes);
+  xcb_generic_error_t* failure = nullptr;
+  const plat::CXcbReply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(id)), &failure));
+  const plat::CXcbReply<xcb_get_geometry_reply_t> geometry(
+      attributes ? xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(id)), &failure) : nullptr);
+  const plat::CXcbReply<xcb_generic_error_t> error(failure);
   const bool alive = x->afterReply();
-  if (geometry == nullptr || !alive) {
+  if (!geometry || !alive) {
     char line[128];
-    if (error != nullptr)
+    if (error)
       std::snprintf(line, sizeof line, "X error %u (%s) for the host window 0x%x", unsigned(error->error_code),
-                    xErrorName(error->error_code), unsigned(id));
+                    plat::CXcbDisplay::errorName(error->error_code), unsigned(id));
     else
       std::snprintf(line, sizeof line, "The X server gave no answer for the host window 0x%x", unsigned(id));
     log(line);
-    std::free(error);
-    std::free(geometry);
     return false;
   }
   hostWindow.x = geometry->x;
   hostWindow.y = geometry->y;
   hostWindow.width = geometry->width;
   hostWindow.height = geometry->height;
-  std::free(geometry);
   return true;
 }
 
@@ -264,7 +239,8 @@ tresult PLUGIN_API CAudioWrapperVST3Editor::removed() {
     if (plat::CXcbDisplay* x = xDisplay()) {
       if (x->isConnected()) {
         xcb_connection_t* c = x->connection();
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        const plat::CXcbReply<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         x->afterReply();
       }
     }
@@ -370,8 +346,8 @@ tresult PLUGIN_API CAudioWrapperVST3Editor::onSize(ViewRect* newSize) {
   if (newSize == nullptr)
     return kInvalidArgument;
   // The instance keeps the size in its own units.
-  wrapper.setEditorSize(roundHalfAway(newSize->getWidth() / backingFactor),
-                        roundHalfAway(newSize->getHeight() / backingFactor));
+  wrapper.setEditorSize(CAttrValue::roundToInt(newSize->getWidth() / backingFactor),
+                        CAttrValue::roundToInt(newSize->getHeight() / backingFactor));
   return EditorView::onSize(newSize);
 }
 
@@ -384,8 +360,8 @@ tresult PLUGIN_API CAudioWrapperVST3Editor::checkSizeConstraint(ViewRect* r) {
   int32_t minHeight = 0;
   if (r == nullptr || !wrapper.getMinEditorSize(minWidth, minHeight))
     return kResultFalse;
-  minWidth = roundHalfAway(minWidth * backingFactor);
-  minHeight = roundHalfAway(minHeight * backingFactor);
+  minWidth = CAttrValue::roundToInt(minWidth * backingFactor);
+  minHeight = CAttrValue::roundToInt(minHeight * backingFactor);
   if (r->right - r->left < minWidth)
     r->right = r->left + minWidth;
   if (r->bottom - r->top < minHeight)
