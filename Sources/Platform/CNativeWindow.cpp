@@ -17,6 +17,27 @@ CNativeWindow::CNativeWindow(EKind kind, uint64_t parentId, const CDisplay::CFra
 
 CNativeWindow::~CNativeWindow() = default;
 
+bool CNativeWindow::isValidFrame(const CDisplay::CFrame& frame) noexcept {
+  const double limit = 1e6;
+  return frame.width >= 0.0 && frame.height >= 0.0 && frame.width < limit && frame.height < limit &&
+         frame.x > -limit && frame.x < limit && frame.y > -limit && frame.y < limit;
+}
+
+bool CNativeWindow::checkFrame(const CDisplay::CFrame& frame, std::string& error) {
+  if (isValidFrame(frame))
+    return true;
+  error = "Invalid window size";
+  return false;
+}
+
+bool CNativeWindow::checkTopLevel(const CDisplay::CWindowParams& params, std::string& error) {
+  if (params.kind == EKind::Embedded) {
+    error = "An embedded window needs its host's window";
+    return false;
+  }
+  return checkFrame(params.frame, error);
+}
+
 bool CNativeWindow::setSize(double width, double height) {
   return setFrame(CDisplay::CFrame{mFrame.x, mFrame.y, width, height});
 }

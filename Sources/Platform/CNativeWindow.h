@@ -35,6 +35,15 @@ public:
   CNativeWindow(const CNativeWindow&) = delete;
   CNativeWindow& operator=(const CNativeWindow&) = delete;
 
+  // A frame a window takes: a size of 0 or more, each field within a
+  // million points.
+  static bool isValidFrame(const CDisplay::CFrame& frame) noexcept;
+  // The checks every backend makes before it creates a window: false with
+  // the reason in error for a frame that is not valid and, for a top-level
+  // window, for the embedded kind.
+  static bool checkFrame(const CDisplay::CFrame& frame, std::string& error);
+  static bool checkTopLevel(const CDisplay::CWindowParams& params, std::string& error);
+
   EKind kind() const noexcept { return mKind; }
   bool isEmbedded() const noexcept { return mKind == EKind::Embedded; }
   // Popups and helpers: the window manager does not manage them.

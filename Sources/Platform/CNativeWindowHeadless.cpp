@@ -9,16 +9,6 @@
 
 namespace orv::plat {
 
-namespace {
-
-bool isValidFrame(const CDisplay::CFrame& frame) noexcept {
-  const double limit = 1e6;
-  return frame.width >= 0.0 && frame.height >= 0.0 && frame.width < limit && frame.height < limit &&
-         frame.x > -limit && frame.x < limit && frame.y > -limit && frame.y < limit;
-}
-
-} // namespace
-
 // The headless display's windows live here, beside their class.
 std::unique_ptr<CNativeWindow> CHeadlessDisplay::createEmbeddedWindow(uint64_t parentId, const CFrame& frame,
                                                                       INativeWindowSink* sink, std::string& error) {
@@ -26,10 +16,8 @@ std::unique_ptr<CNativeWindow> CHeadlessDisplay::createEmbeddedWindow(uint64_t p
     error = "The host's window " + std::to_string(parentId) + " does not exist (BadWindow)";
     return nullptr;
   }
-  if (!isValidFrame(frame)) {
-    error = "Invalid window size";
+  if (!CNativeWindow::checkFrame(frame, error))
     return nullptr;
-  }
   CWindowParams params;
   params.kind = EWindowKind::Embedded;
   params.frame = frame;
@@ -39,14 +27,8 @@ std::unique_ptr<CNativeWindow> CHeadlessDisplay::createEmbeddedWindow(uint64_t p
 
 std::unique_ptr<CNativeWindow> CHeadlessDisplay::createTopLevelWindow(const CWindowParams& params,
                                                                       INativeWindowSink* sink, std::string& error) {
-  if (params.kind == EWindowKind::Embedded) {
-    error = "An embedded window needs its host's window";
+  if (!CNativeWindow::checkTopLevel(params, error))
     return nullptr;
-  }
-  if (!isValidFrame(params.frame)) {
-    error = "Invalid window size";
-    return nullptr;
-  }
   ++mWindowsMade;
   return std::make_unique<CNativeWindowHeadless>(*this, params.kind, mNextId++, 0, params, sink);
 }

@@ -104,12 +104,6 @@ int16_t clampPosition(int32_t pixels) noexcept {
   return int16_t(std::clamp(pixels, -32768, 32767));
 }
 
-bool isValidFrame(const CDisplay::CFrame& frame) noexcept {
-  const double limit = 1e6;
-  return frame.width >= 0.0 && frame.height >= 0.0 && frame.width < limit && frame.height < limit &&
-         frame.x > -limit && frame.x < limit && frame.y > -limit && frame.y < limit;
-}
-
 } // namespace
 
 // The X display's windows are made here, beside their class.
@@ -136,10 +130,8 @@ CNativeWindowXcb::CNativeWindowXcb(CXcbDisplay& display, EKind kind, uint64_t pa
 std::unique_ptr<CNativeWindow> CNativeWindowXcb::createEmbedded(CXcbDisplay& display, uint64_t parentId,
                                                                 const CDisplay::CFrame& frame,
                                                                 INativeWindowSink* sink, std::string& error) {
-  if (!isValidFrame(frame)) {
-    error = "Invalid window size";
+  if (!checkFrame(frame, error))
     return nullptr;
-  }
   if (display.connection() == nullptr) {
     error = "Cannot open the X display";
     return nullptr;
@@ -153,14 +145,8 @@ std::unique_ptr<CNativeWindow> CNativeWindowXcb::createEmbedded(CXcbDisplay& dis
 std::unique_ptr<CNativeWindow> CNativeWindowXcb::createTopLevel(CXcbDisplay& display,
                                                                 const CDisplay::CWindowParams& params,
                                                                 INativeWindowSink* sink, std::string& error) {
-  if (params.kind == EKind::Embedded) {
-    error = "An embedded window needs its host's window";
+  if (!checkTopLevel(params, error))
     return nullptr;
-  }
-  if (!isValidFrame(params.frame)) {
-    error = "Invalid window size";
-    return nullptr;
-  }
   if (display.connection() == nullptr) {
     error = "Cannot open the X display";
     return nullptr;
