@@ -6,6 +6,7 @@
 #include "Core/CMap.h"
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
+#include "Platform/CKeyInput.h"
 #include "UI/CCaretPos.h"
 #include "UI/CCharItem.h"
 #include "UI/CLine.h"
@@ -119,19 +120,19 @@ public:
 
   // --- selection, caret and editing
   enum EKey : int32_t {
-    kKeyEscape = 0xE001,
-    kKeyDelete = 0xE003,
-    kKeyBackspace = 0xE004,
-    kKeyTab = 0xE005,
-    kKeyReturn = 0xE006,
-    kKeyHome = 0xE007,
-    kKeyEnd = 0xE008,
-    kKeyPageUp = 0xE009,
-    kKeyPageDown = 0xE00A,
-    kKeyLeft = 0xE00B,
-    kKeyRight = 0xE00C,
-    kKeyUp = 0xE00D,
-    kKeyDown = 0xE00E,
+    kKeyEscape = int32_t(plat::CKeyInput::kEscape),
+    kKeyDelete = int32_t(plat::CKeyInput::kDelete),
+    kKeyBackspace = int32_t(plat::CKeyInput::kBackspace),
+    kKeyTab = int32_t(plat::CKeyInput::kTab),
+    kKeyReturn = int32_t(plat::CKeyInput::kReturn),
+    kKeyHome = int32_t(plat::CKeyInput::kHome),
+    kKeyEnd = int32_t(plat::CKeyInput::kEnd),
+    kKeyPageUp = int32_t(plat::CKeyInput::kPageUp),
+    kKeyPageDown = int32_t(plat::CKeyInput::kPageDown),
+    kKeyLeft = int32_t(plat::CKeyInput::kLeft),
+    kKeyRight = int32_t(plat::CKeyInput::kRight),
+    kKeyUp = int32_t(plat::CKeyInput::kUp),
+    kKeyDown = int32_t(plat::CKeyInput::kDown),
     kKeySelectAll = 0xE014,
     kKeyCut = 0xE015,
     kKeyCopy = 0xE016,
