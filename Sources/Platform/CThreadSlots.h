@@ -78,22 +78,8 @@ public:
 
   // Frees the calling thread's slot (if it holds one).
   void giveBack() noexcept {
-    if (held.load(std::memory_order_relaxed) == 0)
-      return;
-    const uintptr_t self = selfId();
-    const int start = home(self);
-    const int end = spilled.load(std::memory_order_relaxed) == 0 ? kWindow : kSlots;
-    for (int i = 0; i < end; ++i) {
-      CSlot& s = slots[(start + i) & (kSlots - 1)];
-      if (s.owner.load(std::memory_order_relaxed) != self)
-        continue;
-      s.value = T{};
-      s.owner.store(0, std::memory_order_release);
-      held.fetch_sub(1, std::memory_order_relaxed);
-      if (i >= kWindow)
-        spilled.fetch_sub(1, std::memory_order_relaxed);
-      return;
-    }
+    if (T* v = find())
+      giveBack(v);
   }
 
   // Frees the slot of value, which take, claimFree or find gave the calling
