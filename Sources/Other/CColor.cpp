@@ -125,9 +125,7 @@ uint8_t* CColor::rebuildTable(double opacityValue) noexcept {
 
 void CColor::setShaded(int32_t r, int32_t g, int32_t b, double contrast, double opacityValue,
                        double brightnessOffset) noexcept {
-  ++mChangeCounter;
-  uint8_t* table = writableTable();
-  opacity = opacityValue;
+  uint8_t* table = rebuildTable(opacityValue);
   CLab lab = rgbToLab(r, g, b);
   lab.l += brightnessOffset;
   const double exponent = (2 - 2 * contrast) * (2 - 2 * contrast);
@@ -138,9 +136,7 @@ void CColor::setShaded(int32_t r, int32_t g, int32_t b, double contrast, double 
 }
 
 void CColor::setLinear(int32_t r, int32_t g, int32_t b) noexcept {
-  ++mChangeCounter;
-  uint8_t* table = writableTable();
-  opacity = 1.0;
+  uint8_t* table = rebuildTable(1.0);
   const int32_t c[3] = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
   for (int32_t i = 0; i < kEntries; ++i) {
     for (int k = 0; k < 3; ++k)
