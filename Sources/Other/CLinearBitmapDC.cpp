@@ -32,14 +32,18 @@ CIntRect CLinearBitmapDC::presentRect(const CIntRect& rect) const noexcept {
   return CIntRect::intersect(snapped, pixelRect);
 }
 
+CIntRect CLinearBitmapDC::shownRect(const CIntRect& rect, int32_t targetWidth, int32_t targetHeight) const noexcept {
+  // The bitmap's own pixels, placed in the window, and the target's bounds.
+  const CIntRect mine{pixelRect.x, pixelRect.y, width, height};
+  const CIntRect area = CIntRect::intersect(presentRect(rect), mine);
+  return CIntRect::intersect(area, CIntRect{0, 0, targetWidth, targetHeight});
+}
+
 CIntRect CLinearBitmapDC::present(const CIntRect& rect, uint8_t* rgb, int32_t rgbWidth,
                                   int32_t rgbHeight, int32_t rgbPitch) const noexcept {
   if (rgb == nullptr || pixels == nullptr || int64_t(rgbWidth) * 3 > rgbPitch)
     return CIntRect{};
-  // The bitmap's own pixels, placed in the window, and the buffer's bounds.
-  const CIntRect mine{pixelRect.x, pixelRect.y, width, height};
-  CIntRect area = CIntRect::intersect(presentRect(rect), mine);
-  area = CIntRect::intersect(area, CIntRect{0, 0, rgbWidth, rgbHeight});
+  const CIntRect area = shownRect(rect, rgbWidth, rgbHeight);
   if (area.isEmpty())
     return CIntRect{};
   for (int32_t y = area.y; y < area.bottom(); ++y) {
@@ -59,9 +63,7 @@ CIntRect CLinearBitmapDC::present(plat::CNativeWindow& window, const CIntRect& r
   if (pixels == nullptr || (ratio != 1 && ratio != 2))
     return CIntRect{};
   const int32_t w = window.pixelWidth() * ratio, h = window.pixelHeight() * ratio;
-  const CIntRect mine{pixelRect.x, pixelRect.y, width, height};
-  CIntRect area = CIntRect::intersect(presentRect(rect), mine);
-  area = CIntRect::intersect(area, CIntRect{0, 0, w, h});
+  const CIntRect area = shownRect(rect, w, h);
   if (area.isEmpty())
     return CIntRect{};
   if (staging.width != w || staging.height != h)

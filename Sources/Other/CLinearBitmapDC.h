@@ -39,6 +39,11 @@ public:
   double scale = 1.0;
   int32_t step = 1;
   CIntRect pixelRect;
+
+private:
+  // presentRect(rect) within the bitmap's own pixels and a target of
+  // targetWidth x targetHeight window pixels.
+  CIntRect shownRect(const CIntRect& rect, int32_t targetWidth, int32_t targetHeight) const noexcept;
 };
 
 } // namespace orv
