@@ -96,28 +96,23 @@ public:
   std::string window(const std::string& name, const Attrs& viewAttrs = {}, const Attrs& rendererAttrs = {},
                      const std::vector<std::string>* rendererChildren = nullptr,
                      const std::vector<std::string>& views = {}) {
-    Attrs attrs{{"width", "100"}, {"height", "80"}, {"window-alignment", "bottom"}};
-    for (const auto& [key, value] : viewAttrs) {
-      bool replaced = false;
-      for (auto& [k, v] : attrs)
-        if (k == key) {
-          v = value;
-          replaced = true;
-        }
-      if (!replaced)
-        attrs.emplace_back(key, value);
-    }
-    Attrs renderer{{"timer-tag", "ui:update-timer"}, {"fps", "40"}};
-    for (const auto& [key, value] : rendererAttrs) {
-      bool replaced = false;
-      for (auto& [k, v] : renderer)
-        if (k == key) {
-          v = value;
-          replaced = true;
-        }
-      if (!replaced)
-        renderer.emplace_back(key, value);
-    }
+    // The attributes given replace the defaults of their name; the others
+    // follow them.
+    const auto merged = [](Attrs defaults, const Attrs& given) {
+      for (const auto& [key, value] : given) {
+        bool replaced = false;
+        for (auto& [k, v] : defaults)
+          if (k == key) {
+            v = value;
+            replaced = true;
+          }
+        if (!replaced)
+          defaults.emplace_back(key, value);
+      }
+      return defaults;
+    };
+    const Attrs attrs = merged({{"width", "100"}, {"height", "80"}, {"window-alignment", "bottom"}}, viewAttrs);
+    const Attrs renderer = merged({{"timer-tag", "ui:update-timer"}, {"fps", "40"}}, rendererAttrs);
     std::vector<std::string> children{b.child(
         "ui:window-renderer", "window-renderer",
         b.element(renderer, rendererChildren != nullptr ? *rendererChildren : timers()))};
