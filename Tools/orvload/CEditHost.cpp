@@ -71,15 +71,20 @@ tresult PLUGIN_API CEditHost::queryInterface(const TUID iid, void** obj) {
   return CHostUnknown::queryInterface(iid, obj);
 }
 
-tresult PLUGIN_API CEditHost::resizeView(IPlugView* view, ViewRect* newSize) {
-  if (view == nullptr || newSize == nullptr || newSize->getWidth() <= 0 || newSize->getHeight() <= 0 ||
-      newSize->getWidth() > 32767 || newSize->getHeight() > 32767)
-    return kInvalidArgument;
+bool CEditHost::resizeWindow(const ViewRect& size) {
+  if (size.getWidth() <= 0 || size.getHeight() <= 0 || size.getWidth() > 32767 || size.getHeight() > 32767)
+    return false;
   if (mConnection != nullptr && mWindow != 0) {
-    const uint32_t size[] = {uint32_t(newSize->getWidth()), uint32_t(newSize->getHeight())};
-    xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    const uint32_t values[] = {uint32_t(size.getWidth()), uint32_t(size.getHeight())};
+    xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(mConnection);
   }
+  return true;
+}
+
+tresult PLUGIN_API CEditHost::resizeView(IPlugView* view, ViewRect* newSize) {
+  if (view == nullptr || newSize == nullptr || !resizeWindow(*newSize))
+    return kInvalidArgument;
   return view->onSize(newSize);
 }
 
@@ -94,12 +99,8 @@ bool CEditHost::attach(IPlugView* view, std::string& error) {
   }
   // Hosts size their window to the view first.
   ViewRect size;
-  if (view->getSize(&size) == kResultTrue && size.getWidth() > 0 && size.getHeight() > 0 &&
-      size.getWidth() <= 32767 && size.getHeight() <= 32767) {
-    const uint32_t values[] = {uint32_t(size.getWidth()), uint32_t(size.getHeight())};
-    xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-    xcb_flush(mConnection);
-  }
+  if (view->getSize(&size) == kResultTrue)
+    resizeWindow(size);
   view->setFrame(this);
   mView = view;
   const tresult result =

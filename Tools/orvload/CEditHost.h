@@ -48,6 +48,9 @@ public:
 private:
   // Handles the events read so far; false once the window is gone.
   bool drainEvents();
+  // Sizes the window to size; false (nothing done) for a size X cannot
+  // take (1 to 32767 pixels each way).
+  bool resizeWindow(const Steinberg::ViewRect& size);
   xcb_atom_t atom(const char* name);
 
   xcb_connection_t* mConnection = nullptr;
