@@ -180,15 +180,6 @@ xcb_connection_t* CNativeWindowXcb::live() const noexcept {
   return mConnection;
 }
 
-xcb_atom_t CNativeWindowXcb::atom(const char* name) {
-  xcb_connection_t* c = live();
-  if (c == nullptr)
-    return XCB_ATOM_NONE;
-  CXcbReply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-  return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 bool CNativeWindowXcb::createWindow(xcb_window_t parent, int16_t x, int16_t y, const char* what,
                                     std::string& error) {
   xcb_connection_t* c = mConnection;
@@ -302,33 +293,42 @@ void CNativeWindowXcb::setTopLevelProperties(const CDisplay::CWindowParams& para
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
     return;
   }
-  const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE");
-  const xcb_atom_t kindAtom = atom(kind() == EKind::Modal ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_UTILITY");
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, type, XCB_ATOM_ATOM, 32, 1, &kindAtom);
-  if (kind() == EKind::Modal) {
-    const xcb_atom_t state = atom("_NET_WM_STATE");
-    const xcb_atom_t modal = atom("_NET_WM_STATE_MODAL");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, state, XCB_ATOM_ATOM, 32, 1, &modal);
-  }
+  // Every atom in one round trip; the modal state's only for a modal dialog.
+  enum { kType, kKind, kMotif, kUtf8, kName, kProtocols, kDelete, kState, kModal, kCount };
+  const char* const names[kCount] = {"_NET_WM_WINDOW_TYPE",
+                                     kind() == EKind::Modal ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                            : "_NET_WM_WINDOW_TYPE_UTILITY",
+                                     "_MOTIF_WM_HINTS",
+                                     "UTF8_STRING",
+                                     "_NET_WM_NAME",
+                                     "WM_PROTOCOLS",
+                                     "WM_DELETE_WINDOW",
+                                     "_NET_WM_STATE",
+                                     "_NET_WM_STATE_MODAL"};
+  xcb_atom_t atoms[kCount] = {};
+  mDisplay.atoms(names, kind() == EKind::Modal ? kCount : kState, true, atoms);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, atoms[kType], XCB_ATOM_ATOM, 32, 1, &atoms[kKind]);
+  if (kind() == EKind::Modal)
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, atoms[kState], XCB_ATOM_ATOM, 32, 1, &atoms[kModal]);
   if (params.transientFor != 0 && params.transientFor <= UINT32_MAX) {
     const uint32_t owner = uint32_t(params.transientFor);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
   }
-  const xcb_atom_t motif = atom("_MOTIF_WM_HINTS");
   const uint32_t motifHints[5] = {kMotifDecorations, 0, 0, 0, 0};
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, motif, motif, 32, 5, motifHints);
-  const xcb_atom_t utf8 = atom("UTF8_STRING");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, atoms[kMotif], atoms[kMotif], 32, 5, motifHints);
   const uint32_t length = uint32_t(std::min<size_t>(params.title.size(), 4096));
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_NAME, utf8, 8, length, params.title.data());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, atom("_NET_WM_NAME"), utf8, 8, length, params.title.data());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_NAME, atoms[kUtf8], 8, length,
+                      params.title.data());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, atoms[kName], atoms[kUtf8], 8, length,
+                      params.title.data());
   uint32_t sizeHints[18] = {};
   sizeHints[0] = kUSPosition | kPPosition;
   sizeHints[1] = uint32_t(int32_t(clampPosition(toPixels(params.frame.x))));
   sizeHints[2] = uint32_t(int32_t(clampPosition(toPixels(params.frame.y))));
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                       sizeHints);
-  mProtocols = atom("WM_PROTOCOLS");
-  mDeleteWindow = atom("WM_DELETE_WINDOW");
+  mProtocols = atoms[kProtocols];
+  mDeleteWindow = atoms[kDelete];
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, mProtocols, XCB_ATOM_ATOM, 32, 1, &mDeleteWindow);
 }
 
@@ -406,7 +406,7 @@ void CNativeWindowXcb::minimise() {
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
   message.window = mWindow;
-  message.type = atom("WM_CHANGE_STATE");
+  message.type = mDisplay.atom("WM_CHANGE_STATE", true);
   message.data.data32[0] = kIconicState;
   xcb_send_event(c, 0, mDisplay.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));

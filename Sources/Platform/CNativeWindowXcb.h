@@ -70,7 +70,6 @@ private:
   void setTopLevelProperties(const CDisplay::CWindowParams& params);
   // The connection while it is the one the window was made on; else null.
   xcb_connection_t* live() const noexcept;
-  xcb_atom_t atom(const char* name);
   void configure(bool position);
 
   void onXEvent(const xcb_generic_event_t& event) override;

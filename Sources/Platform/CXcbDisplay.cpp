@@ -136,6 +136,7 @@ void CXcbDisplay::close() {
   mResourcesChanged = false;
   mCursorWindows.clear();
   mWarped = false;
+  mAtoms.clear();
 }
 
 void CXcbDisplay::lost() {
@@ -298,11 +299,37 @@ bool CXcbDisplay::queryPointer(CPointerState& state) {
   return afterReply() && reply;
 }
 
-xcb_atom_t CXcbDisplay::atom(const char* name) {
-  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(mConnection, 1, uint16_t(std::strlen(name)), name);
-  CXcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(mConnection, cookie, nullptr));
-  const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  afterReply();
+xcb_atom_t CXcbDisplay::knownAtom(const char* name) const noexcept {
+  for (const auto& [known, atom] : mAtoms)
+    if (known == name)
+      return atom;
+  return XCB_ATOM_NONE;
+}
+
+void CXcbDisplay::atoms(const char* const* names, size_t count, bool create, xcb_atom_t* out) {
+  std::vector<xcb_intern_atom_cookie_t> cookies(count);
+  std::vector<bool> asked(count, false);
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = knownAtom(names[i]);
+    if (out[i] != XCB_ATOM_NONE || mConnection == nullptr)
+      continue;
+    const size_t length = std::min<size_t>(std::strlen(names[i]), UINT16_MAX);
+    cookies[i] = xcb_intern_atom(mConnection, create ? 0 : 1, uint16_t(length), names[i]);
+    asked[i] = true;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (!asked[i])
+      continue;
+    CXcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(mConnection, cookies[i], nullptr));
+    out[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (out[i] != XCB_ATOM_NONE && knownAtom(names[i]) == XCB_ATOM_NONE)
+      mAtoms.emplace_back(names[i], out[i]);
+  }
+}
+
+xcb_atom_t CXcbDisplay::atom(const char* name, bool create) {
+  xcb_atom_t found = XCB_ATOM_NONE;
+  atoms(&name, 1, create, &found);
   return found;
 }
 
@@ -342,8 +369,8 @@ bool CXcbDisplay::screens(std::vector<CScreen>& out) {
 
   CFrame workArea;
   bool hasWorkArea = false;
-  const xcb_atom_t workAreaAtom = atom("_NET_WORKAREA");
-  if (mConnection == nullptr)
+  const xcb_atom_t workAreaAtom = atom("_NET_WORKAREA", false);
+  if (!afterReply())
     return false;
   if (workAreaAtom != XCB_ATOM_NONE) {
     CXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(

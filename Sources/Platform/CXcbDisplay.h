@@ -2,7 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/CDisplay.h"
@@ -78,6 +81,15 @@ public:
   // Closes the connection (no report); the next use opens a new one.
   void close();
 
+  // The atoms of count names into out, on the open connection: made when
+  // create is set, else XCB_ATOM_NONE for a name the server does not know
+  // (and for every name without a connection). The requests go out
+  // together, in one round trip; an atom found stays known for the
+  // connection's life and takes none. Events read meanwhile stay queued
+  // (afterReply hands them out).
+  void atoms(const char* const* names, size_t count, bool create, xcb_atom_t* out);
+  xcb_atom_t atom(const char* name, bool create);
+
   // Call after every reply and every request whose failure matters: drains
   // the events already read, and closes and reports a broken connection.
   // False when the connection is gone.
@@ -120,7 +132,8 @@ private:
   // Tells the listeners of a change when report is set.
   void readBackingFactor(bool report);
   void applyCursor(xcb_window_t window);
-  xcb_atom_t atom(const char* name);
+  // The atom of name known on this connection; XCB_ATOM_NONE when none is.
+  xcb_atom_t knownAtom(const char* name) const noexcept;
   static void onReadable(void* context, int64_t fd);
 
   CMainLoop& mLoop;
@@ -131,6 +144,7 @@ private:
   double mBackingFactor = 1.0;
   std::vector<IListener*> mListeners;
   std::vector<xcb_window_t> mCursorWindows;
+  std::vector<std::pair<std::string, xcb_atom_t>> mAtoms;
   int32_t mWatchId = 0;
   // The sequence number of the last warp request; valid with mWarped.
   uint32_t mWarpSequence = 0;

@@ -266,6 +266,38 @@ TEST_F(CXcbDisplayTest, ALostConnectionIsReportedOnceAndTheNextUseReconnects) {
   EXPECT_EQ(loop.fdWatchCount(), 1);
 }
 
+TEST_F(CXcbDisplayTest, AtomsAreAskedTogetherAndKnownForTheConnectionsLife) {
+  ASSERT_NE(display.connection(), nullptr);
+  const xcb_atom_t made = atom("ORV_TEST_MADE");
+  const char* const names[] = {"ORV_TEST_MADE", "ORV_TEST_ABSENT", "WM_NAME"};
+  xcb_atom_t found[3] = {1, 1, 1};
+  display.atoms(names, 3, false, found);
+  EXPECT_EQ(found[0], made);
+  EXPECT_EQ(found[1], xcb_atom_t(XCB_ATOM_NONE));
+  EXPECT_EQ(found[2], xcb_atom_t(XCB_ATOM_WM_NAME));
+  // Asked to, the display makes the one the server lacked.
+  const xcb_atom_t absent = display.atom("ORV_TEST_ABSENT", true);
+  EXPECT_NE(absent, xcb_atom_t(XCB_ATOM_NONE));
+  EXPECT_EQ(absent, atom("ORV_TEST_ABSENT"));
+
+  // With the server gone, the atoms found still answer (no request); the
+  // next connection starts with none known.
+  test::CLogCapture capture;
+  xtest.close();
+  xvfb.stop();
+  EXPECT_EQ(display.atom("ORV_TEST_ABSENT", false), absent);
+  ASSERT_TRUE(pollUntil([&] { return !display.isConnected(); }));
+  std::string error;
+  ASSERT_TRUE(xvfb.start(error)) << error;
+  ASSERT_NE(display.connection(), nullptr);
+  EXPECT_EQ(display.atom("ORV_TEST_ABSENT", false), xcb_atom_t(XCB_ATOM_NONE));
+  // Without a connection (none is opened for it) every atom is none.
+  display.close();
+  display.atoms(names, 1, true, found);
+  EXPECT_EQ(found[0], xcb_atom_t(XCB_ATOM_NONE));
+  EXPECT_FALSE(display.isConnected());
+}
+
 TEST_F(CXcbDisplayTest, NoServer) {
   test::CLogCapture capture;
   xtest.close();
