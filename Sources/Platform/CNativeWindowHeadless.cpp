@@ -160,6 +160,13 @@ void CNativeWindowHeadless::raise() {
 void CNativeWindowHeadless::unmap() {
   storeMapped(false);
   mDisplay.windowUnmapped(*this);
+  mDisplay.windowFocused(*this, false);
+}
+
+void CNativeWindowHeadless::injectDestroyed() {
+  mDisplay.windowUnmapped(*this);
+  mDisplay.windowFocused(*this, false);
+  deliverDestroyed();
 }
 
 bool CNativeWindowHeadless::actualPosition(double& x, double& y) {
@@ -179,12 +186,10 @@ void CNativeWindowHeadless::setActualPosition(double x, double y) noexcept {
 void CNativeWindowHeadless::takeFocus() {
   if (isDestroyed())
     return;
-  storeFocused(true);
   mDisplay.windowFocused(*this, true);
 }
 
 void CNativeWindowHeadless::releaseFocus() {
-  storeFocused(false);
   mDisplay.windowFocused(*this, false);
 }
 

@@ -14,7 +14,8 @@ class CHeadlessDisplay;
 // window's pixel size, and a record of what was asked of it. Tests inject
 // input (which goes through the same click counting as the X backend's)
 // and read the kind, title, stacking, focus and frames back. Its display
-// (CHeadlessDisplay) keeps the stacking order and the focus.
+// (CHeadlessDisplay) keeps the stacking order and the focus, which an
+// unmapped or destroyed window leaves.
 class CNativeWindowHeadless final : public CNativeWindow {
 public:
   CNativeWindowHeadless(CHeadlessDisplay& display, EKind kind, uint64_t id, uint64_t parentId,
@@ -54,8 +55,9 @@ public:
   void injectExpose(const CDisplay::CFrame& area) { deliverExpose(area); }
   void injectCloseRequest() { deliverCloseRequest(); }
   void injectHostActivation(bool active) { deliverHostActivation(active); }
-  // The window is gone as if its parent had been destroyed.
-  void injectDestroyed() { deliverDestroyed(); }
+  // The window is gone as if its parent had been destroyed: out of the
+  // stacking and the focus, then the sink is told.
+  void injectDestroyed();
   // A window manager moved the window: actualPosition reads this.
   void setActualPosition(double x, double y) noexcept;
   // The factor changed for this window (the display's changeBackingFactor

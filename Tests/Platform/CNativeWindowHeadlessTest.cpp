@@ -263,6 +263,41 @@ TEST_F(CNativeWindowHeadlessTest, TopLevelKindsStackingAndFocus) {
   EXPECT_EQ(headless(utility).minimises(), 1);
 }
 
+// As on X: an unmapped or destroyed window holds no focus, and neither
+// stays in the stacking.
+TEST_F(CNativeWindowHeadlessTest, UnmappedAndDestroyedWindowsLeaveTheFocusAndTheStacking) {
+  struct {
+    const char* what;
+    void (*end)(CNativeWindowHeadless& window);
+  } cases[] = {
+      {"unmapped", [](CNativeWindowHeadless& w) { w.unmap(); }},
+      {"destroyed", [](CNativeWindowHeadless& w) { w.injectDestroyed(); }},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<CNativeWindow> other = topLevel(CDisplay::EWindowKind::Utility);
+    std::unique_ptr<CNativeWindow> window = topLevel(CDisplay::EWindowKind::Modal);
+    other->map();
+    window->map();
+    window->takeFocus();
+    ASSERT_TRUE(window->hasFocus()) << c.what;
+    c.end(headless(window));
+    EXPECT_FALSE(window->hasFocus()) << c.what;
+    EXPECT_EQ(display.focusWindow(), 0u) << c.what;
+    EXPECT_EQ(display.stacking(), std::vector<uint64_t>{other->nativeId()}) << c.what;
+    // Another window's focus is not touched.
+    other->takeFocus();
+    c.end(headless(window));
+    EXPECT_EQ(display.focusWindow(), other->nativeId()) << c.what;
+  }
+  // An embedded window whose host window goes loses the focus too.
+  std::unique_ptr<CNativeWindow> child = embedded(7);
+  child->map();
+  child->takeFocus();
+  display.destroyHostWindow(7);
+  EXPECT_FALSE(child->hasFocus());
+  EXPECT_EQ(display.focusWindow(), 0u);
+}
+
 TEST_F(CNativeWindowHeadlessTest, HostDestroyingItsWindowIsToldOnceAndNotAfterDetach) {
   std::unique_ptr<CNativeWindow> first = embedded(7);
   std::unique_ptr<CNativeWindow> second = embedded(7);
