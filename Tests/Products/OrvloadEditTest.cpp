@@ -5,9 +5,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -292,6 +294,61 @@ TEST(OrvloadEditTest, TheProductsEditorOpensInTheHostWindow) {
   // by itself after the given time.
   EXPECT_EQ(out.find("the editor did not attach"), std::string::npos) << out;
   EXPECT_EQ(status, 0) << out;
+}
+
+// A host window that goes on its own (destroyed by another client, or with
+// the whole X server) is a failure: exit code 1 and the reason, where a
+// window closed by its user or a run that reached its time is not.
+TEST(OrvloadEditTest, AHostWindowThatGoesOnItsOwnExitsWithAFailure) {
+  struct Case {
+    const char* what;
+    void (*end)(orv::test::CXvfb& xvfb, xcb_window_t window);
+  };
+  for (const Case& c : {Case{"destroyed by another client",
+                             [](orv::test::CXvfb&, xcb_window_t window) {
+                               xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+                               ASSERT_EQ(xcb_connection_has_error(other), 0);
+                               xcb_destroy_window(other, window);
+                               std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+                               xcb_disconnect(other);
+                             }},
+                        Case{"the X server ended", [](orv::test::CXvfb& xvfb, xcb_window_t) { xvfb.stop(); }}}) {
+    orv::test::CXvfb xvfb;
+    std::string error;
+    ASSERT_TRUE(xvfb.start(error)) << error;
+    FILE* pipe = popen("timeout 120 " ORVLOAD_PATH " edit " ORV_TANDEMECHO_BUNDLE " 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char line[4096];
+    unsigned window = 0;
+    while (window == 0 && std::fgets(line, sizeof line, pipe) != nullptr) {
+      out += line;
+      if (std::sscanf(line, "host window 0x%x", &window) != 1)
+        window = 0;
+    }
+    if (window != 0) {
+      // Once the editor's window is in the host window, the editor attached.
+      xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
+      for (int turn = 0; turn < 1200 && xcb_connection_has_error(watch) == 0; ++turn) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(watch, xcb_query_tree(watch, window), nullptr);
+        const bool attached = tree != nullptr && tree->children_len > 0;
+        std::free(tree);
+        if (attached)
+          break;
+        ::usleep(50000);
+      }
+      xcb_disconnect(watch);
+      c.end(xvfb, xcb_window_t(window));
+    }
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+      out += line;
+    const int raw = pclose(pipe);
+    ASSERT_NE(window, 0u) << c.what << "\n" << out;
+    EXPECT_TRUE(WIFEXITED(raw)) << c.what << "\n" << out;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << c.what << "\n" << out;
+    EXPECT_THAT(out, testing::HasSubstr("orvload: the host window was destroyed or the X connection broke"))
+        << c.what;
+  }
 }
 
 } // namespace

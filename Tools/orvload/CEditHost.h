@@ -38,6 +38,8 @@ public:
   void close();
 
   xcb_window_t window() const noexcept { return mWindow; }
+  // The window was destroyed or the connection broke (not by close).
+  bool isGone() const noexcept { return mGone; }
   CEditRunLoop& runLoop() noexcept { return mRunLoop; }
 
   // IPlugFrame. A view that asks inside attached gets onSize inside the

@@ -457,8 +457,6 @@ int echoes(int argc, char** argv) {
   return 0;
 }
 
-} // namespace
-
 int edit(int argc, char** argv) {
   orvload::COptionReader args(argc, argv, 2);
   std::string path;
@@ -513,7 +511,10 @@ int edit(int argc, char** argv) {
         } else {
           window.run(seconds);
           window.detach();
-          status = 0;
+          if (window.isGone())
+            std::cerr << "orvload: the host window was destroyed or the X connection broke\n";
+          else
+            status = 0;
         }
         handler.echoTo(nullptr);
         window.close();
@@ -656,6 +657,8 @@ int snapshot(int argc, char** argv) {
       std::cerr << "log:\n" << text << (text.back() == '\n' ? "" : "\n");
   return status;
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
