@@ -14,6 +14,12 @@ namespace {
 pthread_mutex_t sFreeListMutex = PTHREAD_MUTEX_INITIALIZER;
 CPersistentThread* sFreeList = nullptr;
 
+// Idle threads are stopped at exit, before the allocator gives back the
+// memory they wait in (its release is constructed first, so it runs last).
+struct CFreeThreadsAtExit {
+  ~CFreeThreadsAtExit() { CWorkerThreadPool::deleteFreeThreads(); }
+} gFreeThreadsAtExit;
+
 } // namespace
 
 CWorkerThreadPool::~CWorkerThreadPool() {
