@@ -57,6 +57,11 @@ int32_t CNativeWindow::pixelHeight() const noexcept {
   return toPixels(mFrame.height);
 }
 
+bool CNativeWindow::isHalvedPicture(int32_t width, int32_t height) const noexcept {
+  const int32_t w = pixelWidth(), h = pixelHeight();
+  return w > 0 && h > 0 && width == 2 * w && height == 2 * h;
+}
+
 void CNativeWindow::deliverMouse(CMouseInput input) {
   if (input.kind == CMouseInput::EKind::Press) {
     const double dx = input.x - mPressX;

@@ -127,6 +127,10 @@ protected:
   virtual void pixelSizeChanged() {}
   void deliverHostActivation(bool active);
 
+  // A picture of width x height shows halved: it is twice the window's
+  // pixel size in each direction.
+  bool isHalvedPicture(int32_t width, int32_t height) const noexcept;
+
   void storeFrame(const CDisplay::CFrame& frame) noexcept { mFrame = frame; }
   void storeMapped(bool mapped) noexcept { mMapped = mapped; }
   void storeFocused(bool focused) noexcept { mFocused = focused; }

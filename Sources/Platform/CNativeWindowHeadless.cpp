@@ -205,7 +205,7 @@ bool CNativeWindowHeadless::present(const uint8_t* pixels, int32_t pitch, int32_
       area.x > width - area.width || area.y > height - area.height || int64_t(pitch) < int64_t(width) * 4)
     return false;
   // A picture of twice the window's size shows each 2 x 2 block averaged.
-  const bool halve = w > 0 && h > 0 && width == 2 * w && height == 2 * h;
+  const bool halve = isHalvedPicture(width, height);
   CPixelRect to = area;
   if (halve) {
     CPixelRect blocks;

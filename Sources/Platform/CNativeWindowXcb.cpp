@@ -454,7 +454,7 @@ bool CNativeWindowXcb::present(const uint8_t* pixels, int32_t pitch, int32_t wid
                                const CPixelRect& area) {
   if (mPresenter == nullptr || live() == nullptr || isDestroyed())
     return false;
-  const bool halve = width == 2 * pixelWidth() && height == 2 * pixelHeight();
+  const bool halve = isHalvedPicture(width, height);
   const bool shown = mPresenter->present(pixels, pitch, width, height, area, halve);
   // A loop reset drops the task with the others.
   if (!gDrainPosted || CMainLoop::instance().pendingCount() == 0) {
