@@ -159,17 +159,24 @@ bool CAudioWrapperVST3Editor::readHostWindow(uintptr_t id) {
       log("Cannot open the X display");
     return false;
   }
-  // A window the server does not know answers BadWindow here.
-  xcb_generic_error_t* failure = nullptr;
+  // A window the server does not know answers BadWindow here. Both
+  // requests go out before either reply is read: one round trip.
+  const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, xcb_window_t(id));
+  const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, xcb_drawable_t(id));
+  xcb_generic_error_t* attributesFailure = nullptr;
+  xcb_generic_error_t* geometryFailure = nullptr;
   const plat::CXcbReply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(id)), &failure));
+      xcb_get_window_attributes_reply(c, attributesCookie, &attributesFailure));
   const plat::CXcbReply<xcb_get_geometry_reply_t> geometry(
-      attributes ? xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(id)), &failure) : nullptr);
-  const plat::CXcbReply<xcb_generic_error_t> error(failure);
+      xcb_get_geometry_reply(c, geometryCookie, &geometryFailure));
+  const plat::CXcbReply<xcb_generic_error_t> attributesError(attributesFailure);
+  const plat::CXcbReply<xcb_generic_error_t> geometryError(geometryFailure);
+  // The attributes' answer decides; a geometry without them counts for nothing.
+  const xcb_generic_error_t* error = attributes ? geometryFailure : attributesFailure;
   const bool alive = x->afterReply();
-  if (!geometry || !alive) {
+  if (!attributes || !geometry || !alive) {
     char line[128];
-    if (error)
+    if (error != nullptr)
       std::snprintf(line, sizeof line, "X error %u (%s) for the host window 0x%x", unsigned(error->error_code),
                     plat::CXcbDisplay::errorName(error->error_code), unsigned(id));
     else

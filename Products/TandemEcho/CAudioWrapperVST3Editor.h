@@ -81,8 +81,8 @@ public:
   // window's renderer.
   tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
   tresult PLUGIN_API removed() override;
-  // kResultTrue always; the wheel reaches the main window once it takes
-  // host wheels.
+  // kResultTrue always; the main window's renderer takes it as one wheel
+  // step (onHostWheel), down for a negative distance.
   tresult PLUGIN_API onWheel(float distance) override;
   // Taken (kResultTrue) only while a window of this view holds the key
   // focus, else kResultFalse and the host keeps the key. A press goes to the
