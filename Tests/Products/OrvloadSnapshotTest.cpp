@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Support/CScratchFolder.h"
+#include "Support/CXvfb.h"
 #include "Support/TestCommands.h"
 
 namespace orv {
@@ -76,6 +77,22 @@ TEST_F(OrvloadSnapshotTest, BadInputGetsItsReason) {
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
   }
   EXPECT_FALSE(std::filesystem::exists("out.png"));
+}
+
+TEST_F(OrvloadSnapshotTest, AScreenTheDisplayLacksGetsItsReason) {
+  test::CXvfb xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(error)) << error;
+  const std::string shot = stores.path + "/screen5.png";
+  int status = 0;
+  const std::string log = run(std::string(ORVLOAD_PATH) + " snapshot " ORV_TANDEMECHO_BUNDLE " " + shot +
+                                  " --display " + xvfb.display() + ".5",
+                              status);
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_NE(log.find("orvload: cannot open the X display " + xvfb.display() + ".5 (no such screen)"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
 } // namespace

@@ -45,17 +45,26 @@ CSnapshot::~CSnapshot() {
 
 bool CSnapshot::connect(std::string& error) {
   int screenNumber = 0;
-  mConnection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(mConnection) != 0) {
-    xcb_disconnect(mConnection);
-    mConnection = nullptr;
-    const char* display = std::getenv("DISPLAY");
-    error = std::string("cannot open the X display ") + (display != nullptr ? display : "(DISPLAY is not set)");
+  xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+  const char* display = std::getenv("DISPLAY");
+  const std::string cannot =
+      std::string("cannot open the X display ") + (display != nullptr ? display : "(DISPLAY is not set)");
+  const int failure = xcb_connection_has_error(c);
+  if (failure != 0) {
+    xcb_disconnect(c);
+    error = failure == XCB_CONN_CLOSED_INVALID_SCREEN ? cannot + " (no such screen)" : cannot;
     return false;
   }
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(mConnection));
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < screenNumber && it.rem > 0; ++i)
     xcb_screen_next(&it);
+  // An older libxcb connects to a screen the server lacks.
+  if (it.rem <= 0) {
+    xcb_disconnect(c);
+    error = cannot + " (no such screen)";
+    return false;
+  }
+  mConnection = c;
   mScreen = it.data;
   return true;
 }

@@ -19,7 +19,8 @@ public:
   CSnapshot(const CSnapshot&) = delete;
   CSnapshot& operator=(const CSnapshot&) = delete;
 
-  // False with the reason when $DISPLAY cannot be opened.
+  // False with the reason when $DISPLAY cannot be opened or has no such
+  // screen.
   bool connect(std::string& error);
   // Xft.dpi 96 x scale, the other resource lines kept.
   bool setScale(double scale, std::string& error);
