@@ -67,8 +67,10 @@ std::vector<uint8_t> frame(int32_t w, int32_t h) {
 void present(benchmark::State& state, int32_t w, int32_t h, bool shm, bool halve) {
   const std::vector<uint8_t> pixels = frame(w, h);
   CXcbPresenter presenter(gConnection, gWindow);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(gConnection)).data;
   std::string error;
-  if (!presenter.init(error, shm) || presenter.usesShm() != shm) {
+  if (!presenter.init(screen->root_visual, screen->root_depth, shm && CXcbPresenter::serverHasShm(gConnection), error) ||
+      presenter.usesShm() != shm) {
     state.SkipWithError(error.empty() ? "no MIT-SHM" : error.c_str());
     return;
   }
@@ -265,10 +267,12 @@ void presentProductWindow(benchmark::State& state, bool shm) {
     state.SkipWithError("the editor does not open");
     return;
   }
-  xcb_connection_t* c = orv::plat::CXcbDisplay::instance().connection();
+  orv::plat::CXcbDisplay& display = orv::plat::CXcbDisplay::instance();
+  xcb_connection_t* c = display.connection();
   CXcbPresenter presenter(c, xcb_window_t(editor.native()->nativeId()));
   std::string error;
-  if (!presenter.init(error, shm) || presenter.usesShm() != shm) {
+  if (!presenter.init(display.screen()->root_visual, display.screen()->root_depth, shm && display.hasShm(), error) ||
+      presenter.usesShm() != shm) {
     state.SkipWithError(error.empty() ? "no MIT-SHM" : error.c_str());
     return;
   }

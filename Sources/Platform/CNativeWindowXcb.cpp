@@ -241,7 +241,7 @@ bool CNativeWindowXcb::createWindow(xcb_window_t parent, int16_t x, int16_t y, c
   mDisplay.addCursorWindow(mWindow);
   mPresenter = std::make_unique<CXcbPresenter>(c, mWindow);
   std::string reason;
-  if (!mPresenter->init(reason)) {
+  if (!mPresenter->init(screen->root_visual, screen->root_depth, mDisplay.hasShm(), reason)) {
     CReport::line(("The " + std::string(what) + " cannot show pixels: " + reason).c_str());
     mPresenter.reset();
   }

@@ -12,6 +12,7 @@
 #include "Platform/CClock.h"
 #include "Platform/CMainLoop.h"
 #include "Platform/CReport.h"
+#include "Platform/CXcbPresenter.h"
 #include "Platform/CXcbReply.h"
 
 namespace orv::plat {
@@ -137,6 +138,8 @@ void CXcbDisplay::close() {
   mCursorWindows.clear();
   mWarped = false;
   mAtoms.clear();
+  mShmAsked = false;
+  mHasShm = false;
 }
 
 void CXcbDisplay::lost() {
@@ -166,6 +169,16 @@ bool CXcbDisplay::afterReply() {
 void CXcbDisplay::drain() {
   if (mConnection != nullptr)
     dispatch(true);
+}
+
+bool CXcbDisplay::hasShm() {
+  if (mConnection == nullptr)
+    return false;
+  if (!mShmAsked) {
+    mShmAsked = true;
+    mHasShm = CXcbPresenter::serverHasShm(mConnection);
+  }
+  return mHasShm;
 }
 
 void CXcbDisplay::dispatch(bool readSocket) {

@@ -96,6 +96,9 @@ public:
   bool afterReply();
   // What the descriptor watch does: reads and drains the events.
   void drain();
+  // Whether the server offers MIT-SHM: asked once per connection, on first
+  // use; false without a connection.
+  bool hasShm();
 
   // Accepts the event a wait is for.
   using EventMatch = bool (*)(const xcb_generic_event_t& event, void* context);
@@ -157,6 +160,9 @@ private:
   bool mDraining = false;
   bool mResourcesChanged = false;
   bool mCursorHidden = false;
+  // The MIT-SHM answer of the open connection, once asked.
+  bool mShmAsked = false;
+  bool mHasShm = false;
 };
 
 } // namespace orv::plat

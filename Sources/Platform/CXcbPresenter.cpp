@@ -27,14 +27,14 @@ int64_t nowMs() noexcept {
   return int64_t(CClock::systemNanos() / 1000000);
 }
 
-const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id, uint8_t& depth) {
+// The visual of that id and depth on any screen of the server.
+const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id, uint8_t depth) {
   for (xcb_screen_iterator_t s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
     for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
-      for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-        if (v.data->visual_id == id) {
-          depth = d.data->depth;
-          return v.data;
-        }
+      if (d.data->depth == depth)
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+          if (v.data->visual_id == id)
+            return v.data;
   return nullptr;
 }
 
@@ -55,20 +55,13 @@ CXcbPresenter::~CXcbPresenter() {
   }
 }
 
-bool CXcbPresenter::init(std::string& error, bool useShm) {
+bool CXcbPresenter::init(xcb_visualid_t visualId, uint8_t depth, bool useShm, std::string& error) {
   if (mConnection == nullptr || xcb_connection_has_error(mConnection)) {
     error = "No X connection";
     return false;
   }
-  const CXcbReply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, mWindow), nullptr));
-  if (!attributes) {
-    error = "The X window cannot be read";
-    return false;
-  }
   const xcb_setup_t* setup = xcb_get_setup(mConnection);
-  uint8_t depth = 0;
-  const xcb_visualtype_t* visual = findVisual(setup, attributes->visual, depth);
+  const xcb_visualtype_t* visual = findVisual(setup, visualId, depth);
   if (visual == nullptr || !isSupportedVisual(*visual, depth) || bitsPerPixel(setup, depth) != 32) {
     error = "Unsupported X visual";
     return false;
@@ -78,13 +71,16 @@ bool CXcbPresenter::init(std::string& error, bool useShm) {
   mMsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
   mGc = xcb_generate_id(mConnection);
   xcb_create_gc(mConnection, mGc, mWindow, 0, nullptr);
-  mUseShm = false;
-  if (useShm) {
-    const CXcbReply<xcb_shm_query_version_reply_t> version(
-        xcb_shm_query_version_reply(mConnection, xcb_shm_query_version(mConnection), nullptr));
-    mUseShm = bool(version);
-  }
+  mUseShm = useShm;
   return true;
+}
+
+bool CXcbPresenter::serverHasShm(xcb_connection_t* connection) {
+  if (connection == nullptr || xcb_connection_has_error(connection))
+    return false;
+  const CXcbReply<xcb_shm_query_version_reply_t> version(
+      xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+  return bool(version);
 }
 
 bool CXcbPresenter::isSupportedVisual(const xcb_visualtype_t& visual, uint8_t depth) noexcept {

@@ -20,7 +20,7 @@ namespace orv::plat {
 // of pixel ratio 2) averages each 2 x 2 block.
 //
 //   CXcbPresenter presenter(connection, window);
-//   if (!presenter.init(error)) ...
+//   if (!presenter.init(screen->root_visual, screen->root_depth, display.hasShm(), error)) ...
 //   presenter.present(pixels, pitch, 800, 480, {0, 0, 240, 144}, false);
 class CXcbPresenter {
 public:
@@ -36,10 +36,13 @@ public:
   CXcbPresenter(const CXcbPresenter&) = delete;
   CXcbPresenter& operator=(const CXcbPresenter&) = delete;
 
-  // Reads the window's visual and depth and makes the GC; MIT-SHM is used
-  // when the server offers it (and useShm). False with the reason in error
-  // for a visual it cannot show ("Unsupported X visual").
-  bool init(std::string& error, bool useShm = true);
+  // Takes the visual and depth the window was made with and makes the GC;
+  // MIT-SHM is used with useShm (give it only when the server offers it:
+  // serverHasShm, CXcbDisplay::hasShm). No round trip. False with the
+  // reason in error for a visual it cannot show ("Unsupported X visual").
+  bool init(xcb_visualid_t visual, uint8_t depth, bool useShm, std::string& error);
+  // Asks the server whether it offers MIT-SHM (a round trip).
+  static bool serverHasShm(xcb_connection_t* connection);
   // Whether pixels of the visual (of that depth) can be written: TrueColor
   // with 8-bit red, green and blue, red and blue in either byte, depth 24 or
   // 32.

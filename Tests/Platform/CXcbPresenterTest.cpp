@@ -45,7 +45,7 @@ protected:
     ASSERT_TRUE(xvfb.start(error)) << error;
     connection = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(connection), 0);
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     window = xcb_generate_id(connection);
     const uint32_t events = XCB_EVENT_MASK_EXPOSURE;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 800, 480, 0,
@@ -59,6 +59,12 @@ protected:
     if (connection != nullptr)
       xcb_disconnect(connection);
     xvfb.stop();
+  }
+  // The presenter for the test's window (of the root's visual), with
+  // MIT-SHM when asked for and the server offers it.
+  bool init(CXcbPresenter& presenter, bool shm, std::string& error) {
+    return presenter.init(screen->root_visual, screen->root_depth, shm && CXcbPresenter::serverHasShm(connection),
+                          error);
   }
   bool waitForExpose() {
     for (int i = 0; i < 100; ++i) {
@@ -98,6 +104,7 @@ protected:
 
   test::CXvfb xvfb;
   xcb_connection_t* connection = nullptr;
+  const xcb_screen_t* screen = nullptr;
   xcb_window_t window = 0;
 };
 
@@ -164,12 +171,12 @@ TEST_F(CXcbPresenterTest, SharedMemoryAndPutImageShowTheSameBytes) {
     {
       CXcbPresenter clear(connection, window);
       std::string error;
-      ASSERT_TRUE(clear.init(error, false)) << error;
+      ASSERT_TRUE(init(clear, false, error)) << error;
       ASSERT_TRUE(clear.present(black.data(), 800 * 4, 800, 480, {0, 0, 800, 480}, false));
     }
     CXcbPresenter presenter(connection, window);
     std::string error;
-    ASSERT_TRUE(presenter.init(error, shm)) << error;
+    ASSERT_TRUE(init(presenter, shm, error)) << error;
     EXPECT_EQ(presenter.usesShm(), shm) << "Xvfb offers MIT-SHM";
     // One sector after the other, as a paint presents them.
     for (int32_t y = 0; y < 480; y += 144)
@@ -188,7 +195,7 @@ TEST_F(CXcbPresenterTest, PutImageIsCutBelowTheMaximumRequestLength) {
   const std::vector<uint8_t> picture = pattern(800, 480);
   CXcbPresenter presenter(connection, window);
   std::string error;
-  ASSERT_TRUE(presenter.init(error, false)) << error;
+  ASSERT_TRUE(init(presenter, false, error)) << error;
   presenter.setMaxRequestBytes(64 * 1024);
   ASSERT_TRUE(presenter.present(picture.data(), 800 * 4, 800, 480, {0, 0, 800, 480}, false));
   EXPECT_EQ(presenter.lastRequestCount(), 24) << "20 rows of 3,200 bytes each";
@@ -209,7 +216,7 @@ TEST_F(CXcbPresenterTest, HalvingShowsEachBlockAsItsBoxAverage) {
     SCOPED_TRACE(shm ? "MIT-SHM" : "xcb_put_image");
     CXcbPresenter presenter(connection, window);
     std::string error;
-    ASSERT_TRUE(presenter.init(error, shm)) << error;
+    ASSERT_TRUE(init(presenter, shm, error)) << error;
     ASSERT_TRUE(presenter.present(picture.data(), 1600 * 4, 1600, 960, {0, 0, 1600, 960}, true));
     EXPECT_TRUE(readBack(800, 480) == asVisual(halved));
   }
@@ -218,11 +225,31 @@ TEST_F(CXcbPresenterTest, HalvingShowsEachBlockAsItsBoxAverage) {
   EXPECT_EQ(halved[0], r);
 }
 
+TEST_F(CXcbPresenterTest, AVisualOfAnotherDepthOrUnknownIsRefused) {
+  struct Row {
+    const char* what;
+    xcb_visualid_t visual;
+    uint8_t depth;
+  };
+  const Row rows[] = {
+      {"the root's visual at depth 1", screen->root_visual, 1},
+      {"no such visual", 0, screen->root_depth},
+  };
+  for (const Row& row : rows) {
+    CXcbPresenter presenter(connection, window);
+    std::string error;
+    EXPECT_FALSE(presenter.init(row.visual, row.depth, false, error)) << row.what;
+    EXPECT_EQ(error, "Unsupported X visual") << row.what;
+    const std::vector<uint8_t> picture = pattern(10, 10);
+    EXPECT_FALSE(presenter.present(picture.data(), 40, 10, 10, {0, 0, 10, 10}, false)) << row.what;
+  }
+}
+
 TEST_F(CXcbPresenterTest, AnAreaOutsideThePictureShowsNothing) {
   const std::vector<uint8_t> picture = pattern(100, 100);
   CXcbPresenter presenter(connection, window);
   std::string error;
-  ASSERT_TRUE(presenter.init(error)) << error;
+  ASSERT_TRUE(init(presenter, true, error)) << error;
   struct Row {
     const char* what;
     plat::CNativeWindow::CPixelRect area;
