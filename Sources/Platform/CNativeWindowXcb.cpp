@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/CMainLoop.h"
 #include "Platform/CReport.h"
 #include "Platform/CXcbKeyboard.h"
 #include "Platform/CXcbReply.h"
@@ -50,15 +49,6 @@ void reportOnce(const xcb_generic_error_t& error, const char* what) {
     return;
   reported.push_back(kind);
   CReport::line(("X error on " + std::string(what) + ": " + describeError(error)).c_str());
-}
-
-// Events that a present's waits read from the socket wait in xcb's queue,
-// where the descriptor watch does not see them: the next turn takes them.
-bool gDrainPosted = false;
-
-void drainQueued(void* display, int64_t) {
-  gDrainPosted = false;
-  static_cast<CXcbDisplay*>(display)->afterReply();
 }
 
 const xcb_visualtype_t* findVisual(const xcb_screen_t& screen) noexcept {
@@ -456,11 +446,8 @@ bool CNativeWindowXcb::present(const uint8_t* pixels, int32_t pitch, int32_t wid
     return false;
   const bool halve = isHalvedPicture(width, height);
   const bool shown = mPresenter->present(pixels, pitch, width, height, area, halve);
-  // A loop reset drops the task with the others.
-  if (!gDrainPosted || CMainLoop::instance().pendingCount() == 0) {
-    gDrainPosted = true;
-    CMainLoop::instance().post(&drainQueued, &mDisplay, 0);
-  }
+  // The events its waits read are handed out on the next turn.
+  mDisplay.drainSoon();
   return shown;
 }
 

@@ -138,6 +138,7 @@ void CXcbDisplay::close() {
   mCursorWindows.clear();
   mWarped = false;
   mAtoms.clear();
+  mDrainPosted = false;
   mShmAsked = false;
   mHasShm = false;
 }
@@ -169,6 +170,19 @@ bool CXcbDisplay::afterReply() {
 void CXcbDisplay::drain() {
   if (mConnection != nullptr)
     dispatch(true);
+}
+
+void CXcbDisplay::drainSoon() {
+  if (mConnection == nullptr || mDrainPosted)
+    return;
+  mDrainPosted = true;
+  mLoop.post(&CXcbDisplay::onDrainSoon, this, 0);
+}
+
+void CXcbDisplay::onDrainSoon(void* context, int64_t) {
+  auto* display = static_cast<CXcbDisplay*>(context);
+  display->mDrainPosted = false;
+  display->afterReply();
 }
 
 bool CXcbDisplay::hasShm() {

@@ -96,6 +96,10 @@ public:
   bool afterReply();
   // What the descriptor watch does: reads and drains the events.
   void drain();
+  // Posts one afterReply to the main loop, unless one is still pending:
+  // events that a wait read from the socket sit in xcb's queue, where the
+  // descriptor watch does not see them.
+  void drainSoon();
   // Whether the server offers MIT-SHM: asked once per connection, on first
   // use; false without a connection.
   bool hasShm();
@@ -138,6 +142,7 @@ private:
   // The atom of name known on this connection; XCB_ATOM_NONE when none is.
   xcb_atom_t knownAtom(const char* name) const noexcept;
   static void onReadable(void* context, int64_t fd);
+  static void onDrainSoon(void* context, int64_t arg);
 
   CMainLoop& mLoop;
   xcb_connection_t* mConnection = nullptr;
@@ -160,6 +165,8 @@ private:
   bool mDraining = false;
   bool mResourcesChanged = false;
   bool mCursorHidden = false;
+  // A drainSoon task is pending in the loop.
+  bool mDrainPosted = false;
   // The MIT-SHM answer of the open connection, once asked.
   bool mShmAsked = false;
   bool mHasShm = false;

@@ -298,6 +298,31 @@ TEST_F(CXcbDisplayTest, AtomsAreAskedTogetherAndKnownForTheConnectionsLife) {
   EXPECT_FALSE(display.isConnected());
 }
 
+TEST_F(CXcbDisplayTest, DrainSoonHandsOutTheEventsAWaitReadOnTheNextTurn) {
+  xcb_connection_t* c = display.connection();
+  ASSERT_NE(c, nullptr);
+  const int32_t pending = loop.pendingCount();
+  // The notify comes in with the reply, into xcb's queue: no watch sees it.
+  setResources("Xft.dpi:\t96\n");
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  loop.pollWatches(0);
+  EXPECT_EQ(listener.resourceNotifies, 0);
+  display.drainSoon();
+  display.drainSoon();
+  EXPECT_EQ(loop.pendingCount(), pending + 1) << "one task while one is pending";
+  loop.runPending();
+  EXPECT_EQ(listener.resourceNotifies, 1);
+  display.drainSoon();
+  EXPECT_EQ(loop.pendingCount(), pending + 1) << "the task ran: the next call posts again";
+  // A task left when the connection closes does not hold back the next
+  // connection's.
+  display.close();
+  ASSERT_NE(display.connection(), nullptr);
+  display.drainSoon();
+  EXPECT_EQ(loop.pendingCount(), pending + 2);
+  loop.runPending();
+}
+
 TEST_F(CXcbDisplayTest, NoServer) {
   test::CLogCapture capture;
   xtest.close();
