@@ -13,6 +13,7 @@
 #include "Audio/VST/CAudioWrapperVST3.h"
 #include "CComponentHandler.h"
 #include "CHostApplication.h"
+#include "CHostUnknown.h"
 #include "Core/CApplication.h"
 #include "Other/CLinearBitmap.h"
 #include "Platform/CDisplay.h"
@@ -121,24 +122,16 @@ BENCHMARK(BM_SwizzleBytes1000x600)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------- the product's editor
 
 // The host's frame: the run loop, resizes answered with onSize.
-class CBenchFrame : public Steinberg::IPlugFrame {
+class CBenchFrame final : public orvload::CHostUnknown<Steinberg::IPlugFrame> {
 public:
   explicit CBenchFrame(orv::test::CFakeRunLoop* loop) noexcept : loop(loop) {}
-  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override {
-    using namespace Steinberg;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IPlugFrame::iid)) {
-      *obj = static_cast<IPlugFrame*>(this);
-      return kResultOk;
-    }
-    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-      return loop->queryInterface(iid, obj);
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-  Steinberg::uint32 PLUGIN_API release() override { return 1; }
   Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* size) override {
     return view != nullptr && size != nullptr ? view->onSize(size) : Steinberg::kInvalidArgument;
+  }
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override {
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
+      return loop->queryInterface(iid, obj);
+    return CHostUnknown::queryInterface(iid, obj);
   }
   orv::test::CFakeRunLoop* loop;
 };
@@ -160,6 +153,7 @@ public:
         component->initialize(static_cast<IHostApplication*>(&host)) != kResultOk ||
         unknown->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)) != kResultOk)
       return false;
+    controller->setComponentHandler(&handler);
     view = controller->createView(ViewType::kEditor);
     if (view == nullptr)
       return false;
@@ -187,8 +181,10 @@ public:
     }
     view = nullptr;
     attached = false;
-    if (controller != nullptr)
+    if (controller != nullptr) {
+      controller->setComponentHandler(nullptr);
       controller->release();
+    }
     controller = nullptr;
     if (component != nullptr) {
       component->terminate();
