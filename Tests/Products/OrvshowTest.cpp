@@ -96,7 +96,9 @@ TEST_F(OrvshowTest, BadInputExitsNonZeroWithTheReasonAndWritesNothing) {
       {"--sectors 0", 2, "--sectors: a whole number from 1 to 64"},
       {"--param WetGain", 2, "--param: NAME=TEXT, not 'WetGain'"},
       {"--frobnicate", 2, "unknown option or missing value: --frobnicate"},
-      {"--param Nope=1", 2, "no parameter 'Nope' (Bypass, Oversmp, HostBPM"},
+      {"--param Nope=1", 2, "--param Nope=1: no parameter named \"Nope\"; the parameters are Bypass, Oversmp, HostBPM"},
+      {"--param Program=Cathedral", 2,
+       "--param Program=Cathedral: \"Cathedral\" is no value of \"Program\" (Default to Flutter)"},
       {"--open ui:no-such-window", 1, "Run-time template 'ui:no-such-window' does not exist."},
       {"--open ui:update-timer", 1, "the template 'ui:update-timer' is not a window"},
   };

@@ -7,7 +7,7 @@
 #include "CHostApplication.h"
 #include "CPluginInstance.h"
 #include "CWavFile.h"
-#include "pluginterfaces/base/ustring.h"
+#include "ParameterText.h"
 
 namespace orvload {
 
@@ -16,20 +16,11 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-std::string ascii(const TChar* text) {
-  std::string out;
-  for (int i = 0; i < 128 && text[i] != 0; ++i)
-    out.push_back(text[i] < 128 ? char(text[i]) : '?');
-  return out;
-}
-
-// The parameter whose title is name (or whose flags hold flag), or false.
-bool findParameter(IEditController* c, const std::string& name, int32 flag, ParameterInfo& found) {
+// The parameter whose flags hold flag, or false.
+bool findFlagged(IEditController* c, int32 flag, ParameterInfo& found) {
   for (int32 i = 0; i < c->getParameterCount(); ++i) {
     ParameterInfo info{};
-    if (c->getParameterInfo(i, info) != kResultTrue && c->getParameterInfo(i, info) != kResultOk)
-      continue;
-    if ((flag != 0 && (info.flags & flag)) || (flag == 0 && ascii(info.title) == name)) {
+    if (c->getParameterInfo(i, info) == kResultTrue && (info.flags & flag) != 0) {
       found = info;
       return true;
     }
@@ -37,21 +28,9 @@ bool findParameter(IEditController* c, const std::string& name, int32 flag, Para
   return false;
 }
 
-std::string valueText(IEditController* c, const ParameterInfo& info, ParamValue value) {
-  String128 text{};
-  if (c->getParamStringByValue(info.id, value, text) != kResultTrue)
-    return "?";
-  std::string out = ascii(text);
-  if (info.units[0] != 0) {
-    out += ' ';
-    out += ascii(info.units);
-  }
-  return out;
-}
-
 std::string choosePreset(CPluginInstance& plugin, const std::string& name) {
   ParameterInfo program{};
-  if (!findParameter(plugin.controller, "", ParameterInfo::kIsProgramChange, program))
+  if (!findFlagged(plugin.controller, ParameterInfo::kIsProgramChange, program))
     return "the plug-in has no program list";
   const int32 steps = std::max(program.stepCount, 0);
   std::string names;
@@ -70,22 +49,12 @@ std::string choosePreset(CPluginInstance& plugin, const std::string& name) {
 }
 
 std::string setParameter(CPluginInstance& plugin, const std::string& title, const std::string& text) {
-  ParameterInfo info{};
-  if (!findParameter(plugin.controller, title, 0, info)) {
-    std::string titles;
-    for (int32 i = 0; i < plugin.controller->getParameterCount(); ++i)
-      if (ParameterInfo p{}; plugin.controller->getParameterInfo(i, p) == kResultTrue)
-        titles += (titles.empty() ? "" : ", ") + ascii(p.title);
-    return "no parameter named \"" + title + "\"; the parameters are " + titles;
-  }
-  String128 wide{};
-  UString(wide, 128).fromAscii(text.c_str());
+  std::string error;
+  ParamID id = 0;
   ParamValue value = 0;
-  if (plugin.controller->getParamValueByString(info.id, wide, value) != kResultTrue)
-    return "\"" + text + "\" is no value of \"" + title + "\" (" + valueText(plugin.controller, info, 0.0) +
-           " to " + valueText(plugin.controller, info, 1.0) + ")";
-  plugin.controller->setParamNormalized(info.id, value);
-  plugin.changes.add(info.id, 0, value);
+  if (!setParameterByText(plugin.controller, title, text, error, &id, &value))
+    return error;
+  plugin.changes.add(id, 0, value);
   return "";
 }
 

@@ -13,6 +13,7 @@
 #include "CHostAttributeList.h"
 #include "CHostStream.h"
 #include "CPluginInstance.h"
+#include "ParameterText.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -21,17 +22,6 @@ namespace orvload {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-namespace {
-
-std::string ascii(const TChar* text) {
-  std::string out;
-  for (int i = 0; i < 128 && text[i] != 0; ++i)
-    out.push_back(text[i] < 128 ? char(text[i]) : '?');
-  return out;
-}
-
-} // namespace
 
 // The checks on one instance, in the order a host meets it.
 class CValidator::CRun {

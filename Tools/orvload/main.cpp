@@ -33,6 +33,7 @@
 #include "CValidator.h"
 #include "CWavFile.h"
 #include "CXvfb.h"
+#include "ParameterText.h"
 #include "PngRgb.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -74,12 +75,7 @@ private:
   bool own = false;
 };
 
-std::string ascii(const TChar* text) {
-  std::string out;
-  for (int i = 0; i < 128 && text[i] != 0; ++i)
-    out.push_back(text[i] < 128 ? char(text[i]) : '?');
-  return out;
-}
+using orvload::ascii;
 
 // Each command's usage, printed by --help.
 const char* const kInfoUsage =

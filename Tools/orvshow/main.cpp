@@ -23,6 +23,7 @@
 #include "CEditRunLoop.h"
 #include "CHostApplication.h"
 #include "CHostUnknown.h"
+#include "ParameterText.h"
 #include "Core/CApplication.h"
 #include "Core/CConsole.h"
 #include "Core/CError.h"
@@ -148,40 +149,6 @@ bool parse(int argc, char** argv, COptions& o, std::string& error) {
   return true;
 }
 
-std::string narrow(const String128 text) {
-  std::string out;
-  for (int i = 0; i < 128 && text[i] != 0; ++i)
-    out += text[i] < 128 ? char(text[i]) : '?';
-  return out;
-}
-
-// Sets the parameter titled name by its text; false with the reason.
-bool setParam(IEditController* controller, const std::string& name, const std::string& text, std::string& error) {
-  const int32 count = controller->getParameterCount();
-  std::string known;
-  for (int32 i = 0; i < count; ++i) {
-    ParameterInfo info{};
-    if (controller->getParameterInfo(i, info) != kResultOk)
-      continue;
-    const std::string title = narrow(info.title);
-    known += (known.empty() ? "" : ", ") + title;
-    if (title != name)
-      continue;
-    String128 wide{};
-    for (size_t k = 0; k < text.size() && k < 127; ++k)
-      wide[k] = char16(static_cast<unsigned char>(text[k]));
-    ParamValue value = 0;
-    if (controller->getParamValueByString(info.id, wide, value) != kResultOk) {
-      error = "--param " + name + ": the text '" + text + "' is not a value of it";
-      return false;
-    }
-    controller->setParamNormalized(info.id, value);
-    return true;
-  }
-  error = "--param: no parameter '" + name + "' (" + known + ")";
-  return false;
-}
-
 bool writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary);
   f.write(bytes.data(), std::streamsize(bytes.size()));
@@ -232,8 +199,8 @@ int show(const COptions& o) {
   int status = 0;
   std::string error;
   for (const auto& [name, text] : o.params)
-    if (!setParam(controller, name, text, error)) {
-      std::fprintf(stderr, "orvshow: %s\n", error.c_str());
+    if (!orvload::setParameterByText(controller, name, text, error)) {
+      std::fprintf(stderr, "orvshow: --param %s=%s: %s\n", name.c_str(), text.c_str(), error.c_str());
       status = 2;
       break;
     }
