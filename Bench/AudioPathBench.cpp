@@ -482,17 +482,18 @@ void denseAutomationRow() {
       format("%.0f samples not finite", double(notFinite)), "0", allocations == 0 && notFinite == 0);
 }
 
-// A block's events: 32 points on each named parameter.
-CHook storm(CBenchWrapper& w, std::vector<const char*> names) {
+// A block's events: points on each named parameter, spread evenly over a
+// block of frames.
+CHook storm(CBenchWrapper& w, std::vector<const char*> names, int32_t points, int32_t frames) {
   std::vector<int32_t> hosts;
   for (const char* n : names)
     hosts.push_back(w.host(n));
-  return [hosts](CBenchWrapper& x, int64_t b) {
+  return [hosts, points, frames](CBenchWrapper& x, int64_t b) {
     for (int32_t h : hosts)
-      for (int32_t k = 0; k < 32; ++k) {
+      for (int32_t k = 0; k < points; ++k) {
         orv::CAudioEvent e;
         e.kind = orv::CAudioEvent::kParam;
-        e.offset = k * 16;
+        e.offset = k * (frames / points);
         e.index = h;
         e.value = 0.5 + 0.45 * std::sin(0.05 * double(b * 32 + k) + h);
         x.addEvent(e);
@@ -527,9 +528,9 @@ void automationRows() {
     const char* name;
     CHook hook;
   } cases[] = {
-      {"storm, 32 points/block on feedback", storm(*w, {"1Feedbk", "2Feedbk"})},
-      {"storm, 32 points/block on pan", storm(*w, {"1Pan", "2Pan"})},
-      {"storm, 32 points/block on delay", storm(*w, {"1Delay", "2Delay"})},
+      {"storm, 32 points/block on feedback", storm(*w, {"1Feedbk", "2Feedbk"}, 32, 512)},
+      {"storm, 32 points/block on pan", storm(*w, {"1Pan", "2Pan"}, 32, 512)},
+      {"storm, 32 points/block on delay", storm(*w, {"1Delay", "2Delay"}, 32, 512)},
       {"tremolo switched every block", flip(*w, {"1TrEnab", "2TrEnab"})},
       {"filter switched every block", flip(*w, {"1FltEn", "2FltEn"})},
   };
@@ -688,7 +689,7 @@ constexpr int32_t kLongBlock = 512;
 constexpr int64_t kShortBlocks = 1500;
 constexpr int64_t kLongBlocks = 60;
 const char* const kCountedPresets[] = {"Default", "Flutter"};
-// Points per block and parameter of the dense count (what storm sends).
+// Points per block and parameter of the dense count.
 constexpr int32_t kDensePoints = 32;
 
 void instructionsChild() {
@@ -708,11 +709,11 @@ void instructionsChild() {
       CALLGRIND_DUMP_STATS_AT(name.c_str());
     }
   }
-  // 512-frame blocks with 32 points per block on both lines' feedback.
+  // 512-frame blocks with the dense points on both lines' feedback.
   std::unique_ptr<CBenchWrapper> w = makeInstance(48000.0, "Default");
   if (w == nullptr)
     return;
-  const CHook dense = storm(*w, {"1Feedbk", "2Feedbk"});
+  const CHook dense = storm(*w, {"1Feedbk", "2Feedbk"}, kDensePoints, kLongBlock);
   CHostIO<float> io(kLongBlock);
   process(*w, io, kLongBlocks / 4, dense);
   CALLGRIND_ZERO_STATS;
@@ -784,7 +785,8 @@ void instructionRows(const char* self) {
     if (dense < 0)
       continue;
     const int32_t points = 2 * kDensePoints;
-    row("instructions, 32 points/block on two parameters", format("%.2fx", dense / longBlock),
+    row(format("instructions, %.0f points/block on two parameters", double(kDensePoints)),
+        format("%.2fx", dense / longBlock),
         format("%.0f per point beyond its sub-block", (dense - longBlock - (kDensePoints - 1) * fixed) / points),
         "<= 4.0x", dense / longBlock <= 4.0);
   }
