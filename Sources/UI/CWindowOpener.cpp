@@ -55,32 +55,38 @@ CError* CWindowOpener::onOpen() {
   if (inPass)
     return nullptr;
   inPass = true;
+  // pending holds still during the pass: requests posted by its handlers
+  // wait in postedInPass. The ones kept move out of it.
   CPtrArray<CWindowOpenRequest> kept;
   CError* failure = nullptr;
-  // Copies: a copy is worked on, the pending list stays as it was until the
-  // pass ends well.
-  const CPtrArray<CWindowOpenRequest> work(pending);
-  for (const CWindowOpenRequest* r : work) {
+  int32_t i = 0;
+  for (; i < pending.count(); ++i) {
+    CWindowOpenRequest* r = pending[i];
     if (r == nullptr)
       continue;
-    const CWindowOpenRequest request(*r);
-    const CObject* blocker = request.waitFor.isEmpty() ? nullptr : findObject(request.waitFor);
+    const CObject* blocker = r->waitFor.isEmpty() ? nullptr : findObject(r->waitFor);
     if (blocker == nullptr) {
-      if (CError* err = createWindow(request)) {
+      if (CError* err = createWindow(*r)) {
         failure = err;
         break;
       }
-    } else if (!(CWindowSharedData::now() - request.postingTime > request.timeout)) {
-      *kept.addNew() = request;
+    } else if (!(CWindowSharedData::now() - r->postingTime > r->timeout)) {
+      kept.add(r);
+      pending[i] = nullptr;
     }
   }
   inPass = false;
-  if (failure != nullptr) {
-    takePostedInPass(pending);
-    return ORV_ERROR(failure, getFullName());
-  }
+  // A failure keeps the failing request and the ones not reached; the
+  // requests made stay made.
+  for (; i < pending.count(); ++i)
+    if (pending[i] != nullptr) {
+      kept.add(pending[i]);
+      pending[i] = nullptr;
+    }
   takePostedInPass(kept);
   pending = static_cast<CPtrArray<CWindowOpenRequest>&&>(kept);
+  if (failure != nullptr)
+    return ORV_ERROR(failure, getFullName());
   if (CError* err = updateIntervalTimer())
     return ORV_ERROR(err, getFullName());
   return nullptr;

@@ -38,8 +38,8 @@ public:
                                  const CAttrMap& params, const CString& waitFor, bool showErrors) override;
   // One pass over the pending requests, in posting order: a request whose
   // object is gone is made, one past its time-out dropped, the rest kept;
-  // then the timer follows. An error ends the pass and leaves every request
-  // pending.
+  // then the timer follows. An error ends the pass: the failing request,
+  // the ones after it and the ones waiting stay pending.
   [[nodiscard]] virtual CError* onOpen();
   // Makes the request's child under its owner view; an owner that is no
   // view makes nothing and is no error.

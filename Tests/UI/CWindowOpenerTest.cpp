@@ -1,7 +1,7 @@
 // The window opener: a window made at once, or once the object its request
 // waits for is gone, or never after the time-out; one request per owner and
-// template; popup windows told to the owner's window; errors that leave the
-// pending requests as they were; requests posted during a pass; and the
+// template; popup windows told to the owner's window; errors that keep the
+// requests not yet made; requests posted during a pass; and the
 // update timer that runs the passes while requests wait, on the virtual
 // clock.
 
@@ -273,6 +273,25 @@ TEST_F(CWindowOpenerTest, AFailedCreationLeavesEveryRequestPending) {
   ASSERT_EQ(post(tree, "test:none", "bad", "", {}, true), Strings{});
   EXPECT_EQ(o->pendingCount(), 1);
   EXPECT_EQ(str(o->getRequest(0)->name), "waiting");
+}
+
+TEST_F(CWindowOpenerTest, AFailedPassKeepsOnlyTheRequestsItDidNotMake) {
+  test::CWindowTestTree tree;
+  ASSERT_EQ(load(tree, {{"wait-timeout", "5"}}), Strings{});
+  CWindowOpener* o = opener(tree);
+  ASSERT_EQ(post(tree, "test:plain", "first", "ui.blocker"), Strings{});
+  ASSERT_EQ(post(tree, "test:none", "bad", "ui.blocker"), Strings{});
+  tree.find("ui.blocker")->destroy();
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_FALSE(errorLines(o->onOpen()).empty()) << "pass " << pass;
+    ASSERT_EQ(o->pendingCount(), 1) << "pass " << pass;
+    EXPECT_EQ(str(o->getRequest(0)->name), "bad");
+  }
+  EXPECT_NE(tree.find("ui.win.owner.first"), nullptr);
+  EXPECT_EQ(tree.find("ui.win.owner.first#1"), nullptr) << "made once";
+  EXPECT_EQ(std::count_if(gLog.begin(), gLog.end(),
+                          [](const std::string& l) { return l.find("popup-created") != std::string::npos; }),
+            1);
 }
 
 TEST_F(CWindowOpenerTest, ARequestPostedDuringAPassWaitsForTheNextPass) {
