@@ -184,12 +184,14 @@ void CNativeWindowHeadless::setActualPosition(double x, double y) noexcept {
 }
 
 void CNativeWindowHeadless::takeFocus() {
+  ++mFocusTakes;
   if (isDestroyed())
     return;
   mDisplay.windowFocused(*this, true);
 }
 
 void CNativeWindowHeadless::releaseFocus() {
+  ++mFocusReleases;
   mDisplay.windowFocused(*this, false);
 }
 

@@ -46,6 +46,9 @@ public:
   int32_t raises() const noexcept { return mRaises; }
   int32_t minimises() const noexcept { return mMinimises; }
   int32_t presents() const noexcept { return mPresents; }
+  // Calls of takeFocus and releaseFocus.
+  int32_t focusTakes() const noexcept { return mFocusTakes; }
+  int32_t focusReleases() const noexcept { return mFocusReleases; }
   // Every frame set, in order, the creation's first.
   const std::vector<CDisplay::CFrame>& frames() const noexcept { return mFrames; }
 
@@ -80,6 +83,8 @@ private:
   int32_t mRaises = 0;
   int32_t mMinimises = 0;
   int32_t mPresents = 0;
+  int32_t mFocusTakes = 0;
+  int32_t mFocusReleases = 0;
   bool mMoved = false;
 };
 

@@ -24,9 +24,7 @@ void CKeyFocus::setWindow(CObject* w) noexcept {
   if (w == nullptr)
     return;
   std::lock_guard<plat::CRecursiveMutex> hold(lock);
-  if (window == w)
-    return;
-  if (window != nullptr)
+  if (window != nullptr && window != w)
     releaseWindow(window);
   window = w;
   if (IKeyFocusWindow* native = focusWindowOf(w))

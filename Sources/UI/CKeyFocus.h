@@ -20,7 +20,8 @@ public:
   static CKeyFocus& instance() noexcept;
 
   // Gives the focus to the window (not null); the window that held it
-  // loses it. The same window again changes nothing.
+  // loses it. The same window again only asks for the display's focus
+  // again, which the host may have taken meanwhile.
   void setWindow(CObject* window) noexcept;
   // Takes the focus away when that window holds it.
   void releaseWindow(const CObject* window) noexcept;

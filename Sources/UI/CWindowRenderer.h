@@ -355,8 +355,9 @@ public:
   // nothing when the code is 0, or the view is missing or disabled (itself
   // or an ancestor). The view's error is passed on.
   [[nodiscard]] CError* handleKey(CAttrMap& data, bool press);
-  // The key-focus holder's requests: the native window takes or gives back
-  // the display's keyboard focus (to the host's window, or its opener's).
+  // The key-focus holder's requests: the native window takes the display's
+  // keyboard focus (unless it holds it already) or gives it back (to the
+  // host's window, or its opener's).
   void takeNativeFocus() override;
   void releaseNativeFocus() override;
 

@@ -100,7 +100,7 @@ int32_t CWindowRenderer::commandCodeOf(int32_t code, bool ctrl, bool shift) noex
 }
 
 void CWindowRenderer::takeNativeFocus() {
-  if (nativeWindow != nullptr)
+  if (nativeWindow != nullptr && !nativeWindow->hasFocus())
     nativeWindow->takeFocus();
 }
 

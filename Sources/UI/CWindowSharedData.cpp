@@ -277,22 +277,27 @@ CView* CWindowSharedData::getKeyFocusView() const { return resolveView(keyFocusV
 
 CError* CWindowSharedData::setKeyFocus(CView* view, bool isTab) {
   CView* old = resolveView(keyFocusView);
-  if (old == view)
-    return nullptr;
-  CObject* oldWindow = windowOf(old);
   CObject* newWindow = windowOf(view);
   CKeyFocus& holder = CKeyFocus::instance();
+  if (old == view) {
+    // The display's focus may have gone to the host meanwhile.
+    if (newWindow != nullptr)
+      holder.setWindow(newWindow);
+    return nullptr;
+  }
+  CObject* oldWindow = windowOf(old);
+  const bool given = view != nullptr && view->isFocusable && !view->isEffectivelyDisabled();
   bool sendBlur = false;
   if (!keyFocusWindow.isEmpty() && windows.indexOf(keyFocusWindow) >= 0 && old != nullptr) {
     sendBlur = !old->isEffectivelyDisabled();
-    holder.releaseWindow(oldWindow);
+    // Within one window the display's focus stays where it is.
+    if (!given || oldWindow != newWindow)
+      holder.releaseWindow(oldWindow);
   }
-  bool given = false;
-  if (view != nullptr && view->isFocusable && !view->isEffectivelyDisabled()) {
+  if (given) {
     keyFocusView = view->getFullName();
     if (newWindow != nullptr)
       holder.setWindow(newWindow);
-    given = true;
   } else {
     keyFocusView = emptyString;
   }

@@ -120,7 +120,8 @@ public:
   // The view takes the key focus ("focus" with "is-tab"), the one that had
   // it gets "blur" when it is enabled and its window registered. A view that
   // is not focusable or not enabled (or null) clears the focus. The names
-  // change before the events run.
+  // change before the events run. The focused view again only asks for the
+  // display's focus again.
   [[nodiscard]] CError* setKeyFocus(CView* view, bool isTab);
   CView* getKeyFocusView() const;
   const CString& getKeyFocusWindowName() const noexcept { return keyFocusWindow; }

@@ -533,6 +533,44 @@ TEST_F(CWindowRendererEventsTest, TheKeyFocusChangesByNameAndIsLostOnlyAfterTheG
   }
 }
 
+TEST_F(CWindowRendererEventsTest, TheDisplayFocusStaysWhileTheKeyFocusMovesInAWindowAndComesBackOnTheFocusedView) {
+  test::CWindowTestTree tree;
+  auto& b = tree.b;
+  ASSERT_EQ(load(tree, {tree.window("main", {}, {{"is-main-window", "true"}}, nullptr,
+                                    {b.child("test:logging-view", "field", b.element({})),
+                                     b.child("test:logging-view", "other", b.element({}))})}),
+            Strings{});
+  CWindowSharedData* shared = tree.sharedData();
+  plat::CNativeWindowHeadless* native = headless(tree.renderer("ui.main"));
+  ASSERT_NE(native, nullptr);
+  CView* field = tree.view("ui.main.field");
+  CView* other = tree.view("ui.main.other");
+  field->isFocusable = other->isFocusable = true;
+  ASSERT_EQ(errorLines(shared->setKeyFocus(field, false)), Strings{});
+  EXPECT_TRUE(native->hasFocus());
+  const int32_t takes = native->focusTakes();
+  const int32_t releases = native->focusReleases();
+  ASSERT_EQ(errorLines(shared->setKeyFocus(other, false)), Strings{});
+  EXPECT_TRUE(native->hasFocus());
+  EXPECT_EQ(native->focusReleases(), releases) << "not given to the host and back";
+  EXPECT_EQ(native->focusTakes(), takes) << "held already";
+  // The host took the display's focus; the focused view pressed again
+  // takes it back.
+  native->releaseFocus();
+  ASSERT_FALSE(native->hasFocus());
+  ASSERT_EQ(errorLines(shared->setKeyFocus(other, false)), Strings{});
+  EXPECT_TRUE(native->hasFocus());
+  EXPECT_EQ(native->focusTakes(), takes + 1);
+  EXPECT_EQ(shared->getKeyFocusView(), other);
+  // A view of the window that takes no focus gives the display's back.
+  other->isFocusable = false;
+  ASSERT_EQ(errorLines(shared->setKeyFocus(field, false)), Strings{});
+  field->isFocusable = false;
+  ASSERT_EQ(errorLines(shared->setKeyFocus(other, false)), Strings{});
+  EXPECT_FALSE(native->hasFocus());
+  EXPECT_EQ(shared->getKeyFocusView(), nullptr);
+}
+
 // ---------------------------------------------------------------- drops
 
 TEST_F(CWindowRendererEventsTest, DroppedFilesGoToTheNearestViewThatTakesThem) {
