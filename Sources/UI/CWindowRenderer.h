@@ -29,6 +29,7 @@ class CAttrValue;
 class CClassInfo;
 class CError;
 class CGlobalSettings;
+class CHIDInfo;
 class CIntervalTimer;
 class CSectorMap;
 class CUpdateTimer;
@@ -398,6 +399,9 @@ private:
   // The view event data "x", "y" of the input state's position for view:
   // (pointer - its window's actual position) x pixel ratio - its position.
   static void setViewPointer(CAttrMap& out, CView* view);
+  // The data of a window pointer event at the input state: "x", "y", the
+  // held buttons and the modifiers.
+  static void pointerEventOf(CAttrMap& out, const CHIDInfo& hid);
   // The window of the view is missing or blocked behind a modal window.
   static bool isBlockedWindow(const CWindowRenderer* window);
 };

@@ -95,6 +95,16 @@ void CWindowRenderer::setViewPointer(CAttrMap& out, CView* view) {
   out.entry(CString("y")).setReal(y);
 }
 
+void CWindowRenderer::pointerEventOf(CAttrMap& out, const CHIDInfo& hid) {
+  out.entry(CString("x")).setReal(hid.x);
+  out.entry(CString("y")).setReal(hid.y);
+  setFlag(out, "is-button-l", hid.leftButton);
+  setFlag(out, "is-button-r", hid.rightButton);
+  setFlag(out, "is-alt", hid.alt);
+  setFlag(out, "is-ctrl", hid.ctrl);
+  setFlag(out, "is-shift", hid.shift);
+}
+
 CError* CWindowRenderer::onMouseButton(CAttrMap& data) {
   CWindowSharedData* shared = sharedData.get();
   if (shared == nullptr)
@@ -431,13 +441,7 @@ bool CWindowRenderer::onHostWheel(bool down) {
   hid.readSystem(false, false);
   CAttrMap data;
   data.entry(CString("delta")).setInt(down ? -1 : 1);
-  data.entry(CString("x")).setReal(hid.x);
-  data.entry(CString("y")).setReal(hid.y);
-  setFlag(data, "is-button-l", hid.leftButton);
-  setFlag(data, "is-button-r", hid.rightButton);
-  setFlag(data, "is-alt", hid.alt);
-  setFlag(data, "is-ctrl", hid.ctrl);
-  setFlag(data, "is-shift", hid.shift);
+  pointerEventOf(data, hid);
   logAndRelease(runEvent(CString("mouse-wheel"), data));
   return true;
 }

@@ -644,12 +644,12 @@ CError* CWindowRenderer::onContentReady() {
   }
   if (CError* err = constrainToScreen())
     return ORV_ERROR(err, getFullName());
-  // The hover follows the new window at once. The pointer did not move:
-  // the window's position is still not worth storing.
+  // The hover follows the new window at once, with the buttons and keys
+  // still held. The pointer did not move: the window's position is still
+  // not worth storing.
   if (CWindowSharedData* shared = sharedData.get()) {
     CAttrMap data;
-    data.entry(CString("x")).setReal(shared->getHIDInfo().x);
-    data.entry(CString("y")).setReal(shared->getHIDInfo().y);
+    pointerEventOf(data, shared->getHIDInfo());
     const bool moved = pointerMoved;
     CError* err = onMouseMove(data);
     pointerMoved = moved;

@@ -392,6 +392,23 @@ TEST_F(CWindowRendererMouseTest, ContentReadyHoversTheViewUnderThePointerWithout
   EXPECT_FALSE(win->isPointerMoved());
 }
 
+TEST_F(CWindowRendererMouseTest, AWindowOpeningMidDragKeepsTheHeldButtonAndModifiers) {
+  open({view("a")});
+  place("a", {10, 10, 50, 50});
+  CHIDInfo& hid = shared->getHIDInfo();
+  hid.x = origin.x + 20;
+  hid.y = origin.y + 20;
+  hid.leftButton = hid.ctrl = hid.shift = true;
+  ASSERT_EQ(errorLines(win->runEvent(CString("content-ready"))), Strings{});
+  EXPECT_TRUE(hid.leftButton);
+  EXPECT_FALSE(hid.rightButton);
+  EXPECT_TRUE(hid.ctrl);
+  EXPECT_TRUE(hid.shift);
+  EXPECT_FALSE(hid.alt);
+  EXPECT_EQ(recorded({"is-alt", "is-button-l", "is-button-r", "is-ctrl", "is-shift"}, {"mouse-move"}),
+            Strings{"a mouse-move is-alt=0 is-button-l=1 is-button-r=0 is-ctrl=1 is-shift=1"});
+}
+
 TEST_F(CWindowRendererMouseTest, TheAutoClickComesAtMostOncePerTimeout) {
   std::vector<std::string> timers = tree->timers({"auto-click-timer"});
   open({view("list", {}, {}, "test:journal-text-view"), view("plain")}, {{"auto-click-timeout", "0.5"}}, {},
