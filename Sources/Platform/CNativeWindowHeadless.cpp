@@ -170,7 +170,7 @@ void CNativeWindowHeadless::injectDestroyed() {
 }
 
 bool CNativeWindowHeadless::actualPosition(double& x, double& y) {
-  if (isDestroyed())
+  if (isDestroyed() || mPositionFails)
     return false;
   x = mMoved ? mActualX : frame().x;
   y = mMoved ? mActualY : frame().y;

@@ -29,7 +29,8 @@ public:
   void raise() override;
   void unmap() override;
   void minimise() override { ++mMinimises; }
-  // The frame's position, or where the test moved the window.
+  // The frame's position, or where the test moved the window; false once
+  // destroyed or while the test fails the reads.
   bool actualPosition(double& x, double& y) override;
   void takeFocus() override;
   void releaseFocus() override;
@@ -63,6 +64,8 @@ public:
   void injectDestroyed();
   // A window manager moved the window: actualPosition reads this.
   void setActualPosition(double x, double y) noexcept;
+  // The display does not answer actualPosition.
+  void failPositionReads(bool fail) noexcept { mPositionFails = fail; }
   // The factor changed for this window (the display's changeBackingFactor
   // does it for all): the framebuffer follows.
   void setBackingFactor(double factor);
@@ -86,6 +89,7 @@ private:
   int32_t mFocusTakes = 0;
   int32_t mFocusReleases = 0;
   bool mMoved = false;
+  bool mPositionFails = false;
 };
 
 } // namespace orv::plat

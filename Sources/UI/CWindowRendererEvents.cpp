@@ -80,10 +80,11 @@ CError* CWindowRenderer::onPopupPositionTimer() {
   if (w == nullptr || !w->windowOpen || w->contentView == nullptr)
     return nullptr;
   // The opener window's corner on the screen; it follows the window's
-  // top-level wherever a window manager or the host moves it.
+  // top-level wherever a window manager or the host moves it. A failed
+  // read tells nothing of a move.
   double x = 0.0, y = 0.0;
   if (w->nativeWindow == nullptr || !w->nativeWindow->actualPosition(x, y))
-    x = y = 0.0;
+    return nullptr;
   if (openerPos.x == 0.0 && openerPos.y == 0.0) {
     openerPos = CPoint{x, y};
     return nullptr;

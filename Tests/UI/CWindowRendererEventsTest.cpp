@@ -291,6 +291,21 @@ TEST_F(CWindowRendererEventsTest, AMoveOfTheOpenersWindowClosesThePopupAtTheNext
   EXPECT_EQ(gLog, Strings{});
 }
 
+TEST_F(CWindowRendererEventsTest, AFailedReadOfTheOpenersPositionKeepsThePopupOpen) {
+  CPopupTree t(*this);
+  ASSERT_EQ(t.errors, Strings{});
+  headless(t.main)->failPositionReads(true);
+  ASSERT_EQ(errorLines(run(t.pop, "popup-position-timer")), Strings{});
+  EXPECT_THAT(logged("closer"), testing::IsEmpty()) << "not read is not moved";
+  EXPECT_EQ(t.pop->getOpenerPos().x, 50.0);
+  EXPECT_EQ(t.pop->getOpenerPos().y, 60.0);
+  // Read again, a move still closes.
+  headless(t.main)->failPositionReads(false);
+  headless(t.main)->setActualPosition(51, 60);
+  ASSERT_EQ(errorLines(run(t.pop, "popup-position-timer")), Strings{});
+  EXPECT_EQ(logged("closer queue"), Strings{"closer queue for ui.pop.window-renderer"});
+}
+
 TEST_F(CWindowRendererEventsTest, AnOpenerWindowAtTheOriginHasItsFirstMoveRecorded) {
   CPopupTree t(*this, "0", "0");
   ASSERT_EQ(t.errors, Strings{});
