@@ -14,10 +14,8 @@ namespace orv {
 struct CWindowCloseQueue {
   // Full names of the root views to ask.
   CStringArray windows;
-  // Per window: 1 once it answered.
-  CArray<uint8_t> answered;
-  // Per window: 1 when its last answer was a confirmation.
-  CArray<uint8_t> confirmed;
+  // Per window its last answer: -1 none yet, 0 denied, 1 confirmed.
+  CArray<int8_t> answers;
   // Full name of the object that receives "perform-close-window".
   CString performer;
 };

@@ -22,8 +22,7 @@ void CWindowCloser::addQueueWindow(int32_t queue, const CString& window) {
   if (q == nullptr)
     q = newOwned<CWindowCloseQueue>();
   q->windows.add(window);
-  q->answered.add(0);
-  q->confirmed.add(0);
+  q->answers.add(-1);
 }
 
 const CWindowCloseQueue* CWindowCloser::findQueue(int32_t queue) const {
@@ -69,9 +68,9 @@ CError* CWindowCloser::performClose(int32_t queue) {
   bool waiting = false;
   bool denied = false;
   for (int32_t i = 0; i < q->windows.count(); ++i) {
-    if (q->answered[i] == 0)
+    if (q->answers[i] < 0)
       waiting = true;
-    else if (q->confirmed[i] == 0)
+    else if (q->answers[i] == 0)
       denied = true;
   }
   if (waiting || denied) {
@@ -128,8 +127,7 @@ void CWindowCloser::setAnswer(int32_t queue, const CString& window, bool confirm
   CWindowCloseQueue& q = *node->value;
   for (int32_t i = 0; i < q.windows.count(); ++i)
     if (*q.windows[i] == window) {
-      q.answered[i] = 1;
-      q.confirmed[i] = confirmed ? 1 : 0;
+      q.answers[i] = confirmed ? 1 : 0;
       return;
     }
 }
@@ -139,9 +137,9 @@ bool CWindowCloser::isDenied(int32_t queue) const {
   if (q == nullptr)
     return false;
   for (int32_t i = 0; i < q->windows.count(); ++i) {
-    if (q->answered[i] == 0)
+    if (q->answers[i] < 0)
       return false;
-    if (q->confirmed[i] == 0)
+    if (q->answers[i] == 0)
       return true;
   }
   return false;

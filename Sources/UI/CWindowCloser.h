@@ -59,7 +59,6 @@ public:
 
   // The queue of an id, or null.
   const CWindowCloseQueue* findQueue(int32_t queue) const;
-  int32_t getQueueCount() const noexcept { return queues.count(); }
 
   static CObject* create();
   static void registerEvents(CClassInfo* info);

@@ -231,7 +231,7 @@ TEST_F(CWindowCloserTest, IdsRunOnAndAnswersToOtherQueuesAreIgnored) {
   EXPECT_EQ(errorLines(closer->runEvent(CString("deny-close-window"), textId)), std::vector<std::string>{});
   EXPECT_EQ(gLog, std::vector<std::string>{"ask a"});
   ASSERT_NE(closer->findQueue(id), nullptr);
-  EXPECT_EQ(closer->findQueue(id)->answered[0], 0);
+  EXPECT_EQ(closer->findQueue(id)->answers[0], -1);
   EXPECT_FALSE(closer->isDenied(99));
 }
 
