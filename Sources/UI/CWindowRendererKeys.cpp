@@ -38,14 +38,6 @@ int32_t codeOf(CAttrMap& data) {
   return code;
 }
 
-// The view or one of its ancestors is disabled.
-bool isDisabledAtAll(const CView& view) noexcept {
-  for (const CViewBase* v = &view; v != nullptr; v = v->getParentView())
-    if (v->isDisabled())
-      return true;
-  return false;
-}
-
 } // namespace
 
 int32_t CWindowRenderer::commandCodeOf(int32_t code, bool ctrl, bool shift) noexcept {
@@ -138,7 +130,7 @@ CError* CWindowRenderer::handleKey(CAttrMap& data, bool press) {
     return nullptr;
   CWindowSharedData* shared = sharedData.get();
   CView* view = shared != nullptr ? shared->getKeyFocusView() : nullptr;
-  if (view == nullptr || isDisabledAtAll(*view))
+  if (view == nullptr || view->isEffectivelyDisabled())
     return nullptr;
   CAttrMap key;
   key.entry(CString("is-alt")).setInt(alt ? 1 : 0);
