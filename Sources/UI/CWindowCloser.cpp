@@ -5,6 +5,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CString.h"
+#include "UI/AttrReaders.h"
 #include "UI/CView.h"
 
 namespace orv {
@@ -89,9 +90,7 @@ CError* CWindowCloser::performClose(int32_t queue) {
 }
 
 void CWindowCloser::readAnswer(CAttrMap& data, int32_t& queue, CString& window) {
-  queue = 0;
-  if (CAttrValue* id = data.findValue("queue-id"); id == nullptr || !id->getInt(queue))
-    queue = 0;
+  queue = readEventInt(data, "queue-id", 0);
   if (!data.getText("window", window))
     window = "";
 }

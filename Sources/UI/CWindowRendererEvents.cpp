@@ -281,9 +281,8 @@ CError* CWindowRenderer::onUpdatePixelSize() {
 }
 
 CError* CWindowRenderer::onUpdateWindowScale(CAttrMap& data) {
-  CAttrValue* value = data.findValue("mode");
-  int32_t mode = 0;
-  if (value == nullptr || !value->getInt(mode) || (mode != 1 && mode != 2))
+  const int32_t mode = readEventInt(data, "mode", 0);
+  if (mode != 1 && mode != 2)
     return ORV_ERROR(nullptr, getFullName(), "@orvstr_CWindowRenderer_onUpdateWindowScale_InvalidMode Invalid mode.");
   if (mode == 1) {
     saveWindowPosition();

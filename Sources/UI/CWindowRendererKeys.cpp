@@ -4,6 +4,7 @@
 #include "Core/CString.h"
 #include "Platform/CKeyInput.h"
 #include "Platform/CNativeWindow.h"
+#include "UI/AttrReaders.h"
 #include "UI/CHIDInfo.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CView.h"
@@ -23,20 +24,6 @@ using Command = CTextWrapper::EKey;
 constexpr int32_t kKeyInsert = 0xE002;
 constexpr int32_t kKeyHiddenA = 0xE00F;
 constexpr int32_t kKeyHiddenB = 0xE010;
-
-bool flagOf(CAttrMap& data, const char* name) {
-  CAttrValue* value = data.findValue(name);
-  bool on = false;
-  return value != nullptr && value->getBool(on) && on;
-}
-
-int32_t codeOf(CAttrMap& data) {
-  CAttrValue* value = data.findValue("keycode");
-  int32_t code = 0;
-  if (value == nullptr || !value->getInt(code))
-    return 0;
-  return code;
-}
 
 } // namespace
 
@@ -122,10 +109,10 @@ CError* CWindowRenderer::routeKey(CAttrMap& data, bool press) {
 }
 
 CError* CWindowRenderer::handleKey(CAttrMap& data, bool press) {
-  const bool alt = flagOf(data, "is-alt");
-  const bool ctrl = flagOf(data, "is-ctrl");
-  const bool shift = flagOf(data, "is-shift");
-  const int32_t code = commandCodeOf(codeOf(data), ctrl, shift);
+  const bool alt = readEventBool(data, "is-alt");
+  const bool ctrl = readEventBool(data, "is-ctrl");
+  const bool shift = readEventBool(data, "is-shift");
+  const int32_t code = commandCodeOf(readEventInt(data, "keycode", 0), ctrl, shift);
   if (code == 0)
     return nullptr;
   CWindowSharedData* shared = sharedData.get();

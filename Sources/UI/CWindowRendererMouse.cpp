@@ -43,13 +43,6 @@ bool isTextView(const CView* view) noexcept {
   return dynamic_cast<const CTextView*>(view) != nullptr;
 }
 
-double numberOf(const CAttrMap& data, const char* name) {
-  double value = 0.0;
-  if (CAttrValue* entry = data.findValue(name); entry == nullptr || !entry->getReal(value))
-    value = 0.0;
-  return value;
-}
-
 void setFlag(CAttrMap& out, const char* name, bool on) {
   out.entry(CString(name)).setInt(on ? 1 : 0);
 }
@@ -390,8 +383,9 @@ CError* CWindowRenderer::onMouseExit() {
 
 CError* CWindowRenderer::onMoveMouseCursor(CAttrMap& data) {
   CWindowSharedData* shared = sharedData.get();
-  const double x = numberOf(data, "x");
-  const double y = numberOf(data, "y");
+  // A coordinate missing or not finite stays where the pointer is.
+  const double x = readEventReal(data, "x", shared != nullptr ? shared->getHIDInfo().x : 0.0);
+  const double y = readEventReal(data, "y", shared != nullptr ? shared->getHIDInfo().y : 0.0);
   if (shared != nullptr) {
     CHIDInfo& hid = shared->getHIDInfo();
     hid.x = hid.dragX = x;

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -477,6 +478,15 @@ TEST_F(CWindowRendererMouseTest, AProgramMoveTellsEveryPointerHandlerInOrderThen
   ASSERT_EQ(warps.size(), 2u);
   EXPECT_EQ(warps[1].x, origin.x + 10.0);
   EXPECT_EQ(warps[1].y, origin.y + 20.0);
+  // A coordinate missing or not finite keeps the pointer's.
+  CAttrMap bad;
+  bad.entry(CString("x")).setReal(std::numeric_limits<double>::quiet_NaN());
+  ASSERT_EQ(errorLines(win->runEvent(CString("move-mouse-cursor"), bad)), Strings{});
+  EXPECT_EQ(hid.x, origin.x + 10.0);
+  EXPECT_EQ(hid.y, origin.y + 20.0);
+  ASSERT_EQ(warps.size(), 3u);
+  EXPECT_EQ(warps[2].x, origin.x + 10.0);
+  EXPECT_EQ(warps[2].y, origin.y + 20.0);
   for (CNotedHandler* h : {&first, &second, &third})
     hid.removeUpdateHandler(h);
 }
