@@ -141,10 +141,12 @@ CError* CWindowRenderer::initChilds() {
 
 void CWindowRenderer::detach() {
   saveWindowPosition();
+  // Unregistering releases the key focus.
   if (CWindowSharedData* shared = sharedData.get())
     logAndRelease(shared->unregisterWindow(this));
-  CKeyFocus::instance().releaseWindow(this);
-  closeNativeWindow(false);
+  else
+    CKeyFocus::instance().releaseWindow(this);
+  closeNativeWindow(false, true);
   // A window that failed half-way through its opening.
   destroyNativeWindow();
   // The views that go after the renderer find no seam.

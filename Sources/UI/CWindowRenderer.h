@@ -374,8 +374,10 @@ public:
   // child taken out of the host's window) without a "close-window" coming
   // back, and the window is closed until a "content-ready" opens it anew.
   // unhookTimers: the auto-click, deactivate and render timers are no longer
-  // heard and forgotten. Nothing when the window is not open.
-  void closeNativeWindow(bool unhookTimers);
+  // heard and forgotten. detaching: the renderer's detach, which released
+  // the key focus and stored the position already, so neither is done
+  // again. Nothing when the window is not open.
+  void closeNativeWindow(bool unhookTimers, bool detaching = false);
   // Where the opener's window was at the last popup-position tick; both 0:
   // none recorded.
   const CPoint& getOpenerPos() const noexcept { return openerPos; }

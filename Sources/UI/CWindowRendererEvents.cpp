@@ -170,7 +170,7 @@ CError* CWindowRenderer::onCloseApp() {
   return nullptr;
 }
 
-void CWindowRenderer::closeNativeWindow(bool unhookTimers) {
+void CWindowRenderer::closeNativeWindow(bool unhookTimers, bool detaching) {
   if (!windowOpen)
     return;
   if (CWindowSharedData* shared = sharedData.get())
@@ -183,10 +183,12 @@ void CWindowRenderer::closeNativeWindow(bool unhookTimers) {
         unlistenObject((*timer)->getFullName(), CString("tick"));
         *timer = nullptr;
       }
-  if (!helperWindow)
-    CKeyFocus::instance().releaseWindow(this);
-  // The last position, for the detach that stores it.
-  logAndRelease(updateActualPos(true));
+  if (!detaching) {
+    if (!helperWindow)
+      CKeyFocus::instance().releaseWindow(this);
+    // The last position, for the detach that stores it.
+    logAndRelease(updateActualPos(true));
+  }
   cancelDamage();
   destroyNativeWindow();
 }
