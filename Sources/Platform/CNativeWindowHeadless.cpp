@@ -170,6 +170,7 @@ void CNativeWindowHeadless::injectDestroyed() {
 }
 
 bool CNativeWindowHeadless::actualPosition(double& x, double& y) {
+  ++mPositionReads;
   if (isDestroyed() || mPositionFails)
     return false;
   x = mMoved ? mActualX : frame().x;

@@ -47,6 +47,8 @@ public:
   int32_t raises() const noexcept { return mRaises; }
   int32_t minimises() const noexcept { return mMinimises; }
   int32_t presents() const noexcept { return mPresents; }
+  // Calls of actualPosition.
+  int32_t positionReads() const noexcept { return mPositionReads; }
   // Calls of takeFocus and releaseFocus.
   int32_t focusTakes() const noexcept { return mFocusTakes; }
   int32_t focusReleases() const noexcept { return mFocusReleases; }
@@ -86,6 +88,7 @@ private:
   int32_t mRaises = 0;
   int32_t mMinimises = 0;
   int32_t mPresents = 0;
+  int32_t mPositionReads = 0;
   int32_t mFocusTakes = 0;
   int32_t mFocusReleases = 0;
   bool mMoved = false;

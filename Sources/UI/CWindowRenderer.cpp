@@ -260,7 +260,8 @@ bool CWindowRenderer::refreshWindowOrigin(double& x, double& y) {
 }
 
 const CWindowRenderer::CPoint* CWindowRenderer::getActualPos() {
-  logAndRelease(updateActualPos(true));
+  if (!positionHeld)
+    logAndRelease(updateActualPos(true));
   return &actualPos;
 }
 

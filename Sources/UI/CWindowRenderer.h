@@ -93,7 +93,8 @@ public:
   // The window of the view whose child object the root view is; null when
   // any link is missing.
   CWindowRenderer* getParentWindow() const;
-  // The window's screen position in points, refreshed from the native window.
+  // The window's screen position in points, refreshed from the native window
+  // (not while a routed pointer event holds the one it read).
   const CPoint* getActualPos();
   // x, y the actual position, width and height the root view's size in points.
   void getWindowRect(CViewRect& out);
@@ -406,6 +407,21 @@ private:
   static void pointerEventOf(CAttrMap& out, const CHIDInfo& hid);
   // The window of the view is missing or blocked behind a modal window.
   static bool isBlockedWindow(const CWindowRenderer* window);
+
+  // For a routed pointer event's scope, after its first read: getActualPos
+  // keeps the position read, in place of a display round trip per look-up.
+  class CHeldPosition {
+  public:
+    explicit CHeldPosition(CWindowRenderer& w) noexcept : window(w), was(w.positionHeld) { w.positionHeld = true; }
+    ~CHeldPosition() { window.positionHeld = was; }
+    CHeldPosition(const CHeldPosition&) = delete;
+    CHeldPosition& operator=(const CHeldPosition&) = delete;
+
+  private:
+    CWindowRenderer& window;
+    bool was;
+  };
+  bool positionHeld = false;
 };
 
 } // namespace orv

@@ -112,6 +112,7 @@ CError* CWindowRenderer::onMouseButton(CAttrMap& data) {
     b = kRight;
   if (CError* err = updateActualPos(true))
     return ORV_ERROR(err, getFullName());
+  const CHeldPosition held(*this);
 
   // The button state machine: one button at a time.
   if (down) {
@@ -281,6 +282,7 @@ CError* CWindowRenderer::onMouseMove(CAttrMap& data) {
   hid.readEvent(data, false);
   if (CError* err = updateActualPos(true))
     return ORV_ERROR(err, getFullName());
+  const CHeldPosition held(*this);
 
   CView* capture = shared->getCaptureView();
   CView* under = shared->viewAtMouse(this, false, false);
@@ -409,6 +411,8 @@ CError* CWindowRenderer::onAutoClickTimer() {
   if (now < autoClickDue)
     return nullptr;
   autoClickDue = now + timeout;
+  logAndRelease(updateActualPos(true));
+  const CHeldPosition held(*this);
   CView* view = firstNotClickThrough(shared->viewAtMouse(this, false, false));
   if (view == nullptr || !isTextView(view) || view->isEffectivelyDisabled() || ofView(view) != this ||
       isBlockedWindow(this))

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Core/CStartTime.h"
 #include "Platform/CClock.h"
 #include "Platform/CHeadlessDisplay.h"
+#include "Platform/CNativeWindowHeadless.h"
 #include "Support/CLogCapture.h"
 #include "Support/CJournalView.h"
 #include "Support/CScratchStores.h"
@@ -130,6 +132,35 @@ TEST_F(CWindowRendererMouseTest, AReleaseOffThePressedViewCancelsItAndReachesNoO
   // The move went to the view under the pointer, which is hovered.
   EXPECT_EQ(recorded({"x", "y"}, {"mouse-move"}), Strings{"b mouse-move x=10 y=5"});
   EXPECT_TRUE(at("b")->isStateOn(CString("hover")));
+}
+
+TEST_F(CWindowRendererMouseTest, ARoutedPointerEventReadsTheWindowsPositionOnce) {
+  open({view("a"), view("b")});
+  place("a", {10, 10, 40, 20});
+  place("b", {100, 10, 40, 20});
+  auto* native = dynamic_cast<plat::CNativeWindowHeadless*>(win->getNativeWindow());
+  ASSERT_NE(native, nullptr);
+  struct Row {
+    const char* name;
+    std::function<Strings()> event;
+  } const rows[] = {
+      {"a move onto a view", [&] { return move(20, 15); }},
+      {"a move onto another", [&] { return move(110, 15); }},
+      {"a press", [&] { return button(kL, true, 110, 15); }},
+      {"a drag off it", [&] { return move(20, 15); }},
+      {"a release", [&] { return button(kL, false, 20, 15); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int32_t before = native->positionReads();
+    ASSERT_EQ(r.event(), Strings{});
+    EXPECT_EQ(native->positionReads() - before, 1);
+  }
+  // The next event reads the window's new place.
+  test::viewJournal().clear();
+  native->setActualPosition(origin.x + 5, origin.y);
+  ASSERT_EQ(move(20, 15), Strings{});
+  EXPECT_EQ(recorded({"x", "y"}, {"mouse-move"}), Strings{"a mouse-move x=5 y=5"});
 }
 
 TEST_F(CWindowRendererMouseTest, RightClicksOfferTheKeyFocusExceptToTextViews) {
