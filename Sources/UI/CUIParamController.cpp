@@ -308,6 +308,8 @@ void CUIParamController::resetToDefault(int32_t first, int32_t count) {
   resolveRange(first, count);
   if (count <= 0)
     return;
+  // The groups of now, not those of an earlier multi-change drag.
+  collectActiveGroups();
   for (int32_t e = first; e < first + count; ++e) {
     if (activeGroups.isEmpty()) {
       uiParam->resetToDefault(e, true, useFirstElementReset, uiParam->getGroup(), -1);

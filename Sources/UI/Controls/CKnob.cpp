@@ -190,6 +190,10 @@ CError* CKnob::pressed(CAttrMap& data, bool right) {
   bool alt = readEventBool(data, "is-alt");
   if (isSingleGroupParam())
     alt = false;
+  // Shown first: the display switches the controller's multi-change, which
+  // a double-click's reset reads.
+  if (CError* err = showMultiChangeDisplay(alt))
+    return ORV_ERROR(err, getFullName());
   const double d2 = (x - centerPxX) * (x - centerPxX) + (y - centerPxY) * (y - centerPxY);
   bool started = true;
   if (fromMeter || innerRadiusPx * innerRadiusPx > d2)
@@ -200,8 +204,6 @@ CError* CKnob::pressed(CAttrMap& data, bool right) {
     started = false;
   if (started)
     setLinkedDrag(right ? true : ctrlAtPress, doubleClick, alt, x, y);
-  if (CError* err = showMultiChangeDisplay(alt))
-    return ORV_ERROR(err, getFullName());
   if (CError* err = rebuildMultiChangeDisplay())
     return ORV_ERROR(err, getFullName());
   return nullptr;

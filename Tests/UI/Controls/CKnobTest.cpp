@@ -300,6 +300,28 @@ TEST_F(CKnobTest, AltCollectsEveryActiveGroupOnlyWithTheSwitchOn) {
   EXPECT_EQ(only(take(), "submit-undo-data").size(), 1u);
 }
 
+TEST_F(CKnobTest, ADoubleClickResetsTheGroupsOfItsOwnPress) {
+  delay();
+  setActiveGroups({";1", ";2", ";3"});
+  CKnob* k = knob("a", line(1), {}, {{"active-audio-groups", "ui.active-groups"}});
+  const Attrs doubleClick{{"x", "37"}, {"y", "33.5"}, {"is-double-click", "true"}};
+  // listener, group, element, ...
+  const auto resets = [&](const Attrs& press) {
+    take();
+    EXPECT_EQ(run(k, "mouse-press", merged(doubleClick, press)), "");
+    EXPECT_EQ(run(k, "mouse-release"), "");
+    std::vector<std::string> groups;
+    for (const std::string& l : only(take(), "reset-param"))
+      groups.push_back(l.substr(0, l.find(' ', l.find(' ', 12) + 1)));
+    return groups;
+  };
+  EXPECT_THAT(resets({{"is-alt", "true"}}),
+              ElementsAre("reset-param 1 0", "reset-param 1 1", "reset-param 1 2"))
+      << "Alt resets every listed group";
+  leftDrag(k, 10, -1, {}, {{"is-alt", "true"}});
+  EXPECT_THAT(resets({}), ElementsAre("reset-param 1 0")) << "the Alt drag before leaves no groups behind";
+}
+
 TEST_F(CKnobTest, ASingleGroupParameterIgnoresAlt) {
   CParamFixture desc = percent();
   desc.singleGroup = true;
