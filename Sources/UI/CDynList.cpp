@@ -25,7 +25,13 @@ int32_t CDynList::getChildListId(int32_t listId, int32_t index) {
 
 void CDynList::refreshList(int32_t listId) {
   CStringArray scratch;
-  getListItems(listId, scratch);
+  produceList(listId, scratch);
+}
+
+void CDynList::produceList(int32_t listId, CStringArray& out) {
+  clearListCache(listId);
+  getListItems(listId, out);
+  (void)itemCache[listId];
 }
 
 const CDynList::CItemRecord* CDynList::findRecord(int32_t listId, int32_t index) {

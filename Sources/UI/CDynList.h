@@ -40,6 +40,9 @@ public:
   virtual void getListItems(int32_t listId, CStringArray& out) = 0;
   // Fills the cache of the list (the texts are dropped).
   virtual void refreshList(int32_t listId);
+  // The list's items produced anew into out, its records with them; the
+  // cache then has an entry for the list even when the source records none.
+  void produceList(int32_t listId, CStringArray& out);
 
   // Refresh first when the cache has no entry for the list; an item
   // without a record is not disabled and has the value -1.

@@ -207,8 +207,7 @@ CError* CTextView::refreshTextSource() {
   if (CDynListObject* list = findDynList()) {
     listId = list->getChildListId(dynListParentId, dynListParentItem);
     itemTitles.clear();
-    list->clearListCache(listId);
-    list->getListItems(listId, itemTitles);
+    list->produceList(listId, itemTitles);
     for (int32_t i = 0; i < itemTitles.count(); ++i) {
       CString t = cutAtSeparator(*itemTitles[i]);
       if (list->isItemDisabled(listId, i))

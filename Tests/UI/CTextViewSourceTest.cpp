@@ -66,7 +66,8 @@ public:
 };
 
 // A dynamic list of the test's items; items whose index is in disabled are
-// reported disabled. Counts its productions.
+// reported disabled; without records, no item is recorded. Counts its
+// productions.
 class CTestList : public CDynListObject {
 public:
   static CObject* create() { return new CTestList(); }
@@ -74,6 +75,8 @@ public:
     ++productions;
     for (size_t i = 0; i < items.size(); ++i) {
       out.add(CString(items[i].c_str()));
+      if (!records)
+        continue;
       bool off = false;
       for (int d : disabled)
         off = off || d == int(i);
@@ -89,6 +92,7 @@ public:
   std::vector<int> disabled;
   int withSubList = -1;
   int productions = 0;
+  bool records = true;
 };
 
 const CreatorTable kRows[] = {
@@ -295,6 +299,28 @@ TEST_F(CTextViewSourceTest, DynListBaseAnswersAndRefreshesOnce) {
   EXPECT_EQ(str(list->getItemTitle(4, 2)), "");
   ASSERT_EQ(list->notifyUpdated(), nullptr);
   EXPECT_FALSE(list->hasListCache(4));
+}
+
+TEST_F(CTextViewSourceTest, ASourceThatRecordsNoItemsIsProducedOncePerRefresh) {
+  test::CViewTestTree tree;
+  auto* list = tree.add<CTestList>(tree.window, "test:dynlist", "list");
+  ASSERT_NE(list, nullptr);
+  list->records = false;
+  list->items = {"a", "b", "c", "d", "e"};
+  auto* text = tree.add<CProbeText>(tree.window, "test:text", "t",
+                                    {{"text-source", ".^list"}, {"dynamic-list-parent-id", "-1"}});
+  ASSERT_NE(text, nullptr);
+  list->productions = 0;
+  ASSERT_EQ(errorLines(list->notifyUpdated()), Lines{});
+  EXPECT_EQ(text->paragraphs(), (Lines{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(list->productions, 1) << "the view's refresh, not one more per item";
+
+  list->clearCache();
+  list->productions = 0;
+  EXPECT_FALSE(list->isItemDisabled(4, 0));
+  EXPECT_FALSE(list->isItemDisabled(4, 1));
+  EXPECT_EQ(list->getItemValue(4, 2), -1);
+  EXPECT_EQ(list->productions, 1) << "the base's refresh holds an empty entry";
 }
 
 TEST_F(CTextViewSourceTest, TitleAvailabilityAndCollectedParagraphs) {
