@@ -68,7 +68,6 @@ void CDynList::setItemRecord(int32_t listId, int32_t index, int32_t value, bool 
 
 void CDynList::clearListCache(int32_t listId) noexcept {
   itemCache.remove(listId);
-  itemRequested = false;
 }
 
 void CDynList::clearCache() noexcept {

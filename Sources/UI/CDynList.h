@@ -53,13 +53,10 @@ public:
 
   // For the sources, while they produce items.
   void setItemRecord(int32_t listId, int32_t index, int32_t value, bool disabled);
-  // Empties the records of one list, and the item-request flag with them.
+  // Empties the records of one list.
   void clearListCache(int32_t listId) noexcept;
   void clearCache() noexcept;
   bool hasListCache(int32_t listId) const noexcept { return itemCache.find(listId) != nullptr; }
-
-  // Set by a source that was asked for items it has not produced yet.
-  bool itemRequested = false;
 
 private:
   const CItemRecord* findRecord(int32_t listId, int32_t index);
