@@ -182,21 +182,17 @@ CString CTextView::cutAtSeparator(const CString& text) const {
 }
 
 void CTextView::syncParagraphs(const CStringArray& titles) {
-  // The wrapper keeps one empty paragraph unless it may have none.
-  for (int32_t n = wrapper->getParagraphCount(); n > titles.count();) {
+  // One layout for the count before and one after the removals (the wrapper
+  // keeps one empty paragraph unless it may have none); the texts then
+  // change without layouts, an equal text left as it is.
+  for (int32_t n = wrapper->getParagraphCount(); n > titles.count(); --n)
     wrapper->removeParagraph(n - 1);
-    const int32_t left = wrapper->getParagraphCount();
-    if (left >= n)
-      break;
-    n = left;
-  }
+  const int32_t kept = wrapper->getParagraphCount();
   for (int32_t j = 0; j < titles.count(); ++j) {
-    if (j < wrapper->getParagraphCount()) {
-      if (wrapper->getParagraph(j).sourceText != *titles[j])
-        wrapper->setParagraphText(j, *titles[j]);
-    } else {
+    if (j < kept)
+      wrapper->setParagraphText(j, *titles[j]);
+    else
       wrapper->addParagraph(*titles[j]);
-    }
   }
 }
 
