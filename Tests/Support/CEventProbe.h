@@ -6,6 +6,7 @@
 //   registerCreators: {"test:event-probe", &CEventProbe::create, &CEventProbe::registerEvents}
 //   probe->lines == {"button-released index=3"}
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,18 @@ public:
       out += ' ' + str(entry.key) + "=" + str(text);
     }
     return out;
+  }
+  // A line's head (its first headEnd characters) with only the listed keys
+  // of its data, in the listed order.
+  static std::string withKeys(const std::string& line, size_t headEnd, std::initializer_list<const char*> keys) {
+    std::string kept = line.substr(0, headEnd);
+    for (const char* key : keys) {
+      const std::string needle = std::string(" ") + key + "=";
+      const size_t at = line.find(needle);
+      if (at != std::string::npos)
+        kept += line.substr(at, line.find(' ', at + 1) - at);
+    }
+    return kept;
   }
 
   std::vector<std::string> lines;

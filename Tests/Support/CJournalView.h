@@ -23,6 +23,7 @@
 #include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CreatorTable.h"
+#include "Support/CEventProbe.h"
 #include "Support/TestText.h"
 #include "UI/CTextView.h"
 #include "UI/CView.h"
@@ -48,14 +49,7 @@ inline std::vector<std::string> recorded(std::initializer_list<const char*> keys
       wanted = wanted || event == e;
     if (!wanted)
       continue;
-    std::string kept = line.substr(0, eventEnd);
-    for (const char* key : keys) {
-      const std::string needle = std::string(" ") + key + "=";
-      const size_t at = line.find(needle);
-      if (at != std::string::npos)
-        kept += line.substr(at, line.find(' ', at + 1) - at);
-    }
-    out.push_back(kept);
+    out.push_back(CEventProbe::withKeys(line, eventEnd, keys));
   }
   return out;
 }

@@ -18,6 +18,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CreatorTable.h"
+#include "Support/CEventProbe.h"
 #include "Support/TestText.h"
 #include "UI/CWindowContent.h"
 
@@ -62,16 +63,8 @@ public:
   // The lines with only the listed keys of the data.
   std::vector<std::string> only(std::initializer_list<const char*> keys) const {
     std::vector<std::string> out;
-    for (const std::string& line : lines) {
-      std::string kept = line.substr(0, line.find(' '));
-      for (const char* key : keys) {
-        const std::string needle = std::string(" ") + key + "=";
-        const size_t at = line.find(needle);
-        if (at != std::string::npos)
-          kept += line.substr(at, line.find(' ', at + 1) - at);
-      }
-      out.push_back(kept);
-    }
+    for (const std::string& line : lines)
+      out.push_back(CEventProbe::withKeys(line, line.find(' '), keys));
     return out;
   }
   // Set: "close-window" destroys the content, as the window object does.
@@ -81,12 +74,7 @@ private:
   template <size_t I>
   static CError* record(CObject* object, CAttrMap& data) {
     auto* probe = static_cast<CWindowProbe*>(object);
-    std::string line = kEvents[I];
-    for (auto& entry : data) {
-      CString text;
-      entry.value.getText(text);
-      line += ' ' + str(entry.key) + "=" + str(text);
-    }
+    const std::string line = CEventProbe::line(kEvents[I], data);
     probe->lines.push_back(line);
     if (probe->content != nullptr && line == "close-window") {
       probe->content->reset();
