@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "Core/CCreatorRegistry.h"
 #include "Platform/CDisplay.h"
 #include "Platform/CMainLoop.h"
 #include "Platform/CXcbDisplay.h"
 #include "Products/EditorViewTestSupport.h"
 #include "Support/CAllocationWatch.h"
 #include "Support/CRecordingView.h"
+#include "Support/RegisterRowsOnce.h"
 #include "Support/CViewTestTree.h"
 #include "Support/CXTest.h"
 #include "Support/CXvfb.h"
@@ -436,8 +436,7 @@ TEST_F(ProductEditorViewXTest, TypingIntoAFocusedTextWrapperEditsAndControlZUndo
       {"test:typing-view", &CTypingView::create, &CView::registerEvents},
       {nullptr, nullptr, nullptr},
   };
-  if (CCreatorRegistry::instance().lookup(CString("test:typing-view")) == nullptr)
-    ASSERT_EQ(CObject::registerCreators(rows), nullptr);
+  ASSERT_TRUE(test::registerRowsOnce(rows));
   CInterfaceDataOverride data(interfaceDataSet(true));
   const xcb_window_t window = hostWindow(800, 480);
   IPlugView* view = makeView();

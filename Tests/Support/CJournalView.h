@@ -20,10 +20,10 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
-#include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CreatorTable.h"
 #include "Support/CEventProbe.h"
+#include "Support/RegisterRowsOnce.h"
 #include "Support/TestText.h"
 #include "UI/CTextView.h"
 #include "UI/CView.h"
@@ -137,12 +137,7 @@ inline bool registerJournalViews() {
       {"test:journal-text-view", &CJournalTextView::create, &CJournalTextView::registerEvents},
       {nullptr, nullptr, nullptr},
   };
-  if (CCreatorRegistry::instance().lookup(CString("test:journal-view")) != nullptr)
-    return true;
-  CError* error = CObject::registerCreators(rows);
-  const bool done = error == nullptr;
-  CError::release(error);
-  return done;
+  return registerRowsOnce(rows);
 }
 
 } // namespace orv::test

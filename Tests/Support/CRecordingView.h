@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Core/CAttrMap.h"
-#include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CreatorTable.h"
 #include "Support/CEventProbe.h"
+#include "Support/RegisterRowsOnce.h"
 #include "UI/CView.h"
 
 namespace orv::test {
@@ -28,12 +28,7 @@ public:
         {"test:recording-view", &CRecordingView::create, &CView::registerEvents},
         {nullptr, nullptr, nullptr},
     };
-    if (CCreatorRegistry::instance().lookup(CString("test:recording-view")) != nullptr)
-      return true;
-    CError* error = CObject::registerCreators(rows);
-    const bool done = error == nullptr;
-    CError::release(error);
-    return done;
+    return registerRowsOnce(rows);
   }
 
   CError* onKeyPress(CAttrMap& data) override { return heard("key-press", data, CView::onKeyPress(data)); }

@@ -14,11 +14,11 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
-#include "Core/CCreatorRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CreatorTable.h"
 #include "Support/CEventProbe.h"
+#include "Support/RegisterRowsOnce.h"
 #include "Support/TestText.h"
 #include "UI/CWindowContent.h"
 
@@ -38,12 +38,7 @@ public:
         {"test:window-probe", &CWindowProbe::create, &CWindowProbe::registerEvents},
         {nullptr, nullptr, nullptr},
     };
-    if (CCreatorRegistry::instance().lookup(CString("test:window-probe")) != nullptr)
-      return true;
-    CError* error = CObject::registerCreators(rows);
-    const bool done = error == nullptr;
-    CError::release(error);
-    return done;
+    return registerRowsOnce(rows);
   }
   static void registerEvents(CClassInfo* info) {
     CObject::registerEvents(info);

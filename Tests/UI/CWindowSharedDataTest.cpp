@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Core/CCreatorRegistry.h"
 #include "Core/CStartTime.h"
 #include "Platform/CClock.h"
 #include "Platform/CHeadlessDisplay.h"
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
+#include "Support/RegisterRowsOnce.h"
 #include "Support/CViewTestTree.h"
 #include "UI/CKeyFocus.h"
 #include "UI/CSectorMap.h"
@@ -129,13 +129,9 @@ protected:
         {"test:probe-view", &CProbeView::create, &CView::registerEvents},
         {"test:window-closer", &CFakeCloser::create, &CObject::registerEvents},
         {"test:window-opener", &CFakeOpener::create, &CObject::registerEvents},
+        {nullptr, nullptr, nullptr},
     };
-    for (const CreatorTable& row : rows)
-      if (CCreatorRegistry::instance().lookup(CString(row.tag)) == nullptr) {
-        CClassInfo* info = CObject::newClassInfo();
-        row.registerEvents(info);
-        ASSERT_EQ(CObject::registerCreator(CString(row.tag), row.create, info), nullptr);
-      }
+    ASSERT_TRUE(test::registerRowsOnce(rows));
     freshTree();
   }
   // The interface tree anew: "ui" with the shared data and the root view "ui.win".
