@@ -549,10 +549,6 @@ CError* CTextView::updateContentSize() {
 
 namespace {
 
-double roundHalfAway(double x) noexcept {
-  return x < 0 ? -std::floor(0.5 - x) : std::floor(x + 0.5);
-}
-
 double ratioOf(double visible, double content) noexcept {
   double r = content > 1.0 ? visible / content : 1.0;
   r = std::clamp(r, 0.0, 1.0);
@@ -568,8 +564,8 @@ CError* CTextView::updateScrollRatios() {
   double w = 0.0, h = 0.0;
   getTextSize(w, h);
   const CViewBorder& inner = area.innerBorder;
-  const double contentWidth = roundHalfAway(inner.left + inner.right + w);
-  const double contentHeight = roundHalfAway(inner.top + inner.bottom + h);
+  const double contentWidth = CAttrValue::roundToInt(inner.left + inner.right + w);
+  const double contentHeight = CAttrValue::roundToInt(inner.top + inner.bottom + h);
   const double rx = ratioOf(visible.width, contentWidth);
   if (getAttrDouble("offset-x") > 1.0 - rx) {
     if (CError* err = setAttrDouble(CString("offset-x"), 1.0 - rx, true))
@@ -586,7 +582,7 @@ CError* CTextView::updateScrollRatios() {
     return ORV_ERROR(err, getFullName());
   if (CView* scroller = getVerticalScroller()) {
     const double modifier = getAttrDouble("line-height-modifier");
-    const double lineHeight = 2.0 * roundHalfAway(modifier * 0.5 * getDisplayScale()) +
+    const double lineHeight = 2.0 * CAttrValue::roundToInt(modifier * 0.5 * getDisplayScale()) +
                               std::ceil(wrapper != nullptr ? wrapper->getAscent() + wrapper->getDescent() : 0.0);
     if (CError* err = scroller->setAttrDouble(CString("scroll-step-size"), lineHeight / visible.height, true))
       return ORV_ERROR(err, getFullName());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/CAttrValue.h"
 #include "Other/CImage.h"
 #include "Other/CLinearBitmap.h"
 #include "UI/CDynListObject.h"
@@ -11,18 +12,11 @@
 #include "UI/CTextLineDraw.h"
 #include "UI/CTextView.h"
 #include "UI/CViewColorSlot.h"
+#include "UI/CViewRect.h"
 
 namespace orv {
 
 namespace {
-
-double roundHalfAway(double x) noexcept {
-  return x < 0 ? -std::floor(0.5 - x) : std::floor(x + 0.5);
-}
-
-int32_t pixelRound(double x) noexcept {
-  return int32_t(roundHalfAway(roundHalfAway(x * 128.0) / 128.0));
-}
 
 void drawnSize(const CImageLayer* layer, double scale, int32_t& w, int32_t& h) noexcept {
   int64_t dw = 0, dh = 0;
@@ -74,7 +68,7 @@ bool CTextView::prepareDraw() {
     lineDraws.removeAt(lineDraws.count() - 1);
   while (lineDraws.count() < n)
     lineDraws.addNew();
-  const double baseY = roundHalfAway(r.y);
+  const double baseY = CAttrValue::roundToInt(r.y);
   const double scale = getDisplayScale();
   CDynListObject* list = dynListArrow != nullptr ? findDynList() : nullptr;
   CDynamicPalette* palette = findPalette();
@@ -123,8 +117,8 @@ bool CTextView::prepareDraw() {
       run.left = x;
       run.right = x + item.advance;
       run.layerCount = item.image != nullptr ? std::min(item.image->layerCount(), CTextRunDraw::kMaxLayers) : 0;
-      run.x = pixelRound(x);
-      run.y = pixelRound(item.shift + line->top + baseY + line->contentOffset);
+      run.x = CViewRect::toPixel(x);
+      run.y = CViewRect::toPixel(item.shift + line->top + baseY + line->contentOffset);
       for (int32_t l = 0; l < run.layerCount; ++l) {
         const CImageLayer* layer = item.image->layer(l);
         const CColor* color = nullptr;
@@ -155,8 +149,8 @@ bool CTextView::prepareDraw() {
     if (record.hasSubList) {
       int32_t w = 0, h = 0;
       drawnSize(dynListArrow, scale, w, h);
-      record.arrowX = int32_t(roundHalfAway(r.x + r.width - w));
-      record.arrowY = int32_t(roundHalfAway((line->height - h) * 0.5 + line->top + baseY + line->contentOffset));
+      record.arrowX = CAttrValue::roundToInt(r.x + r.width - w);
+      record.arrowY = CAttrValue::roundToInt((line->height - h) * 0.5 + line->top + baseY + line->contentOffset);
       const CColor* color = arrowColor != nullptr ? arrowColor : hoverColor;
       if (color != nullptr)
         requestImagePrepare(record.arrowImage, &dynListArrow->data, color, true, false, 1.0);
@@ -183,8 +177,8 @@ void CTextView::updateRemoveButton(bool requestImage) {
   drawnSize(glyph, getDisplayScale(), removeButtonWidth, removeButtonHeight);
   removeButtonX = int32_t(std::trunc(right - removeButtonWidth - 4.0 * getDisplayScale()));
   const CParagraph& h = wrapper->getParagraph(hover);
-  removeButtonY = pixelRound((std::trunc(h.height) - removeButtonHeight) * 0.5 +
-                             std::trunc(h.startY + pixelRound(area.getRect().y)));
+  removeButtonY = CViewRect::toPixel((std::trunc(h.height) - removeButtonHeight) * 0.5 +
+                                     std::trunc(h.startY + CViewRect::toPixel(area.getRect().y)));
   if (requestImage) {
     const CColor* color = getColor(onSelected ? kSelectTextColor : kTextColor);
     requestImagePrepare(removeButtonSprite, &glyph->data, color, false, false, 1.0);
