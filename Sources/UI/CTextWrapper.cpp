@@ -6,6 +6,7 @@
 #include "Core/CStringArray.h"
 #include "Other/CFont.h"
 #include "UI/CMarkupScanner.h"
+#include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/Resources/CFontObject.h"
 
@@ -44,9 +45,9 @@ void CTextWrapper::storeText(CParagraph& p, int32_t index, const CString& text) 
   p.unavailable = false;
   p.sourceText = text;
   p.displayText = text;
-  if (text.length() >= 5 && text.mid(0, 5) == "[N/A]") {
+  if (CValueList::isMarkedUnavailable(text)) {
     p.unavailable = true;
-    p.displayText = text.mid(5);
+    p.displayText = text.mid(CValueList::kUnavailableLength);
   }
   if (maxParagraphLength > 0 && p.displayText.length() > maxParagraphLength)
     p.displayText = p.displayText.mid(0, maxParagraphLength);

@@ -2,19 +2,19 @@
 
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "UI/CMarkupScanner.h"
 
 namespace orv {
 
 namespace {
 
 constexpr char kUnavailable[] = "[N/A]";
-constexpr int32_t kUnavailableLength = 5;
-
-bool isMarkedUnavailable(const CString& title) noexcept {
-  return title.length() >= kUnavailableLength && title.mid(0, kUnavailableLength) == kUnavailable;
-}
 
 } // namespace
+
+bool CValueList::isMarkedUnavailable(const CString& title) noexcept {
+  return title.length() >= kUnavailableLength && title.mid(0, kUnavailableLength) == kUnavailable;
+}
 
 CError* CValueList::setValues(const CStringArray& list) {
   titles = list;
@@ -25,7 +25,7 @@ CError* CValueList::setValues(const CStringArray& list) {
 }
 
 bool CValueList::isSelectableListItem(const CString& title) noexcept {
-  return title != "[IMG=is.button#HR:Action]" && !isMarkedUnavailable(title);
+  return title != CMarkupScanner::kSeparator && !isMarkedUnavailable(title);
 }
 
 void CValueList::setTitleAvailability(CString& out, const CString& title, bool available) {

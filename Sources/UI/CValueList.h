@@ -16,6 +16,10 @@ public:
   // titles and values both become a copy of list; then "values-changed".
   [[nodiscard]] CError* setValues(const CStringArray& list);
 
+  // True when the title starts with the unavailable mark "[N/A]", which is
+  // kUnavailableLength characters long.
+  static bool isMarkedUnavailable(const CString& title) noexcept;
+  static constexpr int32_t kUnavailableLength = 5;
   // False for the separator row and for a title marked "[N/A]".
   static bool isSelectableListItem(const CString& title) noexcept;
   // Unavailable: "[N/A]" in front of a selectable title; available: the
