@@ -310,10 +310,11 @@ CError* CKnob::onMouseMove(CAttrMap& data) {
       controller->dragTo(fine, direction, !isLinkedDragActive);
   });
 
-  const double delta = getDragDelta();
+  const bool moveLinked = isLinkedDragActive && !linkedKnobs.isEmpty();
+  const double delta = multi || moveLinked ? getDragDelta() : 0.0;
   if (multi)
     ownEdit([&] { offsetAllChannels(delta); });
-  if (isLinkedDragActive && !linkedKnobs.isEmpty()) {
+  if (moveLinked) {
     const double linkedDelta = invertLinked ? -delta : delta;
     for (CTarget<CKnob*>* t : linkedKnobs) {
       CKnob* k = t->get();
