@@ -138,6 +138,7 @@ void CUIParamController::beginDrag(int32_t mode, int32_t first, int32_t count, C
   (void)dragInfo.beginDrag(getParentView(), master != nullptr ? &master->dragInfo : nullptr,
                            useVerticalArgument ? vertical : isVertical, isCursorManaged, isCursorManaged);
   editStarted = false;
+  editLeftToMaster = false;
   dragging = true;
   const CGlobalSettings* settings = settingsTarget.get();
   const double precision = settings != nullptr ? settings->dragPrecision : CGlobalSettings::dragPrecisionOf(0.0);
@@ -228,13 +229,15 @@ void CUIParamController::setElementValue(int32_t element, double value) {
 }
 
 void CUIParamController::ensureEditStarted() {
-  if (editStarted)
+  if (editStarted || editLeftToMaster)
     return;
   collectActiveGroups();
   if (activeGroups.isEmpty() && master != nullptr) {
     CUIParam* masterParam = master->getUIParam();
-    if (masterParam != nullptr && masterParam->getBridge() == uiParam->getBridge())
+    if (masterParam != nullptr && masterParam->getBridge() == uiParam->getBridge()) {
+      editLeftToMaster = true;
       return;
+    }
   }
   undoGroup.addParam(uiParam);
   uiParam->beginEdit(0, -1, &activeGroups, true);
@@ -351,6 +354,7 @@ void CUIParamController::endDrag() {
   startValues.clear();
   dragging = false;
   master = nullptr;
+  editLeftToMaster = false;
 }
 
 void CUIParamController::flushPendingValues() {

@@ -111,6 +111,8 @@ private:
   CTarget<CAudioInterfaceClient*> clientTarget;
   bool isAxisZero = false;
   bool editStarted = false;
+  // A follower whose master edits the same bridge: this drag starts no edit.
+  bool editLeftToMaster = false;
   bool dragging = false;
   bool isCursorManaged = false;
   bool multiChangeEnabled = false;
