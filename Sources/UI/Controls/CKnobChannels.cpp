@@ -159,7 +159,7 @@ CError* CKnob::onAdjustValue(CAttrMap& data) {
     return nullptr;
   bool ok = false;
   const double delta = text.toDouble(&ok);
-  if (!ok || !std::isfinite(delta) || std::fabs(delta) <= std::fabs(delta) * kEpsilon)
+  if (!ok || !std::isfinite(delta) || delta == 0.0)
     return nullptr;
   CKnobChannelValues set;
   collectChannelValues(set, false);
