@@ -47,7 +47,6 @@ CError* CTextView::init() {
   for (int32_t& layer : selectionLayers)
     layer = addPaintLayer();
 
-  wrapper.reset();
   wrapper = makeOwned<CTextWrapper>(this);
   wrapper->password = getAttrBool("is-password");
   wrapper->readOnly = getAttrBool("is-read-only");
