@@ -3,10 +3,7 @@
 namespace orv {
 
 void CTextLineDraw::resizeRuns(int32_t count) {
-  while (runs.count() > count)
-    runs.removeAt(runs.count() - 1);
-  while (runs.count() < count)
-    runs.addNew();
+  runs.setCount(count);
 }
 
 } // namespace orv

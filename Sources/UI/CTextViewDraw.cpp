@@ -64,10 +64,7 @@ bool CTextView::prepareDraw() {
   for (const CSlot* slot = first; slot != nullptr && slot->value != nullptr && slot->key < bottom;
        slot = CMap<double, CLine*>::next(slot))
     ++n;
-  while (lineDraws.count() > n)
-    lineDraws.removeAt(lineDraws.count() - 1);
-  while (lineDraws.count() < n)
-    lineDraws.addNew();
+  lineDraws.setCount(n);
   const double baseY = CAttrValue::roundToInt(r.y);
   const double scale = getDisplayScale();
   CDynListObject* list = dynListArrow != nullptr ? findDynList() : nullptr;
