@@ -16,7 +16,7 @@
 #include "Platform/CMainLoop.h"
 #include "Platform/CNativeWindowHeadless.h"
 #include "Products/EditorViewTestSupport.h"
-#include "Support/CRecordingView.h"
+#include "Support/CJournalView.h"
 #include "Support/CViewTestTree.h"
 #include "UI/CKeyFocus.h"
 #include "UI/CView.h"
@@ -355,7 +355,7 @@ TEST_F(ProductEditorViewTest, HostKeysBecomeTheInterfacesKeyCodes) {
 }
 
 TEST_F(ProductEditorViewTest, HostKeysReachTheFocusViewThroughTheWindowsKeyTable) {
-  ASSERT_TRUE(test::CRecordingView::registerOnce());
+  ASSERT_TRUE(test::registerJournalViews());
   CInterfaceDataOverride data(interfaceDataSet(true));
   IPlugView* view = makeView();
   view->setFrame(&frame);
@@ -366,7 +366,7 @@ TEST_F(ProductEditorViewTest, HostKeysReachTheFocusViewThroughTheWindowsKeyTable
                                  ->addChild(made, CString("test:recording-view"), CString("keys"), false)),
             std::vector<std::string>{});
   ASSERT_EQ(test::errorLines(test::CViewTestTree::initChild(made, {{"is-focusable", "true"}})), std::vector<std::string>{});
-  auto* keys = dynamic_cast<test::CRecordingView*>(made);
+  auto* keys = dynamic_cast<test::CJournalView*>(made);
   auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
   ASSERT_NE(keys, nullptr);
   ASSERT_NE(shared, nullptr);

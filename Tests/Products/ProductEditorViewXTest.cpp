@@ -23,7 +23,7 @@
 #include "Platform/CXcbDisplay.h"
 #include "Products/EditorViewTestSupport.h"
 #include "Support/CAllocationWatch.h"
-#include "Support/CRecordingView.h"
+#include "Support/CJournalView.h"
 #include "Support/RegisterRowsOnce.h"
 #include "Support/CViewTestTree.h"
 #include "Support/CXTest.h"
@@ -391,14 +391,14 @@ TEST_F(ProductEditorViewXTest, TheAudioThreadAllocatesNothingWhileTheEditorOpens
 }
 
 TEST_F(ProductEditorViewXTest, AKeyTypedReachesTheFocusViewAndBlurGivesTheXFocusBack) {
-  ASSERT_TRUE(test::CRecordingView::registerOnce());
+  ASSERT_TRUE(test::registerJournalViews());
   CInterfaceDataOverride data(interfaceDataSet(true));
   const xcb_window_t window = hostWindow(800, 480);
   IPlugView* view = makeView();
   view->setFrame(&frame);
   ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk);
   runLoop.dispatch();
-  auto* keys = dynamic_cast<test::CRecordingView*>(addFocusable(view, "test:recording-view", "keys"));
+  auto* keys = dynamic_cast<test::CJournalView*>(addFocusable(view, "test:recording-view", "keys"));
   CWindowSharedData* shared = sharedOf(view);
   ASSERT_NE(keys, nullptr);
   ASSERT_NE(shared, nullptr);

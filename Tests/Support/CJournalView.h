@@ -8,11 +8,14 @@
 // is a plain view, "test:journal-text-view" a text view (for the routing
 // that treats text views apart); both also answer "auto-click" and
 // "take-screenshot". A root view given "test-keeps-window" records
-// "close-window" and leaves its window open.
+// "close-window" and leaves its window open. Each view also keeps its own
+// key and focus events in lines, as CEventProbe writes them, and can make
+// those events fail; "test:recording-view" is another tag of the plain one.
 //
 //   ASSERT_TRUE(test::registerJournalViews());
 //   test::viewJournal().clear();
 //   ... test::recorded({"x", "y"}) == {"a mouse-press x=5 y=4"}
+//   view->lines == {"focus is-tab=0", "key-press is-alt=0 is-ctrl=0 is-shift=0 keycode=97"}
 
 #include <initializer_list>
 #include <string>
@@ -101,7 +104,15 @@ public:
     return note("close-window", nullptr, Base::onCloseWindow());
   }
 
+  // The view's key-press, key-release, focus and blur events.
+  std::vector<std::string> lines;
+  // Returned by each of those events after its line; null when empty.
+  std::string failWith;
+
 private:
+  static bool isKeyOrFocus(const std::string& event) noexcept {
+    return event == "key-press" || event == "key-release" || event == "focus" || event == "blur";
+  }
   // "10.5000" as "10.5", "10.0000" as "10"; other texts as they are.
   static std::string shortNumber(std::string text) {
     if (text.find('.') == std::string::npos ||
@@ -123,17 +134,24 @@ private:
         line += ' ' + str(entry.key) + "=" + shortNumber(str(text));
       }
     viewJournal().push_back(line);
-    return result;
+    if (!isKeyOrFocus(event))
+      return result;
+    CAttrMap none;
+    lines.push_back(CEventProbe::line(event, data != nullptr ? *data : none));
+    if (result != nullptr || failWith.empty())
+      return result;
+    return ORV_ERROR(nullptr, this->getFullName(), CString(failWith.c_str()));
   }
 };
 
 using CJournalView = CJournalViewOf<CView>;
 using CJournalTextView = CJournalViewOf<CTextView>;
 
-// Registers both tags once per registry; false when that fails.
+// Registers the tags once per registry; false when that fails.
 inline bool registerJournalViews() {
   static const CreatorTable rows[] = {
       {"test:journal-view", &CJournalView::create, &CJournalView::registerEvents},
+      {"test:recording-view", &CJournalView::create, &CJournalView::registerEvents},
       {"test:journal-text-view", &CJournalTextView::create, &CJournalTextView::registerEvents},
       {nullptr, nullptr, nullptr},
   };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Support/CRecordingView.h"
+#include "Support/CJournalView.h"
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
 #include "Support/CWindowTestTree.h"
@@ -18,7 +18,7 @@
 namespace orv {
 namespace {
 
-using test::CRecordingView;
+using test::CJournalView;
 using test::errorLines;
 using Strings = std::vector<std::string>;
 
@@ -47,7 +47,7 @@ protected:
   void SetUp() override {
     test::CViewTestFixture::SetUp();
     test::registerWindowRenderer();
-    ASSERT_TRUE(CRecordingView::registerOnce());
+    ASSERT_TRUE(test::registerJournalViews());
     auto& b = tree.b;
     const std::string inner = b.child("test:recording-view", "inner", b.element({{"is-focusable", "true"}}));
     ASSERT_EQ(tree.load({tree.window("main", {}, {{"is-main-window", "true"}}, nullptr,
@@ -55,8 +55,8 @@ protected:
                                       b.child("ui:view", "panel", b.element({}, {inner}))})}),
               Strings{});
     window = tree.renderer("ui.main");
-    edit = dynamic_cast<CRecordingView*>(tree.view("ui.main.edit"));
-    inner_ = dynamic_cast<CRecordingView*>(tree.view("ui.main.panel.inner"));
+    edit = dynamic_cast<CJournalView*>(tree.view("ui.main.edit"));
+    inner_ = dynamic_cast<CJournalView*>(tree.view("ui.main.panel.inner"));
     ASSERT_NE(window, nullptr);
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(inner_, nullptr);
@@ -70,8 +70,8 @@ protected:
 
   test::CWindowTestTree tree;
   CWindowRenderer* window = nullptr;
-  CRecordingView* edit = nullptr;
-  CRecordingView* inner_ = nullptr;
+  CJournalView* edit = nullptr;
+  CJournalView* inner_ = nullptr;
 };
 
 TEST_F(CWindowRendererKeysTest, TheControlKeyFoldsTheCommands) {
