@@ -502,6 +502,8 @@ CError* CTextView::handleViewAreaUpdate(const CViewRect& full, const CViewRect& 
     }
   }
   updatePaintLayers();
+  if (CError* err = runDeferredEdits())
+    return ORV_ERROR(err, getFullName());
   return nullptr;
 }
 

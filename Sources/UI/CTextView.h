@@ -37,7 +37,8 @@ class CSpriteBlit;
 // it stops at the limit and scrolls.
 //
 // Sources: CTextView.cpp (object, attributes, text sources, layout),
-// CTextViewEdit.cpp (editing, focus and keys).
+// CTextViewEdit.cpp (editing, focus, keys, the edit box and the virtual
+// keyboard).
 class CTextView : public CView {
 public:
   CTextView() noexcept = default;
@@ -47,6 +48,11 @@ public:
   [[nodiscard]] CError* initChilds() override;
   void detach() override;
   [[nodiscard]] CError* handleViewAreaUpdate(const CViewRect& full, const CViewRect& visible) override;
+  // Focus and keys (CTextViewEdit.cpp): while focused the wrapper shows the
+  // caret and takes the keys; the blur sends "editbox-text-changed".
+  [[nodiscard]] CError* onBlur() override;
+  [[nodiscard]] CError* onFocus(CAttrMap& data) override;
+  [[nodiscard]] CError* onKeyPress(CAttrMap& data) override;
   // Caches the visible lines with their prepared sprites; always true.
   bool prepareDraw() override;
   // Rows, text, selection and caret, the remove button: only from the cache.
@@ -107,6 +113,27 @@ public:
   void updateRemoveButton(bool requestImage);
   // Centres the selected row at every content-size update for a second.
   void keepSelectionInView();
+
+  // --- editing (CTextViewEdit.cpp)
+  // An edit box over the paragraph (-1: the selected one) at the next layout
+  // update; with ask, a set "editbox-can-rename-event" is run on its target
+  // instead, which may call back with ask false.
+  [[nodiscard]] CError* startParagraphEdit(int32_t paragraph, bool ask);
+  // Replaces any edit box by the child "temp-editbox" over the pending
+  // paragraph and gives its text view "readout" the key focus.
+  [[nodiscard]] CError* showEditBox();
+  // Releases the edit box (after the current event) without its text.
+  void hideEditBox();
+  // "change-key-focus" on the view's window (an empty name clears the focus).
+  [[nodiscard]] CError* requestKeyFocus(const CString& name, bool isTab);
+  // The next (or previous) usable view of the tab group, from the place of
+  // the edit box's owner when this is an edit box's text view.
+  [[nodiscard]] CError* moveTabFocus(bool backward);
+  // The view's virtual keyboard as its popup; the window's last one closed.
+  [[nodiscard]] CError* openVirtualKeyboard();
+  // The edit box's full name, empty while none is shown.
+  const CString& getEditBoxName() const noexcept { return editBoxName; }
+  int32_t getEditParagraph() const noexcept { return editParagraph; }
 
   // The text's width and height in window pixels.
   virtual void getTextSize(double& width, double& height) const;
@@ -207,6 +234,11 @@ private:
   [[nodiscard]] CError* followTextHeight();
   [[nodiscard]] CError* joinTabGroup();
   [[nodiscard]] CError* findRemoveGlyph();
+  // The view's window ("window" of the window owner); null for none.
+  CObject* findWindow() const;
+  // The edit box and then the virtual keyboard asked for since the last update.
+  [[nodiscard]] CError* runDeferredEdits();
+  bool showsVirtualKeyboard();
   // Changes only the paragraphs whose text differs, removes the surplus
   // from the end and appends the missing ones.
   void syncParagraphs(const CStringArray& titles);

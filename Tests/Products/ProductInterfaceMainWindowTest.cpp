@@ -15,7 +15,10 @@
 #include "Products/InterfaceTestSupport.h"
 #include "Products/PluginTestSupport.h"
 #include "Support/TestText.h"
+#include "Core/CAttrMap.h"
 #include "UI/CHeadlessRender.h"
+#include "UI/CTextView.h"
+#include "UI/Controls/CReadOut.h"
 #include "UI/CIntervalTimer.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CView.h"
@@ -212,6 +215,59 @@ TEST_F(ProductInterfaceMainWindowTest, RendersAtItsSizeTimesTheVisualScale) {
       logged.push_back(line);
     EXPECT_EQ(missingNames(logged), Strings{});
   }
+}
+
+// A field of the main window that edits by double click opens the data
+// set's edit box: its read-out takes the box's attributes, and the text it
+// ends with replaces the field's.
+TEST_F(ProductInterfaceMainWindowTest, AFieldsEditBoxComesFromTheEditBoxTemplate) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  CAttrMap attrs;
+  for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+           {"placement", "overlay"}, {"outer-border", "L20 T40"}, {"width", "60"}, {"height", "18"},
+           {"font-name", "shared::font.base"}, {"text-color", "/Text"}, {"title", "12.5"},
+           {"is-focusable", "true"}, {"is-editbox-on-dblclick", "true"}, {"editbox-popup-tag", "ui:editbox-popup"},
+           {"editbox-placement", "match"}, {"editbox-readout-placement", "full"}, {"is-editbox-full", "true"},
+           {"tab-group", "fields"},
+           {"value-list-manual-tag", "ui:value-list-manual"}, {"text-alignment", "right"},
+           {"editbox-text-alignment", "inherit"}, {"accept-chars", "0123456789."}})
+    attrs.entry(CString(name)).setFromString(CString(value));
+  CObject* made = nullptr;
+  ASSERT_EQ(errorLines(window->createChild(made, CString("ui:textview"), CString("field"), false, nullptr, &attrs)),
+            Strings{});
+  auto* field = dynamic_cast<CTextView*>(made);
+  ASSERT_NE(field, nullptr);
+  capture.take();
+  ASSERT_EQ(errorLines(field->startParagraphEdit(0, false)), Strings{});
+  ASSERT_EQ(errorLines(window->updateLayout()), Strings{});
+  EXPECT_EQ(missingNames(capture.take()), Strings{});
+  ASSERT_NE(field->getEditBoxName(), CString());
+  auto* readout = ui.find<CReadOut>(str(field->getEditBoxName()) + ".readout");
+  ASSERT_NE(readout, nullptr);
+  struct Attr {
+    const char* name;
+    const char* value;
+  } expected[] = {
+      {"title", "12.5"},
+      {"paragraph-index", "0"},
+      {"temp-editbox-owner", "ui.main-window.field"},
+      {"tab-group", "fields"},
+      {"accept-chars", "0123456789."},
+      {"text-alignment", "right"},
+      {"placement", "full"},
+  };
+  for (const Attr& a : expected)
+    EXPECT_EQ(str(readout->getAttrString(a.name)), a.value) << a.name;
+  EXPECT_EQ(str(readout->getWrapper()->getParagraph(0).displayText), "12.5");
+  // Select all, type, leave: the field takes the text.
+  for (const int32_t code : {0xE014, int32_t('7'), int32_t('x')}) {
+    CAttrMap key;
+    key.entry(CString("keycode")).setInt(code);
+    ASSERT_EQ(errorLines(readout->runEvent(CString("key-press"), key)), Strings{});
+  }
+  ASSERT_EQ(errorLines(readout->runEvent(CString("blur"))), Strings{});
+  EXPECT_EQ(str(field->getWrapper()->getParagraph(0).displayText), "7") << "x is not an accepted character";
+  EXPECT_EQ(field->getEditBoxName(), CString());
 }
 
 } // namespace
