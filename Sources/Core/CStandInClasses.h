@@ -13,11 +13,9 @@ namespace orv {
   X(CColorPicker) \
   X(CLevelMeter) \
   X(CParamGroupController) \
-  X(CRuler) \
   X(CControlArray) \
   X(CGradientBase) \
   X(CLevelMeterListener) \
-  X(CRulerArea) \
   X(CStateSwitch) \
   X(CHistory) \
   X(CButtonAB) \

@@ -77,6 +77,8 @@
 #include "UI/Controls/CMouseMoveNotifier.h"
 #include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CReadOut.h"
+#include "UI/Controls/CRuler.h"
+#include "UI/Controls/CRulerArea.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorFPS.h"
 #include "UI/Controls/CSelectorScale.h"
@@ -167,6 +169,8 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:mouse-move-notifier", CMouseMoveNotifier),
     ORV_TEST_ROW("ui:plugin-infolist", CPluginInfoList),
     ORV_TEST_ROW("ui:readout", CReadOut),
+    ORV_TEST_ROW("ui:ruler", CRuler),
+    ORV_TEST_ROW("ui:ruler-area", CRulerArea),
     ORV_TEST_ROW("ui:scroller-bar", CScrollerBar),
     ORV_TEST_ROW("ui:selector-fps", CSelectorFPS),
     ORV_TEST_ROW("ui:selector-scale", CSelectorScale),
