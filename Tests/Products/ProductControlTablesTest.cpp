@@ -23,6 +23,8 @@
 #include "UI/Controls/CMouseMoveNotifier.h"
 #include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CReadOut.h"
+#include "UI/Controls/CRuler.h"
+#include "UI/Controls/CRulerArea.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelector.h"
 #include "UI/Controls/CSelectorFPS.h"
@@ -132,6 +134,23 @@ TEST_F(ProductControlTablesTest, EachControlTagMakesItsClassWithItsBaseTableAndA
       {"ui:status-line-controller", typeid(CStatusLineController), frame, {&isA<CFrame>}, {}},
       {"ui:mouse-move-notifier", typeid(CMouseMoveNotifier), view, {&isA<CView>}, {}},
       {"ui:spotlight-base", typeid(CSpotlightBase), view, {&isA<CView>}, {}},
+      {"ui:ruler",
+       typeid(CRuler),
+       view,
+       {&isA<CView>, handler},
+       {{"font-name", 'a'},
+        {"label-format", 'a'},
+        {"label-shift", 'a'},
+        {"label-size", 'a'},
+        {"min-max", 'a'},
+        {"ruler-stepping", 'a'},
+        {"hover-update-timer", 'e'},
+        {"readout-editbox-shown", 'e'},
+        {"readout-editbox-hidden", 'e'},
+        {"titles-update", 'e'},
+        {"update-hint", 'e'},
+        {"update-ruler", 'e'}}},
+      {"ui:ruler-area", typeid(CRulerArea), view, {&isA<CView>}, {}},
   };
   for (const CRow& row : rows) {
     SCOPED_TRACE(row.tag);
