@@ -10,23 +10,35 @@ namespace orv {
 class CAttrValue;
 class CClassInfo;
 class CError;
+class CStringArray;
 class CUIParamController;
 
-// "ui:multichange-display": the frame that lists the groups a multi-change
-// drag edits. Shown, it has the state "show" and turns the multi-change of
-// its parameter controller ("ui-param-controller", by default the sibling
-// "^ui-param-controller") on; hidden, both are off. "element" names the
-// element it lists, and its "offset-y" is kept as its own offset without
-// moving it. So far its items are not built (rebuild does nothing).
+// "ui:multichange-display": the pop-over that lists the groups a multi-
+// change drag edits, one row per active audio group with the group's name
+// and the value of "element" in it. Shown, it has the state "show" and turns
+// on the multi-change of its parameter controller ("ui-param-controller-
+// path"); hidden, both are off; neither happens while the controller does
+// not resolve. rebuild (while shown and the owner, "owner-path", resolves)
+// makes or releases rows ("multichange-item-tag", in the child "items") to
+// match the groups of the value list "active-audio-groups" (items
+// "NAME;NUMBER", numbers from 1), lays out and places itself centred over
+// its owner inside the window, "offset-y" (times the window scale) above
+// it. Its "offset-y" is its own and never moves it as a view's would.
 class CMultiChangeDisplay : public CFrame {
 public:
   [[nodiscard]] CError* init() override;
 
-  // Nothing when it already is in that state.
+  // Nothing when it already is in that state or without the controller.
   [[nodiscard]] virtual CError* setShown(bool shown);
   [[nodiscard]] virtual CError* rebuild();
   [[nodiscard]] virtual CError* attrElement(CAttrValue& value);
   [[nodiscard]] CError* attrOffsetY(CAttrValue& value) override;
+
+  // The group names and value texts of the rows, as rebuild shows them.
+  [[nodiscard]] CError* collectGroups(CStringArray& names, CStringArray& values);
+  // The outer border left that centres a display w wide over an owner ownerW
+  // wide at ownerX inside a root rootW wide; the right edge wins.
+  static double placeLeft(double w, double ownerW, double ownerX, double rootW) noexcept;
 
   bool isShown() const noexcept { return shown; }
   int32_t getElement() const noexcept { return element; }
@@ -36,10 +48,11 @@ public:
   static void registerEvents(CClassInfo* info);
 
 private:
-  CTarget<CUIParamController*> controllerTarget;
-  bool shown = false;
   int32_t element = 0;
+  bool shown = false;
   double ownOffsetY = 0.0;
+  CTarget<CView*> ownerTarget;
+  CTarget<CUIParamController*> controllerTarget;
 };
 
 } // namespace orv

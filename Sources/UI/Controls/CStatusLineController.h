@@ -4,12 +4,17 @@
 
 namespace orv {
 
-// "ui:status-line-controller": the frame of the editor's status line. It
-// adds no names to the frame's table.
+class CError;
+
+// "ui:status-line-controller": the frame of the editor's status line. The
+// pointer entering it moves it to the other edge: "bottom" becomes "top",
+// anything else "bottom". It adds no names to the frame's table.
 class CStatusLineController : public CFrame {
 public:
   CStatusLineController() noexcept = default;
   ~CStatusLineController() override = default;
+
+  [[nodiscard]] CError* onMouseEnter() override;
 
   static CObject* create();
 };

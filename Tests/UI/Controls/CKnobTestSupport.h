@@ -6,7 +6,9 @@
 // selectors (group 0 with an active-groups list, group 1), a palette with
 // "KnobHoverGlow", "RulerLabelText", "Indicator" and "Pointer", and the root
 // view "ui.win". knob() makes a knob the way a data set does: attributes,
-// init, its children "ui-param" and "ui-param-controller", then initChilds.
+// init, its children "ui-param", "multichange-display" (with its "items" and
+// its value list "active-audio-groups") and "ui-param-controller", then
+// initChilds.
 
 #include <gtest/gtest.h>
 
@@ -114,7 +116,13 @@ protected:
       EXPECT_EQ(k->setAttrStringFromDataSet(CString(a.c_str()), CString(v.c_str()), false), nullptr);
     EXPECT_EQ(takeMessage(k->init()), "");
     make(k, "ui:ui-param", "ui-param", paramAttrs);
-    make(k, "ui:multichange-display", "multichange-display", {});
+    CObject* display = make(k, "ui:multichange-display", "multichange-display",
+                            {{"owner-path", "^"},
+                             {"ui-param-controller-path", "^ui-param-controller"},
+                             {"active-audio-groups", ".active-audio-groups"},
+                             {"multichange-item-tag", "ui:multichange-display-item"}});
+    make(display, "ui:view", "items", {});
+    make(display, "ui:value-list-manual", "active-audio-groups", {});
     make(k, "ui:ui-param-controller", "ui-param-controller",
          merged({{"ui-param", "^ui-param"},
                  {"interface-client", "ui.interface-client"},
