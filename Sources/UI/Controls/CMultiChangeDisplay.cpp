@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/CArray.h"
 #include "Core/CAttrValue.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
@@ -80,27 +81,32 @@ CError* CMultiChangeDisplay::rebuild() {
   CView* items = nullptr;
   if (CError* err = findObjectChecked(items, CString(".items")))
     return ORV_ERROR(err, getFullName());
+  // Rows hidden by an earlier rebuild are waiting for their release: only
+  // the others count.
+  CArray<CObject*, 8> rows;
+  for (int32_t i = 0; i < items->getChildCount(); ++i)
+    if (!items->getChild(i)->getAttrBool("is-hidden"))
+      rows.add(items->getChild(i));
   const int32_t groups = names.count();
-  while (items->getChildCount() < groups) {
+  while (rows.count() < groups) {
     CObject* row = nullptr;
     if (CError* err = items->createChild(row, getAttrString("multichange-item-tag"), CString("item"), true, nullptr,
                                          nullptr))
       return ORV_ERROR(err, getFullName());
+    rows.add(row);
   }
-  for (int32_t i = items->getChildCount() - 1; i >= groups; --i) {
-    CObject* surplus = items->getChild(i);
-    if (CError* err = surplus->setAttrInt(CString("is-hidden"), 1, true))
+  for (int32_t i = rows.count() - 1; i >= groups; --i) {
+    if (CError* err = rows[i]->setAttrInt(CString("is-hidden"), 1, true))
       return ORV_ERROR(err, getFullName());
-    surplus->releaseBridged();
+    rows[i]->releaseBridged();
   }
   for (int32_t i = 0; i < groups; ++i) {
-    CObject* row = items->getChild(i);
     CAttrValue name, value;
     name.setText(*names[i]);
     value.setText(*texts[i]);
-    if (CError* err = row->setAttrValue(CString("group-name"), name, true))
+    if (CError* err = rows[i]->setAttrValue(CString("group-name"), name, true))
       return ORV_ERROR(err, getFullName());
-    if (CError* err = row->setAttrValue(CString("value"), value, true))
+    if (CError* err = rows[i]->setAttrValue(CString("value"), value, true))
       return ORV_ERROR(err, getFullName());
   }
   if (CError* err = updateLayout())

@@ -112,6 +112,16 @@ TEST_F(CMultiChangeDisplayTest, RowsFollowTheActiveGroups) {
   plat::CMainLoop::instance().runPending();
   EXPECT_EQ(rows(d), (std::vector<std::string>{"3=23.0"})) << "and released through the event bridge";
 
+  // Rows waiting for their release are not taken again.
+  groupsOf(d, {"1;1", "2;2", "3;3"});
+  ASSERT_EQ(takeMessage(d->rebuild()), "");
+  groupsOf(d, {"1;1"});
+  ASSERT_EQ(takeMessage(d->rebuild()), "");
+  groupsOf(d, {"1;1", "2;2"});
+  ASSERT_EQ(takeMessage(d->rebuild()), "");
+  plat::CMainLoop::instance().runPending();
+  EXPECT_EQ(rows(d), (std::vector<std::string>{"1=3.0", "2=13.0"}));
+
   // Without the row container rebuild fails with the lookup's message.
   items(d)->destroy();
   EXPECT_NE(takeMessage(d->rebuild()).find("Unable to find object"), std::string::npos);
