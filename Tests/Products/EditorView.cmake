@@ -14,3 +14,7 @@ if(TARGET Products_OrvloadEditTest)
     ORV_TANDEMECHO_BUNDLE="${CMAKE_BINARY_DIR}/TandemEcho.vst3"
     ORVLOAD_PATH="$<TARGET_FILE:orvload>")
 endif()
+# The read-outs and the error window in the product's editor, in-process.
+if(TARGET Products_TandemEchoEditorReadOutTest)
+  target_link_libraries(Products_TandemEchoEditorReadOutTest PRIVATE orvhost)
+endif()
