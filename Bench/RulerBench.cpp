@@ -57,7 +57,7 @@ public:
     check(root->addChild(ui, CString("ui:ui-event-bridge"), CString("ui"), true));
     CObject* font = add(ui, "font", "font", {});
     addGlyphs(static_cast<orv::CFontObject*>(font));
-    add(ui, "ui:min-max", "range", {{"min", "-60"}, {"max", "6"}});
+    add(ui, "ui:min-max", "range", {{"min", "-60"}, {"max", "6"}, {"scale-power", "1"}});
     window = static_cast<CView*>(add(ui, "ui:view", "win", {}, false));
     window->setWindowSink(&sink);
     window->getArea().setRect(orv::CViewRect{0, 0, 300, 120});
