@@ -205,6 +205,10 @@ void CRulerScale::buildLineCount() {
   bool first = true;
   CArray<CRulerLabel> level;
   while (true) {
+    // Lines less than a pixel apart would place nothing new (and a huge
+    // line count would never end a level).
+    if (s * std::fabs(span) < 1.0)
+      return;
     level.clear();
     bool overflow = false;
     for (int32_t k = 0;; ++k) {
@@ -235,9 +239,6 @@ void CRulerScale::buildLineCount() {
       a0 /= 2.0;
       s /= 2.0;
     }
-    // Levels of steps below one pixel would place nothing new.
-    if (s * std::fabs(span) < 1.0)
-      return;
   }
 }
 

@@ -303,6 +303,9 @@ TEST_F(CRulerScaleTest, LineCountAndListModes) {
       // Nothing visible: the levels end.
       {5, 500, 400, {}},
       {5, 200, 300, {}},
+      // More lines than pixels: none.
+      {102, 0, 100, {}},
+      {2147483647, 0, 100, {}},
   };
   for (const Case& c : cases) {
     CRulerScale s;
