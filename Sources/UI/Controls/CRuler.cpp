@@ -490,7 +490,7 @@ CError* CRuler::buildLabels() {
     scale.scaleParam = getSlotParam(scaleSlot);
   scale.buildLabels(isVertical);
   layoutHairlines(edges, clip);
-  if (CError* err = layoutLabels(edges, clip, s))
+  if (CError* err = layoutLabels(edges, clip, total, s))
     return ORV_ERROR(err, getFullName());
   if (CError* err = sendEvent(CString("hairlines-update"), false))
     return ORV_ERROR(err, getFullName());
@@ -582,7 +582,7 @@ void CRuler::hideLabel(int32_t index, CRulerArea* labels) {
   }
 }
 
-CError* CRuler::layoutLabels(const CViewRect& t, const CViewRect& c, double s) {
+CError* CRuler::layoutLabels(const CViewRect& t, const CViewRect& c, const CViewRect& whole, double s) {
   if (!isShowLabels)
     scale.labels.clear();
   const int32_t n = scale.labels.count();
@@ -615,7 +615,6 @@ CError* CRuler::layoutLabels(const CViewRect& t, const CViewRect& c, double s) {
     }
   }
 
-  const CViewRect whole = ruledView.get()->getArea().getRect();
   const CViewRect own = area.getRect();
   CView* minView = readoutMin.get();
   CView* maxView = readoutMax.get();

@@ -123,7 +123,9 @@ private:
   void layoutHairlines(const CViewRect& total, const CViewRect& clip);
   // The long forms of long;short texts, while every one fits the box.
   bool useLongForms(double boxWidth, double s) const;
-  [[nodiscard]] CError* layoutLabels(const CViewRect& total, const CViewRect& clip, double s);
+  // t: the ruled view's rectangle with the visible edges across the axis;
+  // whole: its total rectangle.
+  [[nodiscard]] CError* layoutLabels(const CViewRect& t, const CViewRect& clip, const CViewRect& whole, double s);
   [[nodiscard]] CError* makeReadouts(int32_t count);
   void hideLabel(int32_t index, CRulerArea* area);
   CViewArea::EPlacement placementOf() const noexcept { return area.placement; }

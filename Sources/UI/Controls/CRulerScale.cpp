@@ -141,7 +141,7 @@ CString CRulerScale::formatLabel(bool isLog, const CString& format, const CValue
 }
 
 CString CRulerScale::labelText(double value) const {
-  if (CValueList* list = getTitles())
+  if (const CValueList* list = isBuilding ? builtTitles : getTitles())
     return formatLabel(isLog, labelFormat, list, value, min, max);
   if (scaleParam != nullptr) {
     const double t0 = normalized(value, false);
@@ -175,6 +175,15 @@ void CRulerScale::buildLabels(bool isVertical) {
     span *= 0.5;
   if (min == 0.0 && max == 0.0)
     return;
+  // The titles are looked up once for the whole build.
+  builtTitles = getTitles();
+  isBuilding = true;
+  buildFromInputs(isVertical);
+  isBuilding = false;
+  builtTitles = nullptr;
+}
+
+void CRulerScale::buildFromInputs(bool isVertical) {
   if (isZero(span)) {
     labels.add(CRulerLabel{maxPos, labelText(max)});
     return;
@@ -243,7 +252,7 @@ void CRulerScale::buildLineCount() {
 }
 
 void CRulerScale::buildList() {
-  CValueList* list = getTitles();
+  const CValueList* list = builtTitles;
   if (list == nullptr)
     return;
   const int32_t n = list->titles.count();

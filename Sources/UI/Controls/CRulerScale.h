@@ -89,6 +89,8 @@ private:
   bool rangeHasZero() const noexcept;
   void addMark(int32_t kind, double position, uint8_t flag);
   void addLabel(double position, double value);
+  // buildLabels once the outputs are cleared and the range shows something.
+  void buildFromInputs(bool isVertical);
   void buildLineCount();
   void buildList();
   void buildStepped(bool isVertical);
@@ -100,6 +102,10 @@ private:
   void steppedCandidate(bool isVertical, double value, int32_t pass, double& lastHairline, double& lastLabel);
   void pruneLabels(int32_t keep);
   CString lineCountText(double a) const;
+
+  // What getTitles found at the start of buildLabels, while it runs.
+  const CValueList* builtTitles = nullptr;
+  bool isBuilding = false;
 };
 
 } // namespace orv
