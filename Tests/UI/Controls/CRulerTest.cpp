@@ -322,6 +322,25 @@ TEST_F(CRulerTest, MarksOnTheVisibleEdgeAreKept) {
   }
 }
 
+TEST_F(CRulerTest, LabelsSnapToTheNearestMark) {
+  // 0 to 20 over 20 pixels in steps of 1.5: the hairline of 18 is dropped
+  // (3 pixels or less from the maximum's), its label is not and moves to
+  // the mark at 16.5, nearer than the maximum's at 20.
+  CDecibelRuler r({{"label-size", "1"}, {"ruler-stepping", "1.5/1.5/1.5"}, {"label-format", "%.1f"}}, 1.0, 21);
+  ASSERT_NE(r.area, nullptr);
+  ASSERT_EQ(errorLines(r.minMax->setAttrString(CString("min"), CString("0"), true)), std::vector<std::string>{});
+  ASSERT_EQ(errorLines(r.minMax->setAttrString(CString("max"), CString("20"), true)), std::vector<std::string>{});
+  r.layout();
+  const std::vector<std::string> texts = r.runTexts();
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "20.0");
+  EXPECT_EQ(texts[2], "18.0");
+  EXPECT_EQ(texts[3], "16.5");
+  EXPECT_DOUBLE_EQ(r.area->labelRuns[0]->x, 20 + 20);
+  EXPECT_DOUBLE_EQ(r.area->labelRuns[2]->x, 37);  // 20 + 16.5, rounded
+  EXPECT_DOUBLE_EQ(r.area->labelRuns[3]->x, 37);
+}
+
 TEST_F(CRulerTest, LongAndShortChannelTexts) {
   struct Case {
     const char* placement;
