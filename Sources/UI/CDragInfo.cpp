@@ -208,6 +208,11 @@ void CDragInfo::setAxisRange(double min, double max) {
   }
 }
 
+void CDragInfo::setLimits(double min, double max) {
+  setAxisRange(min, max);
+  stickyLimits = false;
+}
+
 void CDragInfo::resetAtLimit() {
   const double v = axis == 0 ? item.x : item.y;
   limits = CLimits();

@@ -70,6 +70,9 @@ public:
   // Sticky limits on the drag axis: tested on the raw sums, so the position
   // waits at an edge until the pointer is back inside.
   void setAxisRange(double min, double max);
+  // Plain limits on the drag axis: motion beyond them is dropped, so the
+  // position turns back as soon as the pointer does.
+  void setLimits(double min, double max);
   // The position on the drag axis becomes a plain limit (a maximum above 0,
   // else a minimum).
   void resetAtLimit();

@@ -78,9 +78,9 @@ TEST_F(CControlHandlersTest, ScrollerStepSizeAndStop) {
   test::CViewTestTree tree;
   auto* scroller = tree.add<CScrollerBar>(tree.window, "ui:scroller-bar", "s");
   ASSERT_NE(scroller, nullptr);
-  EXPECT_EQ(scroller->getPressState(), -1);
-  EXPECT_EQ(scroller->getHoverPart(), -1);
-  EXPECT_EQ(scroller->getVisibleRatio(), 1.0);
+  EXPECT_FALSE(scroller->isPressed());
+  EXPECT_EQ(scroller->getHoverPiece(), -1);
+  EXPECT_EQ(scroller->getRatio(), 1.0);
   const struct {
     const char* text;
     double step;
