@@ -181,6 +181,12 @@ void CScrollerBar::layoutPieces() {
 CError* CScrollerBar::handleViewAreaUpdate(const CViewRect& full, const CViewRect& visible) {
   if (CError* err = CView::handleViewAreaUpdate(full, visible))
     return ORV_ERROR(err, getFullName());
+  // The view is placed before its scrollers: what it announced while the
+  // bar had no length is read now.
+  if (dragZone < 0) {
+    if (CError* err = updateFromView())
+      return ORV_ERROR(err, getFullName());
+  }
   layoutPieces();
   return nullptr;
 }
