@@ -17,6 +17,8 @@
 #include "Products/InterfaceTestSupport.h"
 #include "Products/PluginTestSupport.h"
 #include "Support/TestText.h"
+#include "Other/CLinearBitmap.h"
+#include "UI/CHeadlessRender.h"
 #include "UI/CRecordingViewSink.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/CView.h"
@@ -152,6 +154,40 @@ TEST_F(ProductScrollerDataTest, TheArrowsStartAndStopATimedScrollOfTheirBar) {
     command(".button-prev", ".cmd-cancel");
     EXPECT_FALSE(bar->isScrolling());
   }
+}
+
+TEST_F(ProductScrollerDataTest, TheThumbIsDrawnInItsPiecesAndLightsUpUnderThePointer) {
+  auto* bar = find<CScrollerBar>(".list.scroller-v.bar");
+  ASSERT_NE(bar, nullptr);
+  // Ratio 0.1 of a 100-pixel bar: the thumb is drawn 40 pixels long from the top.
+  ASSERT_NEAR(bar->getThumbLength(), 0.4, kEps);
+  const CViewRect& r = bar->getArea().getRect();
+  const int32_t x = int32_t(r.x + r.width / 2), inThumb = int32_t(r.y + 20), below = int32_t(r.y + 70);
+  auto render = [&](CLinearBitmap& out) {
+    EXPECT_EQ(errorLines(CHeadlessRender::render(window, out, 0, 0)), Strings{});
+  };
+  auto rgb = [](const CLinearBitmap& b, int32_t px, int32_t py) {
+    const uint8_t* p = b.pixel(px, py);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  CLinearBitmap plain;
+  render(plain);
+  // The body covers the thumb, the track lies below it.
+  EXPECT_NE(rgb(plain, x, inThumb), rgb(plain, x, below));
+  CAttrMap move;
+  move.setFromString(CString("x"), CString("5"));
+  move.setFromString(CString("y"), CString("20"));
+  ASSERT_EQ(errorLines(bar->runEvent(CString("mouse-move"), move)), Strings{});
+  ASSERT_EQ(bar->getHoverPiece(), CScrollerBar::kZoneBody);
+  CLinearBitmap hovered;
+  render(hovered);
+  EXPECT_NE(rgb(hovered, x, inThumb), rgb(plain, x, inThumb));
+  EXPECT_EQ(rgb(hovered, x, below), rgb(plain, x, below));
+  ASSERT_EQ(errorLines(bar->runEvent(CString("mouse-exit"))), Strings{});
+  CLinearBitmap left;
+  render(left);
+  EXPECT_EQ(rgb(left, x, inThumb), rgb(plain, x, inThumb));
+  EXPECT_EQ(missingNames(capture.take()), Strings{});
 }
 
 } // namespace
