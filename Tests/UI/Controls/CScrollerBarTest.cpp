@@ -466,6 +466,42 @@ TEST_F(CScrollerBarTest, HoverFollowsTheZonesAndPicksTheColourStates) {
   EXPECT_EQ(bar->getHoverPiece(), -1);
 }
 
+TEST_F(CScrollerBarTest, InAPopupALeftButtonMoveWithoutAPressDragsUntilThePointerLeaves) {
+  tree.reset();
+  tree = std::make_unique<test::CViewTestTree>(std::vector<std::string>{}, Attrs{{"is-popup-window", "true"}});
+  tree->place(tree->window, {0, 0, 500, 500});
+  ASSERT_NE(make(), nullptr);
+  view(0.1, 0.25);
+  // The button went down before the popup opened: no press reaches the bar.
+  EXPECT_EQ(mouse("mouse-move", 90.0, {{"button", "76"}}), std::vector<std::string>{});
+  EXPECT_EQ(bar->getDragZone(), CScrollerBar::kZoneBody);
+  EXPECT_FALSE(bar->isScrolling());
+  EXPECT_EQ(mouse("mouse-move", 130.0, {{"button", "76"}}), std::vector<std::string>{});
+  EXPECT_NEAR(bar->getOffset(), 0.2, kEps);
+  // Such a drag never hides the cursor.
+  EXPECT_EQ(tree->sink.hides, 0);
+  EXPECT_EQ(run("mouse-exit"), std::vector<std::string>{});
+  EXPECT_EQ(bar->getDragZone(), -1);
+  // Without the button it is a hover.
+  EXPECT_EQ(mouse("mouse-move", 90.0), std::vector<std::string>{});
+  EXPECT_EQ(bar->getDragZone(), -1);
+  EXPECT_EQ(bar->getHoverPiece(), CScrollerBar::kZoneBody);
+}
+
+TEST_F(CScrollerBarTest, TheRealRangeBandSpansTheTrueRangeInTheMiddleFifth) {
+  ASSERT_NE(make({{"is-show-real-range", "true"}, {"is-resizeable", "true"}}), nullptr);
+  view(0.0, 0.25);
+  ASSERT_EQ(errorLines(bar->setRatio(0.05, Mode::Centred, true)), std::vector<std::string>{});
+  ASSERT_GE(bar->getRealRangeLayer(), 0);
+  const CIntRect band = bar->getPaintLayer(bar->getRealRangeLayer())->rect;
+  EXPECT_EQ(band.y, 40);
+  EXPECT_EQ(band.height, 20);
+  EXPECT_EQ(band.x, int32_t(kBarX) + 4);
+  EXPECT_EQ(band.width, 2);
+  // The thumb over it is the enlarged one.
+  EXPECT_EQ(bar->getPaintLayer(bar->getPieceLayer(0))->rect.y, 30);
+}
+
 TEST_F(CScrollerBarTest, TimedScrollingIsRefusedWithoutAPositiveStepSize) {
   for (const char* step : {"0", "-0.1", "", "fast"}) {
     SCOPED_TRACE(step);
