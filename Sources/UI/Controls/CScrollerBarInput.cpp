@@ -2,6 +2,7 @@
 // scrolls, the wheel and right-drag zoom.
 
 #include <cmath>
+#include <limits>
 
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
@@ -79,7 +80,8 @@ CError* CScrollerBar::onScrollTimer() {
     return nullptr;
   if (CError* err = setOffset(offset + scrollTickStep, true, true))
     return ORV_ERROR(err, getFullName());
-  nextScrollTime = getCurrentTime() + (scrollRate > 0.0 ? 1.0 / scrollRate : 0.0);
+  // No rate: no repeat.
+  nextScrollTime = getCurrentTime() + (scrollRate > 0.0 ? 1.0 / scrollRate : std::numeric_limits<double>::infinity());
   return nullptr;
 }
 

@@ -379,6 +379,15 @@ TEST_F(CScrollerBarTest, APressOnTheFreePartPagesTowardsThePointerAndFollowsIt) 
   EXPECT_NEAR(bar->getOffset(), 0.59, 1e-6);
 }
 
+TEST_F(CScrollerBarTest, APageScrollWithoutARateMovesOnceAfterTheHoldTime) {
+  ASSERT_NE(make({{"scroll-fast-fps", "0"}}), nullptr);
+  view(0.5, 0.1);
+  EXPECT_EQ(mouse("mouse-press", 390.0, {{"button", "76"}}), std::vector<std::string>{});
+  EXPECT_NEAR(bar->getOffset(), 0.59, kEps);
+  EXPECT_EQ(tick(0.0, 2.0).size(), 1u);
+  EXPECT_NEAR(bar->getOffset(), 0.68, kEps);
+}
+
 TEST_F(CScrollerBarTest, TheWheelZoomsAResizeableBarAndScrollsAnyOther) {
   const struct {
     bool resizeable;
