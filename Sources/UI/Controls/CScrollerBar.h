@@ -94,7 +94,8 @@ public:
   [[nodiscard]] CError* updateFromView();
   [[nodiscard]] CError* switchSnapshot();
   void layoutPieces();
-  // Refused (false) without a timer or with a step size of 0 or less.
+  // Moves at once, then repeats on the timer; refused (started false)
+  // without a timer or with a step size of 0 or less.
   [[nodiscard]] CError* startTimedScroll(bool isPage, int32_t direction, double target, bool& started);
 
   double getOffset() const noexcept { return offset; }
