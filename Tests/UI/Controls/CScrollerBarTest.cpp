@@ -13,7 +13,9 @@
 #include "Core/CAttrMap.h"
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
+#include "Other/CImageLayerData.h"
 #include "UI/CUIParam.h"
+#include "UI/Resources/CImageSetObject.h"
 #include "UI/CUpdateTimer.h"
 #include "UI/Controls/CScrollerBar.h"
 
@@ -509,6 +511,65 @@ TEST_F(CScrollerBarTest, TheRealRangeBandSpansTheTrueRangeInTheMiddleFifth) {
   EXPECT_EQ(band.width, 2);
   // The thumb over it is the enlarged one.
   EXPECT_EQ(bar->getPaintLayer(bar->getPieceLayer(0))->rect.y, 30);
+}
+
+// Five pieces 10 pixels across: body 4, end cap 3 and start cap 3 long,
+// resize handles 10 long (grips of 6).
+TEST_F(CScrollerBarTest, ThePiecesAndZonesOfAResizeableBarAndTheirDrags) {
+  CObject* group = tree->add<CObject>(tree->shared, "core:object", "is");
+  auto* set = group != nullptr ? tree->add<CImageSetObject>(group, "imageset", "bar") : nullptr;
+  ASSERT_NE(set, nullptr);
+  for (int h : {4, 3, 3, 10, 10}) {
+    std::vector<uint32_t> block(size_t(10 * h), 0xFFFFFFFFu);
+    CImageLayerData& d = set->set.addImage()->addLayer()->data;
+    ASSERT_EQ(d.setPixels(10, h, 0, 0, 1.0, 0, 4, 255, block.data(), 32), nullptr);
+  }
+  set->set.names.set(CString("VBar"), 0, 4);
+  ASSERT_NE(make({{"is-resizeable", "true"}, {"image-set", "is.bar"}, {"image-set-range", "VBar"}}), nullptr);
+  view(0.25, 0.5);
+  // The thumb spans 100 .. 300.
+  auto layer = [&](int32_t piece) { return bar->getPaintLayer(bar->getPieceLayer(piece))->rect; };
+  const struct {
+    int32_t piece;
+    int32_t y, height;
+  } pieces[] = {{2, 100, 3}, {1, 297, 3}, {0, 103, 194}, {4, 100, 10}, {3, 290, 10}};
+  for (const auto& p : pieces) {
+    SCOPED_TRACE(p.piece);
+    EXPECT_EQ(layer(p.piece).y, p.y);
+    EXPECT_EQ(layer(p.piece).height, p.height);
+  }
+  const struct {
+    int32_t zone;
+    double y, height;
+  } zones[] = {{CScrollerBar::kZoneStart, 100, 6}, {CScrollerBar::kZoneBody, 106, 188}, {CScrollerBar::kZoneEnd, 294, 6}};
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.zone);
+    EXPECT_NEAR(bar->getZone(z.zone).y, z.y, kEps);
+    EXPECT_NEAR(bar->getZone(z.zone).height, z.height, kEps);
+  }
+  // Hover names the zone under the pointer.
+  EXPECT_EQ(mouse("mouse-move", 297.0), std::vector<std::string>{});
+  EXPECT_EQ(bar->getHoverPiece(), CScrollerBar::kZoneEnd);
+  // The end handle moves the end, the start handle the start.
+  const struct {
+    double press, to;
+    double offset, ratio;
+  } drags[] = {{297.0, 337.0, 0.25, 0.6}, {103.0, 63.0, 0.15, 0.7}, {200.0, 240.0, 0.25, 0.7}};
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.press);
+    EXPECT_EQ(mouse("mouse-press", d.press, {{"button", "76"}}), std::vector<std::string>{});
+    EXPECT_EQ(mouse("mouse-move", d.to, {{"button", "76"}}), std::vector<std::string>{});
+    EXPECT_EQ(mouse("mouse-release", d.to), std::vector<std::string>{});
+    EXPECT_NEAR(bar->getOffset(), d.offset, kEps);
+    EXPECT_NEAR(bar->getRatio(), d.ratio, kEps);
+    EXPECT_NEAR(listRatio(), d.ratio, kEps);
+  }
+  // A right drag on the body of a resizeable bar zooms: down narrows a vertical one.
+  EXPECT_EQ(mouse("mouse-press-r", 200.0, {{"button", "82"}}), std::vector<std::string>{});
+  EXPECT_EQ(mouse("mouse-move", 240.0, {{"button", "82"}}), std::vector<std::string>{});
+  EXPECT_EQ(mouse("mouse-release-r", 240.0), std::vector<std::string>{});
+  EXPECT_NEAR(bar->getRatio(), 0.6, kEps);
+  EXPECT_NEAR(bar->getOffset(), 0.3, kEps);
 }
 
 TEST_F(CScrollerBarTest, TimedScrollingIsRefusedWithoutAPositiveStepSize) {
