@@ -159,8 +159,10 @@ TEST_F(ProductScrollerDataTest, TheArrowsStartAndStopATimedScrollOfTheirBar) {
 TEST_F(ProductScrollerDataTest, TheThumbIsDrawnInItsPiecesAndLightsUpUnderThePointer) {
   auto* bar = find<CScrollerBar>(".list.scroller-v.bar");
   ASSERT_NE(bar, nullptr);
-  // Ratio 0.1 of a 100-pixel bar: the thumb is drawn 40 pixels long from the top.
-  ASSERT_NEAR(bar->getThumbLength(), 0.4, kEps);
+  // Ratio 0.1 of a bar shorter than 400 pixels (between the arrows, when
+  // they take room): the thumb is drawn 40 pixels long from the top.
+  ASSERT_GT(bar->getLength(), 70.0);
+  ASSERT_NEAR(bar->getThumbLength(), 40.0 / bar->getLength(), kEps);
   const CViewRect& r = bar->getArea().getRect();
   const int32_t x = int32_t(r.x + r.width / 2), inThumb = int32_t(r.y + 20), below = int32_t(r.y + 70);
   auto render = [&](CLinearBitmap& out) {
