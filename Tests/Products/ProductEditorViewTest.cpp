@@ -51,8 +51,9 @@ TEST_F(ProductEditorViewTest, CreateViewAnswersToEditorOnly) {
                         Case{nullptr, false}}) {
     IPlugView* view = controller->createView(c.name);
     EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "null");
-    if (view != nullptr)
+    if (view != nullptr) {
       EXPECT_EQ(view->release(), 0u);
+    }
   }
 }
 

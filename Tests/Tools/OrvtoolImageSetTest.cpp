@@ -292,9 +292,11 @@ TEST_F(OrvtoolImageSetTest, APictureReplacesOneGlyphAndLeavesTheOthers) {
   ASSERT_EQ(baked.status, 0) << baked.err;
   const std::string base = orvtool({"dump", path("base.fnt")}).out;
   const std::string button = orvtool({"dump", path("button.fnt")}).out;
-  for (int i = 0; i < 256; ++i)
-    if (i != 96)
+  for (int i = 0; i < 256; ++i) {
+    if (i != 96) {
       EXPECT_EQ(imageBlock(button, i), imageBlock(base, i)) << "glyph " << i;
+    }
+  }
   const std::string glyph = imageBlock(button, 96);
   EXPECT_NE(glyph.find("layers 2\n  layer slot=0 scale=1 size=10x10 offset=0,-10 "), std::string::npos) << glyph;
   EXPECT_NE(glyph.find("advance=11 "), std::string::npos) << glyph;
