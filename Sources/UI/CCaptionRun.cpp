@@ -94,13 +94,13 @@ void CCaptionRun::nextToken(const CFont* f, int32_t& index, const CImageLayer*& 
   index = close;
 }
 
-void CCaptionRun::measure(double& outWidth, double& outHeight, bool fineLastAdvance) const {
+void CCaptionRun::measureAt(double atScale, double& outWidth, double& outHeight, bool fineLastAdvance) const {
   outWidth = outHeight = 0.0;
   const CFont* f = regularFont(font);
   if (f == nullptr || text.isEmpty())
     return;
   double w = 0.0;
-  double h = scale * (f->descent + f->ascent);
+  double h = atScale * (f->descent + f->ascent);
   CString colorName;
   for (int32_t i = 0; i < text.length(); ++i) {
     const CImageLayer* layer = nullptr;
@@ -108,7 +108,7 @@ void CCaptionRun::measure(double& outWidth, double& outHeight, bool fineLastAdva
     if (layer == nullptr)
       continue;
     const CImageLayerData& d = layer->data;
-    const double factor = layerFactor(d, scale);
+    const double factor = layerFactor(d, atScale);
     if (!colorName.isEmpty()) {
       w += std::round((double(d.fullWidth) + d.width) * factor);
       h = std::max(h, (double(d.fullHeight) + d.height) * factor);

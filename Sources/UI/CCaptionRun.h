@@ -34,7 +34,11 @@ public:
   // Glyph advances floored, the text's last one rounded (to thousandths of a
   // pixel with fineLastAdvance); the height is the font's ascent plus
   // descent, raised by taller images. 0 x 0 without a font or a text.
-  void measure(double& outWidth, double& outHeight, bool fineLastAdvance) const;
+  void measure(double& outWidth, double& outHeight, bool fineLastAdvance) const {
+    measureAt(scale, outWidth, outHeight, fineLastAdvance);
+  }
+  // The same at another scale.
+  void measureAt(double atScale, double& outWidth, double& outHeight, bool fineLastAdvance) const;
   // Into measuredWidth and measuredHeight.
   void measure() { measure(measuredWidth, measuredHeight, false); }
   // False without a font (nothing to draw).

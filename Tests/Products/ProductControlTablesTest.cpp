@@ -19,6 +19,7 @@
 #include "UI/CUIParamUpdateHandler.h"
 #include "UI/CView.h"
 #include "UI/Controls/CFrame.h"
+#include "UI/Controls/CKnobLabels.h"
 #include "UI/Controls/CLastCheckDate.h"
 #include "UI/Controls/CMouseMoveNotifier.h"
 #include "UI/Controls/CPluginInfoList.h"
@@ -86,8 +87,7 @@ protected:
   }
 };
 
-// ui:knob-labels and ui:multichange-display join these rows once their
-// classes replace their stand-ins.
+// ui:multichange-display joins these rows once its class is whole.
 TEST_F(ProductControlTablesTest, EachControlTagMakesItsClassWithItsBaseTableAndAddedNames) {
   const auto view = &CView::registerEvents;
   const auto textView = &CTextView::registerEvents;
@@ -151,6 +151,7 @@ TEST_F(ProductControlTablesTest, EachControlTagMakesItsClassWithItsBaseTableAndA
         {"update-hint", 'e'},
         {"update-ruler", 'e'}}},
       {"ui:ruler-area", typeid(CRulerArea), view, {&isA<CView>}, {}},
+      {"ui:knob-labels", typeid(CKnobLabels), view, {&isA<CPicture>}, {{"scale-values-change", 'e'}}},
   };
   for (const CRow& row : rows) {
     SCOPED_TRACE(row.tag);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +41,11 @@ class CViewTestTree {
 public:
   using Attrs = std::vector<std::pair<std::string, std::string>>;
 
-  explicit CViewTestTree(const std::vector<std::string>& colors = {}, const Attrs& windowAttrs = {}) {
+  // More children of "ui" (templates, for example), written with the tree's builder.
+  using Extra = std::function<std::vector<std::string>(CDataSetBuilder&)>;
+
+  explicit CViewTestTree(const std::vector<std::string>& colors = {}, const Attrs& windowAttrs = {},
+                         const Extra& extra = nullptr) {
     shared = CObject::create();
     shared->initRoot(nullptr);
     CObject::setSharedRoot(shared);
@@ -51,8 +56,11 @@ public:
     std::vector<std::string> entries;
     for (const std::string& name : colors)
       entries.push_back(b.child("ui:dynamic-color", name, b.element({{"tone", "102030"}})));
-    const std::string uiNode =
-        b.child("ui:ui-event-bridge", "ui", b.element({}, {b.child("ui:dynamic-palette", "palette", b.element({}, entries))}));
+    std::vector<std::string> uiChildren{b.child("ui:dynamic-palette", "palette", b.element({}, entries))};
+    if (extra)
+      for (std::string& c : extra(b))
+        uiChildren.push_back(std::move(c));
+    const std::string uiNode = b.child("ui:ui-event-bridge", "ui", b.element({}, uiChildren));
     data = b.finish(b.element({}, {uiNode}));
     root = CObject::create();
     root->initRoot(new CObjectEventHost());

@@ -72,6 +72,7 @@
 #include "UI/CView.h"
 #include "UI/CVizExchange.h"
 #include "UI/Controls/CCaption.h"
+#include "UI/Controls/CKnobLabels.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CLastCheckDate.h"
 #include "UI/Controls/CMouseMoveNotifier.h"
@@ -165,6 +166,7 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:viz-exchange", CVizExchange),
     ORV_TEST_ROW("ui:caption", CCaption),
     ORV_TEST_ROW("ui:picture", CPicture),
+    ORV_TEST_ROW("ui:knob-labels", CKnobLabels),
     ORV_TEST_ROW("ui:last-check-date", CLastCheckDate),
     ORV_TEST_ROW("ui:mouse-move-notifier", CMouseMoveNotifier),
     ORV_TEST_ROW("ui:plugin-infolist", CPluginInfoList),

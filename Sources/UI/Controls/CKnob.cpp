@@ -507,8 +507,6 @@ CError* CKnob::updateKnobLabels() {
     knobLabels->getArea().setOuterBorderTop(CViewRect::snap(a.y + a.height * 0.5 - r.height * 0.5) - a.y);
     if (CError* err = knobLabels->setState(CString("show")))
       return ORV_ERROR(err, getFullName());
-    if (CError* err = knobLabels->showLabels())
-      return ORV_ERROR(err, getFullName());
     areLabelsShown = true;
     return nullptr;
   }

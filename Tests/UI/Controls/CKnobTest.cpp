@@ -226,7 +226,6 @@ TEST_F(CKnobTest, TheLabelRingWaitsForItsSetting) {
   EXPECT_EQ(run(k, "mouse-move", {{"x", "37"}, {"y", "33.5"}}), "");
   ASSERT_TRUE(k->areKnobLabelsShown());
   ASSERT_NE(k->getKnobLabels(), nullptr);
-  EXPECT_TRUE(k->getKnobLabels()->isReady());
   EXPECT_TRUE(k->getKnobLabels()->isStateOn(CString("show")));
   EXPECT_EQ(run(k, "mouse-move", {{"x", "0"}, {"y", "0"}}), "");
   EXPECT_FALSE(k->areKnobLabelsShown());
