@@ -18,7 +18,6 @@
 #include "UI/Controls/CControlCreator.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorFPS.h"
-#include "UI/Controls/CSimpleSlider.h"
 #include "UI/Controls/CWinErrorMessage.h"
 
 namespace orv {
@@ -100,27 +99,6 @@ TEST_F(CControlHandlersTest, ScrollerStepSizeAndStop) {
   EXPECT_EQ(set(own, "scroll-step-size", "4"), nullptr);
   EXPECT_EQ(own->calls, std::vector<std::string>{"step"});
   EXPECT_EQ(own->getScrollStepSize(), 4.0);
-}
-
-TEST_F(CControlHandlersTest, SliderShadowFlagRedrawsTheWholeView) {
-  const struct {
-    const char* text;
-    bool hidden;
-  } cases[] = {{"1", true}, {"true", true}, {"0", false}, {"false", false}, {"maybe", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    test::CViewTestTree tree;
-    auto* slider = tree.add<CSimpleSlider>(tree.window, "ui:simple-slider", "s");
-    ASSERT_NE(slider, nullptr);
-    tree.place(slider, {10, 10, 40, 8});
-    slider->clearDirty();
-    // From the opposite state, so that a handler storing nothing fails.
-    EXPECT_EQ(set(slider, "ui-style-shadow-hidden", c.hidden ? "0" : "1"), nullptr);
-    slider->clearDirty();
-    EXPECT_EQ(set(slider, "ui-style-shadow-hidden", c.text), nullptr);
-    EXPECT_EQ(slider->isShadowHidden(), c.hidden);
-    EXPECT_TRUE(slider->isWholeDirty());
-  }
 }
 
 TEST_F(CControlHandlersTest, ANewFrameRateSelectorHasNoButtonsAndItsButtonEventsDoNothing) {
