@@ -116,7 +116,10 @@ CError* CWindowSink::openPopup(CObject* opener, const CString& tag, const CAttrM
     addOrigin(attributes, "window-y", oy);
   }
   const CString from(opener != nullptr ? opener->getFullName() : root->getFullName());
-  if (CError* err = shared->openWindow(from, tag, CString(), attributes, CString(), true))
+  // A popup is its opener's child "popup" ("popup#1" beside another): an
+  // empty name would leave an empty step in its full name, which no lookup
+  // of its renderer or views can pass.
+  if (CError* err = shared->openWindow(from, tag, CString("popup"), attributes, CString(), true))
     return ORV_ERROR(err, root->getFullName());
   return nullptr;
 }

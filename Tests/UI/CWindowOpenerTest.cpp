@@ -148,6 +148,23 @@ protected:
   plat::CClock::Source previousClock = nullptr;
 };
 
+TEST_F(CWindowOpenerTest, AViewsPopupToggleMakesAChildEveryLookupCanReach) {
+  test::CWindowTestTree tree;
+  ASSERT_EQ(load(tree, {}), Strings{});
+  CObject* owner = tree.find("ui.win.owner");
+  ASSERT_NE(owner, nullptr);
+  for (const char* name : {"ui.win.owner.popup", "ui.win.owner.popup#1"}) {
+    CAttrMap data;
+    data.setFromString(CString("popup-tag"), CString("test:plain"));
+    data.entry(CString("is-popup-toggle-always-create")).setBool(true);
+    ASSERT_EQ(errorLines(owner->runEvent(CString("popup-toggle"), data)), Strings{});
+    CObject* popup = tree.find(name);
+    ASSERT_NE(popup, nullptr) << name;
+    EXPECT_EQ(str(popup->getFullName()), name);
+    EXPECT_EQ(popup->getAttrInt("a"), 0) << "made from the template";
+  }
+}
+
 TEST_F(CWindowOpenerTest, ARequestWaitingForNothingIsMadeAtOnceWithoutATimer) {
   test::CWindowTestTree tree;
   ASSERT_EQ(load(tree, {}), Strings{});

@@ -183,7 +183,7 @@ TEST_F(CWindowSinkTest, CursorClockPointerAndPopupsGoToTheSharedData) {
   ASSERT_EQ(test::errorLines(tree.find("ui.win.button")->runEvent(CString("popup-toggle"), toggle)), Strings{});
   auto* opener = dynamic_cast<CRecordingOpener*>(tree.find("ui.window-shared-data.window-opener"));
   ASSERT_NE(opener, nullptr);
-  EXPECT_EQ(opener->calls, Strings{"ui.win.button ui:popup-list  opener=ui.win.button window-x=0.0000 window-y=0.0000"});
+  EXPECT_EQ(opener->calls, Strings{"ui.win.button ui:popup-list popup opener=ui.win.button window-x=0.0000 window-y=0.0000"});
 }
 
 // Counts the program moves it hears of.
