@@ -16,6 +16,7 @@
 #include "Support/TestText.h"
 #include "UI/CUIParam.h"
 #include "UI/CView.h"
+#include "Core/CAttrMap.h"
 #include "Core/CAttrValue.h"
 #include "Core/CSystem.h"
 #include "UI/Controls/CReadOut.h"
@@ -95,6 +96,13 @@ TEST_F(TandemEchoEditorReadOutTest, TypingIntoTheWetGainReadOutIsOneGestureOfIts
                                   {"placement", "overlay"},
                                   {"width", "52"},
                                   {"height", "18"},
+                                  {"is-focusable", "true"},
+                                  {"is-editbox-on-singleclick", "true"},
+                                  {"editbox-popup-tag", "ui:editbox-popup"},
+                                  {"editbox-placement", "match"},
+                                  {"editbox-readout-placement", "full"},
+                                  {"is-editbox-full", "true"},
+                                  {"value-list-manual-tag", "ui:value-list-manual"},
                                   {"element", "0"}};
   ASSERT_EQ(errorLines(makeChild(main, "ui:readout", "wet-readout", attrs, made)), std::vector<std::string>{});
   auto* readout = dynamic_cast<CReadOut*>(made);
@@ -107,8 +115,21 @@ TEST_F(TandemEchoEditorReadOutTest, TypingIntoTheWetGainReadOutIsOneGestureOfIts
   std::ostringstream calls;
   handler.clearRecords();
   handler.echoTo(&calls);
-  readout->getWrapper()->setParagraphText(0, CString("-12"));
-  ASSERT_EQ(errorLines(readout->onTextChanged()), std::vector<std::string>{});
+  // The edit box opens over the read-out; "-12" typed over its whole text,
+  // then Return ends the edit.
+  ASSERT_EQ(errorLines(readout->startParagraphEdit(0, false)), std::vector<std::string>{});
+  ASSERT_EQ(errorLines(main->updateLayout()), std::vector<std::string>{});
+  ASSERT_NE(readout->getEditBoxName(), CString());
+  auto* box = dynamic_cast<CReadOut*>(root->findObject(CString((str(readout->getEditBoxName()) + ".readout").c_str())));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->getValueParam(), nullptr) << "the box's field is a plain field";
+  for (const int32_t code : {0xE014, int32_t('-'), int32_t('1'), int32_t('2'), 0xE006}) {
+    CAttrMap key;
+    key.entry(CString("keycode")).setInt(code);
+    ASSERT_EQ(errorLines(box->runEvent(CString("key-press"), key)), std::vector<std::string>{});
+  }
+  // The box hands the text back as it loses the focus.
+  ASSERT_EQ(errorLines(box->runEvent(CString("blur"))), std::vector<std::string>{});
   settle();
   handler.echoTo(nullptr);
 

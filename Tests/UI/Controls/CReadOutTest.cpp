@@ -61,11 +61,12 @@ protected:
     }
     return r;
   }
-  // What the edit box does at its end: the edited text into the first
-  // paragraph, then the commit.
+  // The edit box's answer when its edit ends with Return.
   static std::string type(CReadOut* r, const char* text) {
-    r->getWrapper()->setParagraphText(0, CString(text));
-    return takeMessage(r->onTextChanged());
+    CAttrMap back;
+    back.entry(CString("text")).setText(CString(text));
+    back.entry(CString("is-cancelled")).setBool(false);
+    return takeMessage(r->runEvent(CString("editbox-text-changed"), back));
   }
   static std::string title(CObject* o) { return str(o->getAttrString("title")); }
   // The lines of the three messages an edit makes.
