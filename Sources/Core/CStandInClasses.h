@@ -18,10 +18,7 @@ namespace orv {
   X(CLevelMeterListener) \
   X(CStateSwitch) \
   X(CHistory) \
-  X(CButtonAB) \
   X(CInstancePresetSelector) \
-  X(CPluginControl) \
-  X(CButton) \
   X(CDynListPresets) \
   X(CDynListValueList) \
   X(CPresetManager) \

@@ -18,6 +18,8 @@
 #include "UI/CTextView.h"
 #include "UI/CUIParamUpdateHandler.h"
 #include "UI/CView.h"
+#include "UI/Controls/CButton.h"
+#include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CKnobLabels.h"
 #include "UI/Controls/CLastCheckDate.h"
@@ -152,6 +154,22 @@ TEST_F(ProductControlTablesTest, EachControlTagMakesItsClassWithItsBaseTableAndA
         {"update-ruler", 'e'}}},
       {"ui:ruler-area", typeid(CRulerArea), view, {&isA<CView>}, {}},
       {"ui:knob-labels", typeid(CKnobLabels), view, {&isA<CPicture>}, {{"scale-values-change", 'e'}}},
+      {"ui:button-base",
+       typeid(CButton),
+       frame,
+       {&isA<CFrame>, handler},
+       {{"image-set-index", 'a'},
+        {"is-active", 'a'},
+        {"is-item-list-empty", 'a'},
+        {"is-temp-pushed", 'a'},
+        {"selected-item", 'a'},
+        {"title", 'a'},
+        {"ui-style-shadow-hidden", 'a'},
+        {"item-list-updated", 'e'},
+        {"popup-toggle-check-press", 'd'},
+        {"popup-toggle-check-release", 'e'},
+        {"shared-attr-toggle", 'e'}}},
+      {"ui:button-ab", typeid(CButtonAB), &CButton::registerEvents, {&isA<CButton>}, {{"copy-button-ready", 'e'}}},
   };
   for (const CRow& row : rows) {
     SCOPED_TRACE(row.tag);

@@ -32,6 +32,9 @@
 #include "UI/CUIParamController.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
+#include "UI/CPluginControl.h"
+#include "UI/Controls/CButton.h"
+#include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CCaption.h"
 #include "UI/Controls/CKnob.h"
 #include "UI/Controls/CKnobLabels.h"
@@ -108,6 +111,9 @@ TEST_F(ProductCreatorTablesTest, TagsCreateTheirClasses) {
       {"ui:value-list-manual", typeid(CValueList)},
       {"audio:audio-env", typeid(CAudioEnv)},
       {"ui:knob", typeid(CKnob)},
+      {"ui:button-base", typeid(CButton)},
+      {"ui:button-ab", typeid(CButtonAB)},
+      {"ui:plugin-control", typeid(CPluginControl)},
       {"ui:knob-labels", typeid(CKnobLabels)},
       {"ui:multichange-display", typeid(CMultiChangeDisplay)},
       {"ui:ui-param-controller", typeid(CUIParamController)},

@@ -240,6 +240,58 @@ TEST_F(OrvtoolRenderTest, KnobsDrawTheirValueAfterTheEventsAndClocksGiven) {
   }
 }
 
+// A button idle, hovered, pushed (hovered and held), active (clicked, the
+// pointer away) and disabled, and the A/B switch in A (in every picture but
+// the last) and in B after a click, at scales 1 and 2, whole and in 3
+// sectors, against their goldens.
+TEST_F(OrvtoolRenderTest, ButtonLooksAndTheABSwitchMatchTheirGoldenWholeAndInSectors) {
+  writeContent(path("disabled-button.xml"),
+               replaced(contentOf(kGolden + "/button.xml"), "title=\"On\"", "is-disabled=\"true\" title=\"On\""));
+  const std::vector<std::string> enter{"--event", ".button", "mouse-enter-top"};
+  const std::vector<std::string> press{"--event", ".button", "mouse-press"};
+  const std::vector<std::string> release{"--event", ".button", "mouse-release"};
+  auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const struct {
+    const char* look;
+    std::vector<std::string> extra;
+  } looks[] = {
+      {"idle", {}},
+      {"hover", enter},
+      {"pushed", with(enter, press)},
+      {"active", with(press, release)},
+      {"disabled", enter},
+      {"ab-b", {"--event", ".ab", "mouse-press", "--event", ".ab", "mouse-release"}},
+  };
+  for (const auto& look : looks) {
+    for (const char* scale : {"1", "2"}) {
+      SCOPED_TRACE(std::string("button ") + look.look + " at " + scale);
+      const bool disabled = std::string(look.look) == "disabled";
+      const std::string fragment = disabled ? path("disabled-button.xml") : kGolden + "/button.xml";
+      const std::string golden = kGolden + "/button-" + look.look + (scale[0] == '2' ? "@2" : "") + ".png";
+      std::vector<std::string> args{"render", fragment, path("button.png"), "--resources", path("res"), "--scale", scale};
+      args.insert(args.end(), look.extra.begin(), look.extra.end());
+      const ToolRun whole = orvtool(args);
+      ASSERT_EQ(whole.status, 0) << whole.err;
+      EXPECT_EQ(whole.err, "");
+      const std::string picture = contentOf(path("button.png"));
+      if (std::getenv("ORV_UPDATE_GOLDEN") != nullptr)
+        writeContent(golden, picture);
+      EXPECT_TRUE(picture == contentOf(golden)) << "differs from " << golden;
+      args.push_back("--sectors");
+      args.push_back("3");
+      ASSERT_EQ(orvtool(args).status, 0);
+      EXPECT_TRUE(contentOf(path("button.png")) == picture) << "in 3 sectors";
+    }
+  }
+  // Every look differs from the idle one.
+  for (const char* look : {"hover", "pushed", "active", "disabled", "ab-b"})
+    EXPECT_FALSE(contentOf(kGolden + "/button-idle.png") == contentOf(kGolden + "/button-" + look + ".png")) << look;
+  EXPECT_FALSE(contentOf(kGolden + "/button-hover.png") == contentOf(kGolden + "/button-pushed.png"));
+}
+
 // The layered and the toothed knob at 0, 0.5 and 1, hovered (the glow
 // faded in) and disabled (element -1), at scales 1 and 2, whole and in 3
 // sectors, against their goldens.

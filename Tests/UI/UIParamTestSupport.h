@@ -121,8 +121,11 @@ public:
       line += " " + num(rate);
     } else if (m.name == "reset-param") {
       i(), i(), i(), i(), i();
-    } else if (m.name == "listen-param") {
+    } else if (m.name == "listen-param" || m.name == "listen-registry") {
       s(), i();
+    } else if (m.name == "exchange-shadow-preset" || m.name == "update-shadow-preset" ||
+               m.name == "activate-default-preset" || m.name == "unlisten-registry") {
+      i();
     }
     return line;
   }

@@ -31,6 +31,11 @@ CError* CRenderTree::load(const std::string& dataSet, double scale) {
     return ORV_ERROR(err);
   if (CError* err = made->init())
     return ORV_ERROR(err);
+  // The A/B switch's plug-in control, without a client: its commands do nothing.
+  if (CError* err = ui->addChild(made, CString("ui:plugin-control"), CString("plugin-control"), false))
+    return ORV_ERROR(err);
+  if (CError* err = made->init())
+    return ORV_ERROR(err);
   if (CError* err = ui->addChild(made, CString("ui:view"), CString("win"), false))
     return ORV_ERROR(err);
   window = dynamic_cast<CView*>(made);

@@ -14,8 +14,9 @@ namespace orv::tool {
 
 // The interface a fragment renders in: a shared tree (objects stay writable
 // after initChilds), the object tree with its event host, "ui" with the
-// global settings at their defaults and the root view "ui.win" with the
-// recording sink, into which the fragment loads.
+// global settings at their defaults, a plug-in control without a client
+// and the root view "ui.win" with the recording sink, into which the
+// fragment loads.
 class CRenderTree {
 public:
   CRenderTree();

@@ -14,7 +14,8 @@
 // object VIEW (a path from the root view: ".knob" for its child "knob", or
 // a full name) with the fields as its data, as the window would send a
 // press, a hover or "mouse-enter". "ui.global-settings" exists with its
-// defaults, so controls find their settings.
+// defaults, so controls find their settings, and "ui.plugin-control"
+// without a client, so an A/B switch finds it.
 
 #include <pugixml.hpp>
 
@@ -42,12 +43,15 @@
 #include "UI/CGlobalSettings.h"
 #include "UI/CHeadlessRender.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/CPluginControl.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamController.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/Controls/CButton.h"
+#include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CCaption.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CKnob.h"
@@ -73,6 +77,8 @@ constexpr int32_t kMaxSide = 8192;
 const CreatorTable kRenderCreators[] = {
     ORV_RENDER_ROW("core:object", CObject),
     ORV_RENDER_ROW("font", CFontObject),
+    ORV_RENDER_ROW("ui:button-ab", CButtonAB),
+    ORV_RENDER_ROW("ui:button-base", CButton),
     ORV_RENDER_ROW("ui:caption", CCaption),
     ORV_RENDER_ROW("imageset", CImageSetObject),
     ORV_RENDER_ROW("ui:color-swatch", CColorSwatch),
@@ -83,6 +89,7 @@ const CreatorTable kRenderCreators[] = {
     ORV_RENDER_ROW("ui:knob", CKnob),
     ORV_RENDER_ROW("ui:knob-labels", CKnobLabels),
     ORV_RENDER_ROW("ui:multichange-display", CMultiChangeDisplay),
+    ORV_RENDER_ROW("ui:plugin-control", CPluginControl),
     ORV_RENDER_ROW("ui:shadow", CFrame),
     ORV_RENDER_ROW("ui:ui-event-bridge", CStdEventBridge),
     ORV_RENDER_ROW("ui:ui-param", CUIParam),
