@@ -3,3 +3,6 @@
 if(TARGET Products_TandemEchoEditorParamTest)
   target_link_libraries(Products_TandemEchoEditorParamTest PRIVATE orvhost)
 endif()
+if(TARGET Products_TandemEchoEditorButtonTest)
+  target_link_libraries(Products_TandemEchoEditorButtonTest PRIVATE orvhost)
+endif()
