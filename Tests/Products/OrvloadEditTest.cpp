@@ -20,6 +20,7 @@
 #include "CEditHost.h"
 #include "CEditRunLoop.h"
 #include "CHostUnknown.h"
+#include "Support/CXTest.h"
 #include "Support/CXvfb.h"
 #include "Support/TestCommands.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -349,6 +350,91 @@ TEST(OrvloadEditTest, AHostWindowThatGoesOnItsOwnExitsWithAFailure) {
     EXPECT_THAT(out, testing::HasSubstr("orvload: the host window was destroyed or the X connection broke"))
         << c.what;
   }
+}
+
+// Under Xvfb, through the X server: orvload edit opens the product's editor,
+// and an XTest click on the bypass switch of the title bar (the editor's
+// pixels 700 to 714, 7 to 21 at scale 1) reaches the host as one gesture:
+// beginEdit, performEdit with 1 and endEdit of parameter 0.
+TEST(OrvloadEditTest, AnXTestClickOnBypassIsOneHostGesture) {
+  orv::test::CXvfb xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(error)) << error;
+  FILE* pipe = popen("timeout 120 " ORVLOAD_PATH " edit " ORV_TANDEMECHO_BUNDLE " --seconds 60 2>&1", "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char line[4096];
+  unsigned window = 0;
+  while (window == 0 && std::fgets(line, sizeof line, pipe) != nullptr) {
+    out += line;
+    if (std::sscanf(line, "host window 0x%x", &window) != 1)
+      window = 0;
+  }
+  xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
+  bool shown = false;
+  // Once the editor's window is mapped in the host window, it takes input.
+  for (int turn = 0; window != 0 && !shown && turn < 1200 && xcb_connection_has_error(watch) == 0; ++turn) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(watch, xcb_query_tree(watch, window), nullptr);
+    if (tree != nullptr && tree->children_len > 0) {
+      xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+          watch, xcb_get_window_attributes(watch, xcb_query_tree_children(tree)[0]), nullptr);
+      shown = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(a);
+    }
+    std::free(tree);
+    if (!shown)
+      ::usleep(50000);
+  }
+  std::vector<std::string> edits;
+  if (shown) {
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        watch,
+        xcb_translate_coordinates(watch, window, xcb_setup_roots_iterator(xcb_get_setup(watch)).data->root, 0, 0),
+        nullptr);
+    ASSERT_NE(at, nullptr);
+    orv::test::CXTest input;
+    ASSERT_TRUE(input.open(error)) << error;
+    EXPECT_TRUE(input.motion(int16_t(at->dst_x + 707), int16_t(at->dst_y + 14)));
+    EXPECT_TRUE(input.button(1, true));
+    EXPECT_TRUE(input.button(1, false));
+    std::free(at);
+    // The host calls as orvload prints them, until the gesture ends.
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+      out += line;
+      std::string text(line);
+      if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+      if (text.rfind("beginEdit", 0) == 0 || text.rfind("performEdit", 0) == 0 || text.rfind("endEdit", 0) == 0)
+        edits.push_back(text);
+      if (text.rfind("endEdit", 0) == 0)
+        break;
+    }
+    // Closed by its user: the run ends.
+    xcb_intern_atom_reply_t* protocols =
+        xcb_intern_atom_reply(watch, xcb_intern_atom(watch, 0, 12, "WM_PROTOCOLS"), nullptr);
+    xcb_intern_atom_reply_t* remove =
+        xcb_intern_atom_reply(watch, xcb_intern_atom(watch, 0, 16, "WM_DELETE_WINDOW"), nullptr);
+    ASSERT_NE(protocols, nullptr);
+    ASSERT_NE(remove, nullptr);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = protocols->atom;
+    message.data.data32[0] = remove->atom;
+    xcb_send_event(watch, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(watch);
+    std::free(protocols);
+    std::free(remove);
+  }
+  xcb_disconnect(watch);
+  while (std::fgets(line, sizeof line, pipe) != nullptr)
+    out += line;
+  const int raw = pclose(pipe);
+  ASSERT_TRUE(shown) << out;
+  EXPECT_THAT(edits, testing::ElementsAre("beginEdit 0", "performEdit 0 1", "endEdit 0")) << out;
+  EXPECT_TRUE(WIFEXITED(raw)) << out;
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << out;
 }
 
 } // namespace
