@@ -224,6 +224,35 @@ TEST_F(TandemEchoEditorButtonTest, ClicksOnTheSwitchesAreOneUndoEntryAndOneHostG
   }
 }
 
+// The copy button copies the current side into the other: 108 % in A, a
+// click to B, 110 % there, a click on the copy button, a click back to A:
+// A holds 110 % too, so the delay does not move and the host hears no edit
+// of it.
+TEST_F(TandemEchoEditorButtonTest, TheCopyButtonCopiesTheCurrentSideIntoTheOther) {
+  CObject* made = nullptr;
+  ASSERT_EQ(takeMessage(makeChild(root->findObject(CString("ui.main-window.title-bar.ab")), "ui:ui-param", "probe",
+                                  std::vector<std::pair<std::string, std::string>>{
+                                      {"bridge", "ui.delay-bridge"}, {"group-selector", "ui.groupsel"}},
+                                  made)),
+            "");
+  auto* delay = static_cast<CUIParam*>(made);
+  settle();
+  auto edit = [&](double x) {
+    delay->beginEdit();
+    delay->setNormValue(0, -1, rec(x));
+    delay->endEdit();
+    settle();
+  };
+  edit(0.54);
+  click("ui.main-window.title-bar.ab");
+  edit(0.55);
+  click("ui.main-window.title-bar.ab-copy");
+  handler.calls.clear();
+  click("ui.main-window.title-bar.ab");
+  EXPECT_THAT(handler.calls, testing::ElementsAre("begin 999", "perform 999 0", "end 999"));
+  EXPECT_DOUBLE_EQ(controller->getParamNormalized(9), 0.55);
+}
+
 // Delay at 108 % in A, a click to B (whose first exchange copies A), 110 %
 // there, a click back to A: the audio side's exchange brings 108 % back,
 // which the host hears as a gesture of its own, and the echo follows.
@@ -260,12 +289,16 @@ TEST_F(TandemEchoEditorButtonTest, TheABSwitchExchangesTheSidesOnTheAudioSide) {
   EXPECT_EQ(ab->getABParam()->getPlainValue(0, -1)[0], 1.0);
   EXPECT_TRUE(ab->isStateOn(CString("b-state")));
   EXPECT_TRUE(viewAt("ui.main-window.title-bar.ab-copy")->isStateOn(CString("b-state")));
+  // The copy button's letters swap around its arrow.
+  EXPECT_EQ(str(viewAt("ui.main-window.title-bar.ab-copy.labels.a")->getAttrString("title")), "B");
+  EXPECT_EQ(str(viewAt("ui.main-window.title-bar.ab-copy.labels.b")->getAttrString("title")), "A");
   // Each exchange also reports the program (id 999) of the side it brings.
   EXPECT_THAT(handler.calls, testing::ElementsAre("begin 999", "perform 999 0", "end 999"));
   edit(0.55);
   handler.calls.clear();
   click("ui.main-window.title-bar.ab");
   EXPECT_TRUE(ab->isA());
+  EXPECT_EQ(str(viewAt("ui.main-window.title-bar.ab-copy.labels.a")->getAttrString("title")), "A");
   EXPECT_THAT(handler.calls,
               testing::ElementsAre("begin 9", "perform 9 0.54", "end 9", "begin 999", "perform 999 0", "end 999"));
   EXPECT_DOUBLE_EQ(controller->getParamNormalized(9), 0.54);
