@@ -458,12 +458,6 @@ CError* CTextView::dumpTree(CStringArray& lines) {
   return nullptr;
 }
 
-CError* CTextView::onTextChanged() {
-  if (CError* err = sendEvent(CString("text-changed"), false))
-    return ORV_ERROR(err, getFullName());
-  return nullptr;
-}
-
 // --- layout
 
 void CTextView::getTextSize(double& width, double& height) const {

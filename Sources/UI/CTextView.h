@@ -38,7 +38,8 @@ class CSpriteBlit;
 //
 // Sources: CTextView.cpp (object, attributes, text sources, layout),
 // CTextViewEdit.cpp (editing, focus, keys, the edit box and the virtual
-// keyboard).
+// keyboard), CTextViewMouse.cpp (mouse, selection by pointer, popup results,
+// the remove button, the wheel).
 class CTextView : public CView {
 public:
   CTextView() noexcept = default;
@@ -57,6 +58,29 @@ public:
   bool prepareDraw() override;
   // Rows, text, selection and caret, the remove button: only from the cache.
   void paint(const CPaintContext& context) override;
+
+  // --- mouse (CTextViewMouse.cpp)
+  [[nodiscard]] CError* onMouseEnter() override;
+  [[nodiscard]] CError* onMouseExit() override;
+  [[nodiscard]] CError* onMouseTopExit() override;
+  [[nodiscard]] CError* onMouseMove(CAttrMap& data) override;
+  // A double click on the remove button or where no usable row lies is
+  // handled, and passed to the commands, as a single click.
+  [[nodiscard]] CError* onMousePress(CAttrMap& data) override;
+  // Removes the hovered row after a press on the remove button; else
+  // selects the row and reports the choice (to "result-target", as
+  // "popup-result" to the receiver its "result-target-redirect-attr"
+  // names, or by opening the row's sub-list), and arms the delayed edit of
+  // a re-clicked row.
+  [[nodiscard]] CError* onMouseRelease(CAttrMap& data) override;
+  // With "is-right-click-selects" first the left button's release.
+  [[nodiscard]] CError* onMouseReleaseR(CAttrMap& data) override;
+  // Ends any edit, then scrolls a scrollable view and hovers the row now
+  // under the pointer.
+  [[nodiscard]] CError* onMouseWheel(CAttrMap& data) override;
+  // The remove button counts as hovered within 4 units of its rectangle
+  // (x, y in view coordinates); a change redraws the hovered row.
+  void updateRemoveButtonHover(double x, double y);
 
   // The wrapper's layout lines after the view's own.
   [[nodiscard]] virtual CError* dumpTree(CStringArray& lines);
@@ -226,6 +250,16 @@ protected:
   CPtrArray<CTextLineDraw> lineDraws;
 
 private:
+  // Mouse (CTextViewMouse.cpp): the hover row inside the paragraphs, or -1.
+  int32_t hoverRowInList();
+  // The release after a press on the remove button.
+  [[nodiscard]] CError* removeHoveredParagraph(double x, double y);
+  // "popup-result" of row index to the receiver named by the target's
+  // redirect attribute.
+  [[nodiscard]] CError* sendPopupResult(CObject* target, const CString& redirectAttr, int32_t index);
+  // Stops and destroys the delayed-edit timer.
+  void dropEditBoxDelayTimer();
+
   // The colour of a table entry the view names itself; null for none, an
   // unnamed entry, no palette or the palette's placeholder.
   CColor* ownColor(int32_t index);

@@ -1,7 +1,8 @@
 // The product's interface data set, "UserInterface.xml", loaded into an
 // interface root as the editor loads it: the root "ui" with its event
 // bridge and the window shared data, and the run-time templates the
-// interface's timers are made from, down to the main loop's timer.
+// interface's timers are made from, down to the main loop's timer, and
+// the popup list's.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "Support/TestText.h"
 #include "UI/CIntervalTimer.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/CTextView.h"
 #include "UI/CUIParamController.h"
 #include "UI/CView.h"
 #include "UI/CUpdateTimer.h"
@@ -146,6 +148,42 @@ TEST_F(ProductInterfaceDataTest, AParameterControllerComesFromItsTemplate) {
     EXPECT_EQ(str(controller->getAttrString("interface-client")), "ui.interface-client");
     auto* timer = dynamic_cast<CUpdateTimer*>(controller->getUpdateTimer());
     EXPECT_EQ(timer != nullptr ? timer->getInterval() : -1, c.interval);
+  }
+}
+
+TEST_F(ProductInterfaceDataTest, ThePopupListIsAPopupWindowWhoseListReportsThroughIt) {
+  CObject* main = root->findObject(CString("ui.main-window"));
+  ASSERT_NE(main, nullptr);
+  struct Case {
+    const char* name;
+    const char* redirect;  // "popup-result-target-redirect-attr"; null: absent
+    const char* listRedirect;
+  } cases[] = {{"popup", nullptr, "opener"}, {"sub-list", "original-opener", "original-opener"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAttrMap params;
+    params.setFromString(CString("opener"), CString("ui.main-window"));
+    if (c.redirect != nullptr)
+      params.setFromString(CString("popup-result-target-redirect-attr"), CString(c.redirect));
+    CObject* made = nullptr;
+    ASSERT_EQ(errorLines(main->createChild(made, CString("ui:window-app-popup-list"), CString(c.name), true, &params,
+                                           nullptr)),
+              Strings{});
+    auto* popup = dynamic_cast<CView*>(made);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->getAttrBool("is-popup-window"));
+    EXPECT_TRUE(popup->isRootView());
+    EXPECT_NE(dynamic_cast<CUpdateTimer*>(popup->findObject(CString(".window-renderer.deactivate-timer"))), nullptr);
+    auto* list = dynamic_cast<CTextView*>(popup->findObject(CString(".list")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(str(list->getAttrString("result-target")), str(popup->getFullName())) << "the window's own name";
+    EXPECT_EQ(str(list->getAttrString("result-target-redirect-attr")), c.listRedirect);
+    EXPECT_EQ(str(list->getAttrString("original-opener")), "ui.main-window");
+    EXPECT_TRUE(list->getAttrBool("is-right-click-selects"));
+    EXPECT_EQ(list->getAttrDouble("paragraph-click-edit-delay"), 0.5);
+    EXPECT_TRUE(root->findObject(CString("ui"))->isTemplateDefined(list->getAttrString("interval-timer-tag")));
+    EXPECT_EQ(list->getAttrInt("dynamic-list-parent-id"), -1);
+    made->destroy();
   }
 }
 
