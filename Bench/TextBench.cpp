@@ -3,9 +3,12 @@
 // every mouse move asks for, and a caption run's stamps (20 glyphs with
 // outline and shadow at scale 2), and a text view's two drawing passes
 // over that list scrolled to its middle with 12 rows visible (prepareDraw,
-// and the paint of its sectors at scale 2); printed against the goals:
-// under 2 ms, 20 us, 0.2 us, 20 us, 0.2 ms and 1 ms.
+// and the paint of its sectors at scale 2), and a hover move there from one
+// row to the next (the move handler, the paint layers and the redraw
+// requests of the two rows); printed against the goals: under 2 ms, 20 us,
+// 0.2 us, 20 us, 0.2 ms, 1 ms and 20 us.
 
+#include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventHost.h"
@@ -45,6 +48,7 @@ constexpr double kLookupGoal = 0.2e-6;
 constexpr double kCaptionGoal = 20e-6;
 constexpr double kPrepareGoal = 0.2e-3;
 constexpr double kPaintGoal = 1e-3;
+constexpr double kHoverGoal = 20e-6;
 constexpr int kNames = 1000;
 
 // A font of 7-pixel glyphs (codes 32 to 255), ascent 9, descent 2.
@@ -134,6 +138,8 @@ public:
       return orv::CRecordingViewSink::requestSprite(layer, color, ignoreColorOpacity, opacity, displayScale);
     return &sprites.front();
   }
+  // The window's events ("reset-auto-click") are not kept.
+  orv::CError* runWindowEvent(const CString&, orv::CAttrMap&) override { return nullptr; }
 };
 
 const orv::CreatorTable kRows[] = {
@@ -237,7 +243,8 @@ struct CListWindow {
     text = static_cast<orv::CTextView*>(made);
     set(text, {{"placement", "top"}, {"text-source", "ui.win.names"}, {"text-source-single-value", "-1"},
                {"text-alignment", "left"}, {"text-alignment-v", "top"}, {"is-read-only", "1"},
-               {"is-paragraph-selectable", "1"}, {"selected-paragraph", "-1"}, {"paragraph-spacing", "1"}, {"text-color", "/Text"}});
+               {"is-paragraph-selectable", "1"}, {"is-paragraph-hoverable", "1"}, {"selected-paragraph", "-1"},
+               {"paragraph-spacing", "1"}, {"text-color", "/Text"}});
     lifecycle(text);
     check(text->getWrapper()->setFontObject(gFont));
     check(text->updateContentSize());
@@ -300,6 +307,38 @@ void listPaint(benchmark::State& state) {
   }
 }
 
+// Moves between two neighbouring rows in the middle of the visible band,
+// each move hovering the other row; the render pass's taking of the redraw
+// requests is left out.
+void listHover(benchmark::State& state) {
+  CListWindow list;
+  orv::CTextWrapper* w = list.text->getWrapper();
+  const orv::CViewArea& area = list.text->getArea();
+  const double top = area.getVisible().y - area.getRect().y + area.getVisible().height * 0.5;
+  w->updateLayout();
+  const auto* slot = w->findLineSlot(top);
+  const orv::CLine* line = slot != nullptr ? slot->value : nullptr;
+  if (line == nullptr) {
+    state.SkipWithError("no row in the middle");
+    return;
+  }
+  const int32_t row = line->paragraphIndex;
+  orv::CAttrMap moves[2];
+  for (int k = 0; k < 2; ++k) {
+    const orv::CParagraph& p = w->getParagraph(row + k);
+    moves[k].entry(CString("x")).setReal(20.0);
+    moves[k].entry(CString("y")).setReal(p.startY + p.height * 0.5);
+  }
+  int k = 0;
+  for (auto _ : state) {
+    check(list.text->onMouseMove(moves[k]));
+    k ^= 1;
+    list.text->clearDirty();
+  }
+  if (w->getHoverRow() != row && w->getHoverRow() != row + 1)
+    state.SkipWithError("the rows were not hovered");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -312,6 +351,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("text/captionBuild", captionBuild);
   benchmark::RegisterBenchmark("text/listPrepare", listPrepare);
   benchmark::RegisterBenchmark("text/listPaint", listPaint);
+  benchmark::RegisterBenchmark("text/listHover", listHover);
   orv::bench::CBestTimes results;
   if (!orv::bench::runBenchmarks(argc, argv, "0.1", results))
     return 1;
@@ -325,7 +365,8 @@ int main(int argc, char** argv) {
               {"getLineAtY in that list", "text/lineAtY", kLookupGoal},
               {"caption run: 20 glyphs, shadow, scale 2", "text/captionBuild", kCaptionGoal},
               {"prepareDraw of 1,000 rows, 12 visible", "text/listPrepare", kPrepareGoal},
-              {"paint of that list's sectors at scale 2", "text/listPaint", kPaintGoal}};
+              {"paint of that list's sectors at scale 2", "text/listPaint", kPaintGoal},
+              {"hover move to the next row of that list", "text/listHover", kHoverGoal}};
   for (const auto& row : rows) {
     const double t = results.best(row.name);
     if (t < 0)
