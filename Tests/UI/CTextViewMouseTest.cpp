@@ -19,6 +19,7 @@
 #include "Core/CStringArray.h"
 #include "Core/CreatorTable.h"
 #include "Other/CLinearBitmap.h"
+#include "Platform/CMainLoop.h"
 #include "Support/CJournalView.h"
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
@@ -674,6 +675,8 @@ TEST_F(CTextViewWindowTest, ASecondClickOnTheSelectedRowEditsAfterTheDelayUnless
   ASSERT_NE(list->delayTimer(), nullptr);
   ASSERT_EQ(click(list, 20, 15, true), Lines{});
   EXPECT_EQ(list->delayTimer(), nullptr);
+  // Timers released through the bridge go at its next turn.
+  plat::CMainLoop::instance().runPending();
   EXPECT_EQ(list->findChild(CString("editbox-timer")), nullptr);
   render(1000);
   EXPECT_EQ(count(list->heard, "editbox-timer"), 0);
