@@ -379,7 +379,8 @@ TEST_F(CTextViewEditXcbTest, ADoubleClickEditsTheFieldInItsBoxAndReturnBringsThe
   ASSERT_TRUE(showsHeadlessPicture());
   // The field at (10, 10) of the window, the window at (100, 50) of the
   // screen.
-  ASSERT_TRUE(xtest.motion(100 + 50, 50 + 20));
+  // On the text's line: a double click elsewhere is a single click.
+  ASSERT_TRUE(xtest.motion(100 + 50, 50 + 15));
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(xtest.button(1, true));
     ASSERT_TRUE(xtest.button(1, false));
