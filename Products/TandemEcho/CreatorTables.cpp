@@ -50,6 +50,8 @@
 #include "Core/CTimerQueued.h"
 #include "Core/CreatorTable.h"
 #include "UI/CColorSwatch.h"
+#include "UI/CDynListValueList.h"
+#include "UI/CDynListWhatsNew.h"
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CGlobalSettings.h"

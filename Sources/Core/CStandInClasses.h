@@ -20,11 +20,9 @@ namespace orv {
   X(CHistory) \
   X(CInstancePresetSelector) \
   X(CDynListPresets) \
-  X(CDynListValueList) \
   X(CPresetManager) \
   X(CValueListAudio) \
   X(CColorFill) \
-  X(CDynListWhatsNew) \
   X(CQuickPresetSelector) \
 
 #define ORV_DECLARE_STAND_IN(Name)                                              \

@@ -11,6 +11,11 @@ int32_t CDynList::getParentItemIndex(int32_t listId) {
   return -1;
 }
 
+int32_t CDynList::getActiveItemIndex(int32_t listId) {
+  (void)listId;
+  return -1;
+}
+
 CError* CDynList::getItemInfo(int32_t listId, int32_t index, CAttrMap& info) {
   (void)listId;
   (void)index;

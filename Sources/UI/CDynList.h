@@ -31,6 +31,8 @@ public:
 
   // The item of the parent list under which the list opens; -1 here.
   virtual int32_t getParentItemIndex(int32_t listId);
+  // The item of the list that stands for the current choice; -1 here.
+  virtual int32_t getActiveItemIndex(int32_t listId);
   // Extra information on one item; here the map is only emptied.
   [[nodiscard]] virtual CError* getItemInfo(int32_t listId, int32_t index, CAttrMap& info);
   // The list that opens under the item; here list id -1 (the root's parent)
