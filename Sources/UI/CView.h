@@ -131,10 +131,13 @@ public:
   void requestImagePrepare(const CSpriteBlit*& out, const CImageLayerData* layer, const CColor* color,
                            bool isText, bool ignoreColorOpacity, double opacity);
   // Sprites of every layer of the frame, each tinted by the colour slot of
-  // its layer in the current colour state; false (out empty) without a frame.
-  bool prepareImageFrame(CPreparedImage& out, int32_t frame, bool addRangeOffset = true, bool scaled = true);
-  bool prepareImageSetFrame(CPreparedImage& out, int32_t frame, bool addRangeOffset = true, bool scaled = true) {
-    return prepareImageFrame(out, frame, addRangeOffset, scaled);
+  // its layer in the current colour state (at full opacity whatever the
+  // colour's with ignoreColorOpacity); false (out empty) without a frame.
+  bool prepareImageFrame(CPreparedImage& out, int32_t frame, bool addRangeOffset = true, bool scaled = true,
+                         bool ignoreColorOpacity = false);
+  bool prepareImageSetFrame(CPreparedImage& out, int32_t frame, bool addRangeOffset = true, bool scaled = true,
+                            bool ignoreColorOpacity = false) {
+    return prepareImageFrame(out, frame, addRangeOffset, scaled, ignoreColorOpacity);
   }
   // Blits the prepared sprites at window position x, y inside the layer
   // (clipped to the sector); tiling repeats them over the whole clip, the

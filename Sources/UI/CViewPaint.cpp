@@ -188,7 +188,8 @@ void CView::requestImagePrepare(const CSpriteBlit*& out, const CImageLayerData* 
                      : nullptr;
 }
 
-bool CView::prepareImageFrame(CPreparedImage& out, int32_t frame, bool addRangeOffset, bool scaled) {
+bool CView::prepareImageFrame(CPreparedImage& out, int32_t frame, bool addRangeOffset, bool scaled,
+                              bool ignoreColorOpacity) {
   out.clear();
   const CImageSetObject* set = getImageSetObject();
   const CImage* image = set != nullptr ? set->getImageSet().image(frameIndex(frame, addRangeOffset)) : nullptr;
@@ -209,7 +210,7 @@ bool CView::prepareImageFrame(CPreparedImage& out, int32_t frame, bool addRangeO
       color = colors->getPalette() != nullptr ? colors->getPalette()->getPlaceholder() : nullptr;
     }
     const CSpriteBlit* sprite = nullptr;
-    requestImagePrepare(sprite, &layer->data, color, false, false, 1.0);
+    requestImagePrepare(sprite, &layer->data, color, false, ignoreColorOpacity, 1.0);
     if (sprite != nullptr)
       out.sprites.add(sprite);
   }

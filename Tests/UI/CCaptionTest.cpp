@@ -98,12 +98,20 @@ TEST_F(CCaptionTest, CompactSizesAreMeasuredAtTheWindowScale) {
   EXPECT_TRUE(tree.window->updateLayout() == nullptr);
   EXPECT_NEAR(caption->getArea().getRect().width, 25, 1e-9);
 
-  // Another window scale measures again.
-  tree.window->getArea().setScale(1.0, 1.0);
-  tree.window->getAreaGraph()->queueChanged(&tree.window->getArea());
-  EXPECT_TRUE(tree.window->updateLayout() == nullptr);
-  EXPECT_NEAR(caption->getRun().measuredWidth, 12, 1e-9);
-  EXPECT_NEAR(caption->getArea().getRect().width, 12, 1e-9);
+  // Another window scale measures again, both ways.
+  struct Step {
+    double scale;
+    double measured;
+    double compact;
+  } steps[] = {{1.0, 12, 12}, {2.0, 25, 12.5}};
+  for (const Step& step : steps) {
+    tree.window->getArea().setScale(step.scale, step.scale);
+    tree.window->getAreaGraph()->queueChanged(&tree.window->getArea());
+    EXPECT_TRUE(tree.window->updateLayout() == nullptr);
+    EXPECT_NEAR(caption->getRun().measuredWidth, step.measured, 1e-9) << step.scale;
+    EXPECT_NEAR(caption->getAttrDouble("compact-width"), step.compact, 1e-9) << step.scale;
+    EXPECT_NEAR(caption->getArea().getRect().width, step.measured, 1e-9) << step.scale;
+  }
 }
 
 TEST_F(CCaptionTest, TitleChangesAreAnnouncedOnce) {
@@ -112,8 +120,14 @@ TEST_F(CCaptionTest, TitleChangesAreAnnouncedOnce) {
   auto* caption = tree.add<CCaption>(tree.window, "ui:caption", "c", {{"title", "one"}});
   ASSERT_NE(caption, nullptr);
   probe->listenObject(caption->getFullName(), CString("title-changed"), CString("ping"));
-  for (const char* title : {"two", "two", "", ""})
+  tree.place(caption, {0, 0, 20, 10});
+  // A new title redraws the caption; the same title again does nothing.
+  for (const char* title : {"two", "two", "", ""}) {
+    caption->clearDirty();
+    const bool same = test::str(caption->getTitle()) == title;
     ASSERT_EQ(errorLines(caption->setAttrString(CString("title"), CString(title), true)), std::vector<std::string>{});
+    EXPECT_EQ(caption->isWholeDirty(), !same) << title;
+  }
   EXPECT_EQ(probe->lines, (std::vector<std::string>{"ping event-name=title-changed sender=ui.win.c",
                                                     "ping event-name=title-changed sender=ui.win.c"}));
   EXPECT_EQ(test::str(caption->getTitle()), "");

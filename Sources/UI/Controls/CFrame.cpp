@@ -166,7 +166,7 @@ bool CFrame::prepareDraw() {
   for (int32_t c = 0; c < kColumns; ++c)
     for (int32_t r = 0; r < kRows; ++r)
       if (isDrawn(c, r))
-        prepareImageSetFrame(pieceImages[slot(c, r)], kPieceImage[slot(c, r)], true, true);
+        prepareImageSetFrame(pieceImages[slot(c, r)], kPieceImage[slot(c, r)], true, true, isIgnoreColorOpacity);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The frame: the borderless fill in image 5's colour and its coverage, the
 // nine-piece layout (corners shrunk to fit, the caption gap, fixed frames),
-// corners only, the textured offset and the layout after a caption change.
+// corners only, the textured offset, the layout after a caption change, and
+// the images' colours (opacity ignored, a second layer colour).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "Support/CViewTestTree.h"
 #include "UI/CDynamicColor.h"
 #include "UI/CHeadlessRender.h"
+#include "UI/Controls/CCaption.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Resources/CImageSetObject.h"
 
@@ -28,8 +30,10 @@ class CFrameTest : public test::CViewTestFixture {
 protected:
   // "is.frame": images 0 to 8 opaque white alpha blocks, corners (4 to 7)
   // cornerW x cornerH, edges 2 x 2, the centre texture 3 x 3. images
-  // limits the set (5: no image 5).
-  static void addFrameSet(test::CViewTestTree& tree, int32_t cornerW, int32_t cornerH, int32_t images = 9) {
+  // limits the set (5: no image 5). With secondLayer every image has a
+  // second layer of slot 1 over its left column.
+  static void addFrameSet(test::CViewTestTree& tree, int32_t cornerW, int32_t cornerH, int32_t images = 9,
+                          bool secondLayer = false) {
     CObject* group = tree.add<CObject>(tree.shared, "core:object", "is");
     auto* object = tree.add<CImageSetObject>(group, "imageset", "frame");
     ASSERT_NE(object, nullptr);
@@ -37,9 +41,19 @@ protected:
       const bool corner = i >= 4 && i <= 7;
       const int32_t w = corner ? cornerW : i == 8 ? 3 : 2, h = corner ? cornerH : i == 8 ? 3 : 2;
       std::vector<uint32_t> pixels(size_t(w * h), 0xFFFFFFFFu);
-      CImageLayer* layer = object->set.addImage()->addLayer();
+      CImage* image = object->set.addImage();
+      CImageLayer* layer = image->addLayer();
       ASSERT_EQ(layer->data.setPixels(w, h, 0, 0, 1.0, 0, 1, 255, pixels.data(), 32), nullptr);
+      if (secondLayer) {
+        CImageLayer* second = image->addLayer();
+        second->slot = 1;
+        ASSERT_EQ(second->data.setPixels(1, h, 0, 0, 1.0, 0, 1, 255, pixels.data(), 32), nullptr);
+      }
     }
+  }
+  static unsigned rgbOf(const CColor* ramp) {
+    const uint8_t* full = ramp->entry(255);
+    return unsigned(full[0]) << 16 | unsigned(full[1]) << 8 | full[2];
   }
   static CIntRect layerRect(const CFrame* f, int32_t column, int32_t row) {
     return f->getPaintLayer(f->getPieceLayer(column, row))->rect;
@@ -176,6 +190,100 @@ TEST_F(CFrameTest, TexturedOffsetShiftsTheMiddleColumnOnly) {
       EXPECT_EQ(y1, y0);
     }
   }
+}
+
+TEST_F(CFrameTest, ACaptionWiderThanTheTopEdgeLeavesItEmpty) {
+  test::CViewTestTree tree({"Panel"});
+  addFrameSet(tree, 4, 4);
+  CView* caption = tree.add(tree.window, "ui:view", "cap", {{"title", "A long group title"}});
+  auto* frame = tree.add<CFrame>(tree.window, "ui:frame-base", "f",
+                                 {{"image-set", "is.frame"}, {"color", "Panel"}, {"has-borders", "1"}, {"path-caption", "^cap"}});
+  ASSERT_TRUE(caption && frame);
+  tree.place(caption, {0, 60, 50, 10});
+  tree.place(frame, {0, 0, 40, 30});
+  CLinearBitmap picture;
+  ASSERT_EQ(errorLines(CHeadlessRender::render(tree.window, picture, 0, 0)), std::vector<std::string>{});
+  EXPECT_TRUE(frame->isLayoutValid());
+  EXPECT_TRUE(layerRect(frame, 1, 0).isEmpty());
+  EXPECT_TRUE(layerRect(frame, 3, 0).isEmpty());
+  for (int32_t x = 4; x < 36; ++x)
+    EXPECT_EQ(rgbAt(picture, x, 1), 0u) << "top edge at " << x;
+  EXPECT_EQ(rgbAt(picture, 1, 1), rgbOf(tree.ramp("Panel"))) << "the corners stay";
+  EXPECT_EQ(rgbAt(picture, 20, 29), rgbOf(tree.ramp("Panel"))) << "so does the bottom edge";
+}
+
+TEST_F(CFrameTest, ACaptionsNewTitleReLaysTheFrameOut) {
+  test::CViewTestTree tree({"Panel"});
+  addFrameSet(tree, 4, 4);
+  auto* caption = tree.add<CCaption>(tree.window, "ui:caption", "cap", {{"width", "20"}, {"height", "10"}});
+  auto* frame = tree.add<CFrame>(tree.window, "ui:frame-base", "f",
+                                 {{"image-set", "is.frame"}, {"color", "Panel"}, {"has-borders", "1"}, {"path-caption", "^cap"}});
+  ASSERT_TRUE(caption && frame);
+  tree.place(caption, {0, 0, 20, 10});
+  tree.place(frame, {0, 0, 100, 40});
+  ASSERT_TRUE(frame->prepareDraw());
+  EXPECT_EQ(layerRect(frame, 1, 0), (CIntRect{4, 0, 92, 4})) << "no title, no gap";
+
+  ASSERT_EQ(errorLines(caption->setAttrString(CString("title"), CString("Delay"), true)), std::vector<std::string>{});
+  ASSERT_TRUE(frame->prepareDraw());
+  EXPECT_EQ(layerRect(frame, 1, 0), (CIntRect{4, 0, 31, 4}));
+  EXPECT_EQ(layerRect(frame, 3, 0), (CIntRect{65, 0, 31, 4}));
+}
+
+TEST_F(CFrameTest, AFixedFrameLaysItselfOutOverItsVisiblePart) {
+  test::CViewTestTree tree({"Panel"});
+  addFrameSet(tree, 4, 4);
+  const test::CViewTestTree::Attrs attrs = {{"image-set", "is.frame"}, {"color", "Panel"}, {"has-borders", "1"}};
+  test::CViewTestTree::Attrs fixedAttrs = attrs;
+  fixedAttrs.push_back({"is-fixed-frame", "1"});
+  auto* plain = tree.add<CFrame>(tree.window, "ui:frame-base", "plain", attrs);
+  auto* fixed = tree.add<CFrame>(tree.window, "ui:frame-base", "fixed", fixedAttrs);
+  ASSERT_TRUE(plain && fixed);
+  // 80 x 60 at (60, 50) in a window of 100 x 80: 40 x 30 of it show.
+  for (CFrame* f : {plain, fixed}) {
+    tree.place(f, {60, 50, 80, 60});
+    ASSERT_TRUE(f->prepareDraw());
+    EXPECT_EQ(layerRect(f, 0, 0), (CIntRect{60, 50, 4, 4}));
+  }
+  EXPECT_EQ(layerRect(plain, 2, 2), (CIntRect{136, 106, 4, 4})) << "beyond the window";
+  EXPECT_EQ(layerRect(fixed, 2, 2), (CIntRect{96, 76, 4, 4}));
+  EXPECT_EQ(layerRect(fixed, 1, 0), (CIntRect{64, 50, 32, 4}));
+  int32_t x = 0, y = 0;
+  fixed->getPiecePosition(2, 2, x, y);
+  EXPECT_EQ(x, 96);
+  EXPECT_EQ(y, 76);
+
+  // Scrolled into view from the left: the visible part starts inside the
+  // view, and the pieces with it.
+  tree.place(fixed, {-30, 10, 60, 40});
+  ASSERT_TRUE(fixed->prepareDraw());
+  EXPECT_EQ(layerRect(fixed, 0, 0), (CIntRect{0, 10, 4, 4}));
+  EXPECT_EQ(layerRect(fixed, 2, 0), (CIntRect{26, 10, 4, 4}));
+}
+
+TEST_F(CFrameTest, PiecesTakeTheirLayersColours) {
+  test::CViewTestTree tree({"Panel", "Accent"});
+  addFrameSet(tree, 4, 4, 9, true);
+  ASSERT_EQ(errorLines(tree.palette->lookup(CString("Panel"))->setAttrString(CString("opacity"), CString("0.5"), true)),
+            std::vector<std::string>{});
+  const test::CViewTestTree::Attrs attrs = {{"image-set", "is.frame"}, {"color", "Panel"}, {"has-borders", "1"},
+                                            {"second-layer-color", "Accent"}};
+  test::CViewTestTree::Attrs ignoring = attrs;
+  ignoring.push_back({"is-ignore-color-opacity", "1"});
+  auto* plain = tree.add<CFrame>(tree.window, "ui:frame-base", "plain", attrs);
+  auto* full = tree.add<CFrame>(tree.window, "ui:frame-base", "full", ignoring);
+  ASSERT_TRUE(plain && full);
+  tree.place(plain, {0, 0, 40, 30});
+  tree.place(full, {50, 0, 40, 30});
+  CLinearBitmap picture;
+  ASSERT_EQ(errorLines(CHeadlessRender::render(tree.window, picture, 0, 0)), std::vector<std::string>{});
+  const unsigned panel = rgbOf(tree.ramp("Panel")), accent = rgbOf(tree.ramp("Accent"));
+  EXPECT_EQ(rgbAt(picture, 50 + 2, 2), panel) << "opacity 0.5 ignored";
+  const unsigned half = rgbAt(picture, 2, 2);
+  EXPECT_NE(half, panel);
+  EXPECT_NEAR(double(half >> 16), double(panel >> 16) / 2, 1.0) << "drawn at the colour's opacity";
+  EXPECT_EQ(rgbAt(picture, 50, 2), accent) << "the second layer in the second colour";
+  EXPECT_EQ(rgbAt(picture, 50 + 39, 2), panel) << "the right corner's second layer sits at its left";
 }
 
 } // namespace
