@@ -100,6 +100,19 @@ TEST_F(CDynListValueListTest, ItemsAreTheTextBeforeTheSeparatorValuedByTheNumber
   EXPECT_EQ(str(list->getItemTitle(3, 2)), "whole");
 }
 
+TEST_F(CDynListValueListTest, AListOfOnlySeparatorsAndUnavailableRowsOffersNothingToChoose) {
+  fill({"[IMG=is.button#HR:Action]", "[N/A]A;1", "[IMG=is.button#HR:Action]", "[N/A]"});
+  CDynListValueList* list = adapter();
+  ASSERT_NE(list, nullptr);
+  const Lines texts = items(list, 0);
+  EXPECT_EQ(texts, (Lines{"[IMG=is.button#HR:Action]", "[N/A]A", "[IMG=is.button#HR:Action]", "[N/A]"}));
+  for (size_t i = 0; i < texts.size(); ++i)
+    EXPECT_FALSE(CValueList::isSelectableListItem(CString(texts[i].c_str()))) << i;
+  EXPECT_EQ(list->getItemValue(0, 1), 1);
+  EXPECT_EQ(list->getItemValue(0, 4), -1);
+  EXPECT_EQ(str(list->getItemTitle(0, 4)), "");
+}
+
 TEST_F(CDynListValueListTest, AChangeOfTheValueListEmptiesTheCacheOnce) {
   fill({"a;10", "b;20"});
   CDynListValueList* list = adapter();
