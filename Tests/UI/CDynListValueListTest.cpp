@@ -1,7 +1,8 @@
 // The value-list adapter of the dynamic lists: item texts and values from
 // the entries, the cache per list id and its refill after a change, the
 // plain source's tree answers, reads outside the list, and
-// bindDynListByAttr with a value list, a dynamic list or nothing.
+// bindDynListByAttr with a value list, a dynamic list or nothing, and for an
+// owner that names no adapter tag.
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,18 @@ TEST_F(CDynListValueListTest, BindingAValueListMakesOneAdapter) {
   probe->lines.clear();
   fill({"z;3"});
   EXPECT_EQ(probe->lines, Lines{"ping event-name=dynamic-list-updated sender=ui.owner.dynlist-value-list"});
+  reference.reset();
+}
+
+TEST_F(CDynListValueListTest, AnOwnerWithoutAnAdapterTagGetsAnError) {
+  auto* owner = tree->add<test::CEventProbe>(tree->ui, "test:event-probe", "bare", {{"items", "ui.values"}});
+  ASSERT_NE(owner, nullptr);
+  CTarget<CDynListObject*> reference;
+  const Lines error = errorLines(bindDynListByAttr(owner, reference, CString("items"), CString("ping"), true));
+  ASSERT_FALSE(error.empty());
+  EXPECT_EQ(error[0], "Name attribute 'items' refers to invalid dynamic/value list 'ui.values' (in 'ui.bare').")
+      << "the plain object made for no tag is no dynamic list";
+  EXPECT_EQ(reference.get(), nullptr);
   reference.reset();
 }
 
