@@ -241,7 +241,8 @@ CError* CTextView::onMouseRelease(CAttrMap& data) {
   const int32_t hover = hoverRowInList();
   const bool reclick = before == now && now >= 0 && hover >= 0 && !wrapper->getParagraph(hover).unavailable;
 
-  if (now != before || sendSameResult) {
+  // No row selected (the rows cannot be): there is no choice to report.
+  if (now >= 0 && (now != before || sendSameResult)) {
     if (CError* err = sendEvent(CString("selected-paragraph-changed"), false))
       return ORV_ERROR(err, getFullName());
     hideEditBox();

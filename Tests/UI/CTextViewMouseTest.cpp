@@ -475,6 +475,24 @@ TEST_F(CTextViewPopupListTest, AClickOnTheSelectedRow) {
   }
 }
 
+TEST_F(CTextViewPopupListTest, AClickThatSelectsNothingReportsNothing) {
+  // Rows that cannot be selected: the release leaves the selection at -1.
+  for (const char* same : {"0", "1"}) {
+    SCOPED_TRACE(same);
+    test::CViewTestTree tree;
+    CMouseText* list = makePopupList(tree, {{"is-paragraph-selectable", "0"},
+                                            {"do-send-same-result", same},
+                                            {"result-target-index-attr", "chosen"}});
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(click(list, 20, 15), Lines{});
+    EXPECT_EQ(list->getWrapper()->getSelectedRow(), -1);
+    EXPECT_EQ(receiver->results, Lines{});
+    EXPECT_EQ(list->heard, Lines{});
+    EXPECT_EQ(popup->getAttrInt("chosen"), -1);
+    EXPECT_EQ(list->commands, (Lines{"mouse-move", "mouse-press dbl=0", "mouse-release"}));
+  }
+}
+
 TEST_F(CTextViewPopupListTest, OnlyARightClickSelectsWhereAsked) {
   for (const char* selects : {"1", "0"}) {
     SCOPED_TRACE(selects);
