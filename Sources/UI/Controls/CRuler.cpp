@@ -561,12 +561,16 @@ CError* CRuler::makeReadouts(int32_t count) {
       attrs.entry(CString("text-alignment-v")).setText(CString("center"));
     CObject* made = nullptr;
     CError* err = createChild(made, labelReadoutTag, CString("label"), true, nullptr, &attrs);
-    if (err != nullptr)
-      return ORV_ERROR(err, getFullName());
     auto* view = dynamic_cast<CView*>(made);
-    if (view == nullptr)
-      return ORV_ERROR(nullptr, getFullName(), "@orvstr_CRuler_buildLabels_NoReadout '%1' is not a view.",
-                       labelReadoutTag);
+    if (err == nullptr && view == nullptr)
+      err = ORV_ERROR(nullptr, getFullName(), "@orvstr_CRuler_buildLabels_NoReadout '%1' is not a view.",
+                      labelReadoutTag);
+    if (err != nullptr) {
+      // Not kept: the next pass would make another beside it.
+      if (made != nullptr)
+        made->destroy();
+      return ORV_ERROR(err, getFullName());
+    }
     readoutLabels.add(view);
     readoutTitles.add(CString());
   }

@@ -17,6 +17,7 @@
 #include "UI/CHeadlessRender.h"
 #include "UI/CMinMax.h"
 #include "UI/CValueList.h"
+#include "UI/CViewAreaGraph.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CRulerArea.h"
 #include "UI/Resources/CFontObject.h"
@@ -432,6 +433,25 @@ TEST_F(CRulerTest, ReadoutLabelsAreMadeOnceAndHiddenWhenSurplus) {
   for (int32_t i = 0; i < 12; ++i) {
     EXPECT_EQ(r.ruler->readoutLabels[i], first[size_t(i)]);
     EXPECT_DOUBLE_EQ(r.ruler->readoutLabels[i]->getOpacity(), i < 3 ? 1.0 : 0.0) << i;
+  }
+}
+
+TEST_F(CRulerTest, AReadoutTagThatMakesNoViewLeavesNoChildBehind) {
+  CDecibelRuler r({{"is-label-readout", "1"}, {"label-readout-tag", "test-label"}}, 1.0, 200, false);
+  ASSERT_NE(r.ruler, nullptr);
+  CObject* tpl = r.tree.addObject(r.tree.ui, "core:object", "test-label");
+  ASSERT_NE(tpl, nullptr);
+  r.tree.ui->addRuntimeTemplate(tpl, CString("core:object"));
+  const int32_t before = r.ruler->getChildCount();
+  // Every pass fails the same way and makes nothing that stays.
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    r.tree.window->getAreaGraph()->queueChanged(&r.ruler->getArea());
+    const std::vector<std::string> lines = errorLines(r.tree.window->updateLayout());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "'test-label' is not a view.");
+    EXPECT_EQ(r.ruler->readoutLabels.count(), 0);
+    EXPECT_EQ(r.ruler->getChildCount(), before);
   }
 }
 
