@@ -5,8 +5,6 @@
 // boxes, tab-group members, the window and keyboards are found by name on
 // each use, so an object destroyed meanwhile is skipped.
 
-#include <cmath>
-
 #include "Core/CAttrMap.h"
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
@@ -34,9 +32,7 @@ constexpr const char* kReadoutSuffix = ".readout";
 // "L6.0000": the letter and v with exactly four decimals, rounded half away
 // from zero.
 CString borderToken(const char* side, double v) {
-  const double scaled = v * 10000.0;
-  const double rounded = scaled < 0 ? -std::floor(0.5 - scaled) : std::floor(scaled + 0.5);
-  return CString(side, CString::formatFixed(int64_t(rounded), 4));
+  return CString(side, CString::formatFixed(CAttrValue::roundToInt64(v * 10000.0), 4));
 }
 
 // The view and every view above it are shown.

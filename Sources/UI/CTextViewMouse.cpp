@@ -3,7 +3,6 @@
 // button, the right button, the wheel and "text-changed".
 
 #include <algorithm>
-#include <cmath>
 
 #include "Core/CAttrMap.h"
 #include "Core/CAttrValue.h"
@@ -17,10 +16,6 @@
 namespace orv {
 
 namespace {
-
-double roundHalfAway(double x) noexcept {
-  return x < 0 ? -std::floor(0.5 - x) : std::floor(x + 0.5);
-}
 
 // The window renderer that the root view's "window" names; null for none.
 CWindowRenderer* findRenderer(const CView* view) {
@@ -96,9 +91,9 @@ void CTextView::updateRemoveButtonHover(double x, double y) {
   }
   updateRemoveButton(false);
   const CViewRect& r = area.getRect();
-  const double px = roundHalfAway(x + r.x);
-  const double py = roundHalfAway(y + r.y);
-  const double pad = roundHalfAway(4.0 * getDisplayScale());
+  const double px = CAttrValue::roundToInt(x + r.x);
+  const double py = CAttrValue::roundToInt(y + r.y);
+  const double pad = CAttrValue::roundToInt(4.0 * getDisplayScale());
   // A button that is not shown (no hovered row) is never hovered.
   const bool hovered = removeButtonWidth > 0 && removeButtonX - pad <= px &&
                        px < removeButtonX + pad + removeButtonWidth && removeButtonY - pad <= py &&
