@@ -13,6 +13,7 @@
 #include "UI/AttrReaders.h"
 #include "UI/CUIParam.h"
 #include "UI/CUpdateTimer.h"
+#include "UI/CViewRect.h"
 #include "UI/Controls/CControlCreator.h"
 
 namespace orv {
@@ -20,8 +21,6 @@ namespace orv {
 namespace {
 
 bool unchanged(double u, double v) noexcept { return std::fabs(v - u) <= (std::fabs(u) + std::fabs(v)) * 2.2204461e-16; }
-
-double snap(double v) noexcept { return std::round(std::round(128.0 * v) / 128.0); }
 
 } // namespace
 
@@ -158,7 +157,7 @@ void CScrollerBar::layoutPieces() {
   };
   if (isShowRealRange)
     place(realRangeLayer, offset * length, ratio * length, 0.4 * thickness, 0.2 * thickness);
-  const double s0 = snap(s), s1 = snap(e - b);
+  const double s0 = CViewRect::snap(s), s1 = CViewRect::snap(e - b);
   place(pieceLayers[2], s0, a);
   place(pieceLayers[1], s1, b);
   place(pieceLayers[0], s0 + a, std::round(s1 - s0 - a));
