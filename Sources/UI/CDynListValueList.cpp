@@ -65,6 +65,12 @@ CError* bindDynListByAttr(CObject* owner, CTarget<CDynListObject*>& reference, c
   if (auto* list = dynamic_cast<CValueList*>(named)) {
     static const CString kAdapterName("dynlist-value-list");
     CObject* adapter = owner->findChild(kAdapterName);
+    // The adapter of an earlier binding to another list goes: its value
+    // list is bound for good at its init.
+    if (adapter != nullptr && adapter->getAttrString("value-list") != list->getFullName()) {
+      adapter->destroy();
+      adapter = nullptr;
+    }
     if (adapter == nullptr) {
       CAttrMap attrs;
       attrs.setFromString(CString("value-list"), list->getFullName());

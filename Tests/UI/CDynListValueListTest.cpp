@@ -180,6 +180,36 @@ TEST_F(CDynListValueListTest, BindingAValueListMakesOneAdapter) {
   reference.reset();
 }
 
+TEST_F(CDynListValueListTest, BindingAnotherValueListMovesTheAdapterToIt) {
+  fill({"x;1", "y;2"});
+  auto* other = tree->add<CValueList>(tree->ui, "ui:value-list-manual", "other", {{"separator-char", ";"}});
+  ASSERT_NE(other, nullptr);
+  CStringArray entries;
+  entries.add(CString("p;7"));
+  ASSERT_EQ(errorLines(other->setValues(entries)), Lines{});
+  CTarget<CDynListObject*> reference;
+  ASSERT_EQ(errorLines(probe->setAttrString(CString("items"), CString("ui.values"), true)), Lines{});
+  ASSERT_EQ(errorLines(bindDynListByAttr(probe, reference, CString("items"), CString("ping"), true)), Lines{});
+  ASSERT_NE(reference.get(), nullptr);
+  EXPECT_EQ(items(reference.get(), 0), (Lines{"x", "y"}));
+
+  ASSERT_EQ(errorLines(probe->setAttrString(CString("items"), CString("ui.other"), true)), Lines{});
+  ASSERT_EQ(errorLines(bindDynListByAttr(probe, reference, CString("items"), CString("ping"), true)), Lines{});
+  EXPECT_EQ(probe->getChildCount(), 1) << "still one adapter";
+  CDynListObject* list = reference.get();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(items(list, 0), Lines{"p"});
+  EXPECT_EQ(list->getItemValue(0, 0), 7);
+  // Changes of the list now bound reach the owner; the old one's do not.
+  probe->lines.clear();
+  fill({"z;3"});
+  EXPECT_EQ(probe->lines, Lines{});
+  entries.add(CString("q;8"));
+  ASSERT_EQ(errorLines(other->setValues(entries)), Lines{});
+  EXPECT_EQ(probe->lines, Lines{"ping event-name=dynamic-list-updated sender=ui.owner.dynlist-value-list"});
+  reference.reset();
+}
+
 TEST_F(CDynListValueListTest, AnOwnerWithoutAnAdapterTagGetsAnError) {
   auto* owner = tree->add<test::CEventProbe>(tree->ui, "test:event-probe", "bare", {{"items", "ui.values"}});
   ASSERT_NE(owner, nullptr);
