@@ -313,9 +313,10 @@ CError* CTextView::onEditBoxTextChanged(CAttrMap& data) {
     text = getAttrString("editbox-empty-value");
   const int32_t q =
       isEditBoxOnDblClick || isEditBoxOnSingleClick ? 0 : readEventInt(data, "paragraph-index", 0);
-  if (text == wrapper->getParagraph(q).displayText)
+  // A row that is gone (the list may have shrunk while the box was open)
+  // takes nothing and nothing is announced.
+  if (q < 0 || q >= wrapper->getParagraphCount() || text == wrapper->getParagraph(q).displayText)
     return nullptr;
-  // Refused outside the list (it may have shrunk while the box was open).
   wrapper->setParagraphText(q, text);
   if (CError* err = updateContentSize())
     return ORV_ERROR(err, getFullName());

@@ -526,13 +526,16 @@ TEST_F(CTextViewEditBoxTest, ASingleValueFieldAlwaysTakesTheTextAsItsOnlyParagra
 
 TEST_F(CTextViewEditBoxTest, ABoxReturningAfterTheListShrankStoresNothing) {
   openList();
+  list->hearSelf();
   edit(list, 3);
   ASSERT_EQ(type("xy"), Strings{});
   setItems({"A", "B"});
   ASSERT_EQ(list->paragraphs(), (Strings{"A", "B"}));
+  heard().clear();
   ASSERT_EQ(press(kReturn), Strings{});
   EXPECT_EQ(list->paragraphs(), (Strings{"A", "B"}));
   EXPECT_EQ(list->getEditBoxName(), CString());
+  EXPECT_EQ(heard(), Strings{"l editbox-hidden"}) << "no change is announced for a row that is gone";
 }
 
 TEST_F(CTextViewEditBoxTest, ANewRequestReplacesTheBoxWithoutItsText) {
