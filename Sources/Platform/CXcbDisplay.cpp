@@ -173,7 +173,8 @@ void CXcbDisplay::drain() {
 }
 
 void CXcbDisplay::drainSoon() {
-  if (mConnection == nullptr || mDrainPosted)
+  // A loop reset drops a pending task with the others.
+  if (mConnection == nullptr || (mDrainPosted && mLoop.pendingCount() > 0))
     return;
   mDrainPosted = true;
   mLoop.post(&CXcbDisplay::onDrainSoon, this, 0);

@@ -321,6 +321,12 @@ TEST_F(CXcbDisplayTest, DrainSoonHandsOutTheEventsAWaitReadOnTheNextTurn) {
   display.drainSoon();
   EXPECT_EQ(loop.pendingCount(), pending + 2);
   loop.runPending();
+  // Nor does one that a loop reset dropped.
+  display.drainSoon();
+  loop.reset();
+  display.drainSoon();
+  EXPECT_EQ(loop.pendingCount(), 1);
+  loop.runPending();
 }
 
 TEST_F(CXcbDisplayTest, NoServer) {
