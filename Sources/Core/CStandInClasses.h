@@ -10,11 +10,9 @@ namespace orv {
 // registration. Building a class: delete its line here and include its own
 // header where the tables are defined.
 #define ORV_STAND_IN_CLASSES(X) \
-  X(CColorPicker) \
   X(CLevelMeter) \
   X(CParamGroupController) \
   X(CControlArray) \
-  X(CGradientBase) \
   X(CLevelMeterListener) \
   X(CStateSwitch) \
   X(CHistory) \
@@ -22,7 +20,6 @@ namespace orv {
   X(CDynListPresets) \
   X(CPresetManager) \
   X(CValueListAudio) \
-  X(CColorFill) \
   X(CQuickPresetSelector) \
 
 #define ORV_DECLARE_STAND_IN(Name)                                              \

@@ -72,6 +72,9 @@
 #include "UI/CView.h"
 #include "UI/CVizExchange.h"
 #include "UI/Controls/CCaption.h"
+#include "UI/Controls/CColorFill.h"
+#include "UI/Controls/CColorPicker.h"
+#include "UI/Controls/CGradientBase.h"
 #include "UI/Controls/CKnobLabels.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CLastCheckDate.h"
@@ -165,6 +168,9 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:view", CView),
     ORV_TEST_ROW("ui:viz-exchange", CVizExchange),
     ORV_TEST_ROW("ui:caption", CCaption),
+    ORV_TEST_ROW("ui:color-fill", CColorFill),
+    ORV_TEST_ROW("ui:color-picker", CColorPicker),
+    ORV_TEST_ROW("ui:gradient-base", CGradientBase),
     ORV_TEST_ROW("ui:picture", CPicture),
     ORV_TEST_ROW("ui:knob-labels", CKnobLabels),
     ORV_TEST_ROW("ui:last-check-date", CLastCheckDate),
