@@ -39,7 +39,7 @@ public:
 
   bool isRgb() const noexcept { return isRgbMode; }
   double getMult(int32_t stop) const noexcept { return mult[stop]; }
-  const uint8_t* getColor(int32_t stop) const noexcept { return colors[stop]; }
+  const uint8_t* getStopColor(int32_t stop) const noexcept { return colors[stop]; }
 
   static CObject* create();
 

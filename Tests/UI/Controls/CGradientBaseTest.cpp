@@ -200,8 +200,8 @@ TEST_F(CGradientBaseTest, ReadsItsAttributesOnceAtInit) {
   CViewTestTree tree;
   CGradientBase* g = gradient(tree, {{"color-top", "1193046"}, {"mult-center", "0.9"}});
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(std::vector<int>(g->getColor(0), g->getColor(0) + 3), (std::vector<int>{0x12, 0x34, 0x56}));
-  EXPECT_EQ(std::vector<int>(g->getColor(2), g->getColor(2) + 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(std::vector<int>(g->getStopColor(0), g->getStopColor(0) + 3), (std::vector<int>{0x12, 0x34, 0x56}));
+  EXPECT_EQ(std::vector<int>(g->getStopColor(2), g->getStopColor(2) + 3), (std::vector<int>{0, 0, 0}));
   EXPECT_DOUBLE_EQ(g->getMult(1), 0.9);
   EXPECT_DOUBLE_EQ(g->getMult(0), 0.0);
   ASSERT_EQ(g->setAttrDouble(CString("mult-center"), 2.0, true), nullptr);
