@@ -355,7 +355,16 @@ tresult PLUGIN_API CAudioWrapperVST3Editor::onSize(ViewRect* newSize) {
   // The instance keeps the size in its own units.
   wrapper.setEditorSize(CAttrValue::roundToInt(newSize->getWidth() / backingFactor),
                         CAttrValue::roundToInt(newSize->getHeight() / backingFactor));
-  return EditorView::onSize(newSize);
+  const tresult result = EditorView::onSize(newSize);
+  if (interfaceRoot != nullptr) {
+    hostWindow.width = newSize->getWidth();
+    hostWindow.height = newSize->getHeight();
+  }
+  // The child fills the host's window, also when the host gave another
+  // size than the one asked.
+  if (windowRenderer != nullptr)
+    windowRenderer->takeHostSize(newSize->getWidth(), newSize->getHeight());
+  return result;
 }
 
 tresult PLUGIN_API CAudioWrapperVST3Editor::canResize() {

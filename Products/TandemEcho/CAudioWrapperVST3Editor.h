@@ -90,6 +90,8 @@ public:
   // folded by the window into the command codes); releases send nothing.
   tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
   tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
+  // Stores the size (the instance keeps it in its own units) and, while
+  // attached, gives the main window's child that size in pixels.
   tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
   tresult PLUGIN_API canResize() override;
   // Raises the rectangle to the instance's minimum editor size in pixels;

@@ -157,6 +157,13 @@ public:
   // Gives the native window the root view's size (and an own window the
   // requested position); the host is asked to resize for an embedded one.
   void applyWindowSize();
+  // The host gave its window this size in device pixels (its answer to a
+  // resize, or a resize of its own): an open embedded window takes it. The
+  // content keeps its size and the native frame stays the one the content
+  // asked for, so a host that gives another size than asked is not asked
+  // again until the content changes. Nothing for own windows, before the
+  // window opens, or for a size X cannot take (1 to 32767 pixels each way).
+  void takeHostSize(int32_t pixelWidth, int32_t pixelHeight);
   // The requested position from "window-alignment" and the anchor; "cursor"
   // puts the window beside the mouse. "Invalid window alignment '%1'" for
   // any other name.

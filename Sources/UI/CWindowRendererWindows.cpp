@@ -304,6 +304,17 @@ void CWindowRenderer::applyWindowSize() {
   nativeWindow->setFrame(plat::CDisplay::CFrame{double(f.x), double(f.y), double(f.width), double(f.height)});
 }
 
+void CWindowRenderer::takeHostSize(int32_t pixelWidth, int32_t pixelHeight) {
+  constexpr int32_t kMaxPixels = 32767;
+  if (!embedded || nativeWindow == nullptr || pixelWidth < 1 || pixelHeight < 1 || pixelWidth > kMaxPixels ||
+      pixelHeight > kMaxPixels)
+    return;
+  if (nativeWindow->pixelWidth() == pixelWidth && nativeWindow->pixelHeight() == pixelHeight)
+    return;
+  const double b = nativeWindow->backingFactor();
+  nativeWindow->setSize(double(pixelWidth) / b, double(pixelHeight) / b);
+}
+
 CError* CWindowRenderer::updateActualPos(bool quiet) {
   double x = 0.0, y = 0.0;
   if (nativeWindow != nullptr && nativeWindow->actualPosition(x, y)) {

@@ -290,6 +290,84 @@ TEST_F(ProductEditorViewTest, TheMainWindowIsTheHostWindowsChildAndAsksTheHostFo
   display.reset();
 }
 
+// The host sizes its window and tells the view with onSize: the child takes
+// the size in pixels (points at b = 2) without asking the host back; a size
+// X cannot take leaves it as it is. The content's own next size wins again.
+TEST_F(ProductEditorViewTest, OnSizeGivesTheChildTheHostsSize) {
+  plat::CHeadlessDisplay& display = plat::CHeadlessDisplay::instance();
+  display.reset();
+  display.setBackingFactor(2.0);
+  ASSERT_EQ(CAppDataLocal::instance().saveString(CString("ui-scale"), CString("1"), nullptr), nullptr);
+  CInterfaceDataOverride data(interfaceDataSet(true));
+  IPlugView* view = makeView();
+  // Before attached only the rectangle is stored.
+  ViewRect early(0, 0, 1000, 700);
+  EXPECT_EQ(view->onSize(&early), kResultTrue);
+  ViewRect back(0, 0, 1600, 960);
+  EXPECT_EQ(view->onSize(&back), kResultTrue);
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  ASSERT_EQ(display.windows().size(), 1u);
+  const plat::CNativeWindowHeadless* child = display.windows()[0];
+  ASSERT_EQ(child->pixelWidth(), 1600);
+  struct Case {
+    int32_t width;
+    int32_t height;
+    int32_t childWidth;
+    int32_t childHeight;
+    bool newFrame;
+  };
+  for (const Case& c : {Case{2000, 1100, 2000, 1100, true}, Case{2000, 1100, 2000, 1100, false},
+                        Case{1201, 801, 1201, 801, true}, Case{0, 500, 1201, 801, false},
+                        Case{-40, -40, 1201, 801, false}, Case{40000, 600, 1201, 801, false},
+                        Case{1600, 960, 1600, 960, true}}) {
+    const size_t frames = child->frames().size();
+    ViewRect size(0, 0, c.width, c.height);
+    EXPECT_EQ(view->onSize(&size), kResultTrue);
+    EXPECT_EQ(child->pixelWidth(), c.childWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(child->pixelHeight(), c.childHeight) << c.width << " x " << c.height;
+    EXPECT_EQ(child->frames().size(), frames + (c.newFrame ? 1u : 0u)) << c.width << " x " << c.height;
+    if (c.newFrame) {
+      EXPECT_EQ(child->frame().x, 0.0);
+      EXPECT_EQ(child->frame().width, c.childWidth / 2.0) << "points";
+    }
+    ViewRect stored;
+    ASSERT_EQ(view->getSize(&stored), kResultTrue);
+    EXPECT_EQ(stored.getWidth(), c.width);
+  }
+  EXPECT_TRUE(frame.resizes.empty()) << "the host is not asked back";
+  EXPECT_EQ(editorOf(view)->getHostWindow()->width, 1600);
+
+  // A host that answers with another size than asked: the child takes the
+  // host's, and the content does not ask again at the next layout.
+  ViewRect wider(0, 0, 1700, 1000);
+  EXPECT_EQ(view->onSize(&wider), kResultTrue);
+  CObject* root = editorOf(view)->getInterfaceRoot();
+  auto* mainView = dynamic_cast<CView*>(root->findObject(CString("ui.main-window")));
+  ASSERT_NE(mainView, nullptr);
+  mainView->getAreaGraph()->queueMeasure(&mainView->getArea());
+  ASSERT_EQ(mainView->updateLayout(), nullptr);
+  EXPECT_TRUE(frame.resizes.empty());
+  EXPECT_EQ(child->pixelWidth(), 1700);
+  // The content's own new size: the child follows it and the host is asked.
+  ASSERT_EQ(mainView->setAttrString(CString("width"), CString("900"), true), nullptr);
+  mainView->getAreaGraph()->queueMeasure(&mainView->getArea());
+  ASSERT_EQ(mainView->updateLayout(), nullptr);
+  EXPECT_EQ(child->pixelWidth(), 1800);
+  EXPECT_EQ(child->pixelHeight(), 960);
+  ASSERT_EQ(frame.resizes.size(), 1u);
+  EXPECT_EQ(frame.resizes[0].getWidth(), 1800);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  // After removed only the rectangle is stored again.
+  ViewRect later(0, 0, 500, 500);
+  EXPECT_EQ(view->onSize(&later), kResultTrue);
+  EXPECT_TRUE(display.windows().empty());
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+  display.reset();
+}
+
 TEST_F(ProductEditorViewTest, TheHostDestroyingItsWindowClosesTheMainWindowAndTheViewStillEndsCleanly) {
   plat::CHeadlessDisplay& display = plat::CHeadlessDisplay::instance();
   display.reset();

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -225,6 +226,47 @@ TEST_F(ProductEditorViewXTest, TheProductsMainWindowIsOneChildOfTheHostWindowAtT
   EXPECT_EQ(view->getSize(&size), kResultOk);
   EXPECT_EQ(size.getWidth(), 800);
   EXPECT_EQ(size.getHeight(), 480);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(childCount(window), 0);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
+// The host resizes its window, then calls onSize: the server has the child
+// at (0, 0) with the host's size, read back from the test's connection.
+TEST_F(ProductEditorViewXTest, OnSizeResizesTheChildInTheHostsWindow) {
+  const xcb_window_t window = hostWindow(800, 480);
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parentOf(window), kPlatformTypeX11EmbedWindowID), kResultOk);
+  runLoop.dispatch();
+  const xcb_window_t child = onlyChild(window);
+  ASSERT_NE(child, 0u);
+  struct Case {
+    uint16_t width;
+    uint16_t height;
+    uint16_t childWidth;
+    uint16_t childHeight;
+  };
+  for (const Case& c : {Case{1000, 600, 1000, 600}, Case{640, 400, 640, 400}, Case{0, 300, 640, 400},
+                        Case{800, 480, 800, 480}}) {
+    const uint32_t hostSize[] = {std::max<uint32_t>(c.width, 1), std::max<uint32_t>(c.height, 1)};
+    xcb_configure_window(host, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, hostSize);
+    std::free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
+    ViewRect size(0, 0, c.width, c.height);
+    EXPECT_EQ(view->onSize(&size), kResultTrue);
+    flushOwn();
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(host, xcb_get_geometry(host, child), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->x, 0);
+    EXPECT_EQ(geometry->y, 0);
+    EXPECT_EQ(geometry->width, c.childWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(geometry->height, c.childHeight) << c.width << " x " << c.height;
+    std::free(geometry);
+    EXPECT_EQ(onlyChild(window), child) << "the same window, resized";
+  }
+  EXPECT_TRUE(frame.resizes.empty());
 
   EXPECT_EQ(view->removed(), kResultOk);
   EXPECT_EQ(childCount(window), 0);
