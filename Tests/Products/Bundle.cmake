@@ -1,7 +1,7 @@
 # Tests that load the built bundle TandemEcho.vst3 in-process through the
 # test host's classes.
 foreach(test Products_TandemEchoBundleTest Products_TandemEchoProcessTest Products_TandemEchoAdapterTest
-             Products_TandemEchoHostTest Products_TandemEchoEditorGestureTest
+             Products_TandemEchoHostTest Products_TandemEchoEditorGestureTest Products_TandemEchoEditorBundleTest
              Products_TandemEchoRunawayTest Products_TandemEchoStateLoadTest
              Products_TandemEchoDelayTest)
   if(TARGET ${test})
