@@ -11,6 +11,8 @@
 
 #include "Core/CAppDataLocal.h"
 #include "Core/CAttrValue.h"
+#include "Core/CClassInfo.h"
+#include "Core/CreatorTable.h"
 #include "Core/CObject.h"
 #include "Platform/CHeadlessDisplay.h"
 #include "Platform/CMainLoop.h"
@@ -18,6 +20,7 @@
 #include "Products/EditorViewTestSupport.h"
 #include "Support/CJournalView.h"
 #include "Support/CViewTestTree.h"
+#include "UI/CIntervalTimer.h"
 #include "UI/CKeyFocus.h"
 #include "UI/CView.h"
 #include "UI/CViewAreaGraph.h"
@@ -518,6 +521,74 @@ TEST_F(ProductEditorViewTest, ThePointerAndTheHostsWheelOverTheProductsEditorLog
   EXPECT_EQ(view->onWheel(-2.0f), kResultTrue);
   EXPECT_EQ(view->onWheel(0.0f), kResultTrue);
   EXPECT_EQ(capture.take(), std::vector<std::string>{});
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+  display.reset();
+}
+
+uint64_t gNowNs = 0;
+uint64_t virtualNow() { return gNowNs; }
+
+// Keeps the virtual time of every tick it hears.
+class CTickTimes : public CObject {
+public:
+  static CObject* create() { return new CTickTimes(); }
+  static void registerEvents(CClassInfo* info) {
+    CObject::registerEvents(info);
+    ORV_BIND_EVENT(info, "on-tick", CTickTimes, onTick);
+  }
+  CError* onTick() {
+    times.push_back(gNowNs / 1000000);
+    return nullptr;
+  }
+  std::vector<uint64_t> times;
+};
+
+// The product's main window on the host's loop at 40 frames per second:
+// its interval timer of 0.3 s ticks on the renderer's own "render", which
+// comes only once the window painted, every 12 render steps.
+TEST_F(ProductEditorViewTest, TheRenderTimerOfTheOpenWindowDrivesItsIntervalTimers) {
+  static const CreatorTable rows[] = {
+      {"test:tick-times", &CTickTimes::create, &CTickTimes::registerEvents},
+      {nullptr, nullptr, nullptr},
+  };
+  ASSERT_EQ(CObject::registerCreators(rows), nullptr);
+  plat::CHeadlessDisplay& display = plat::CHeadlessDisplay::instance();
+  display.reset();
+  gNowNs = 1000000000;
+  CIntervalTimer::setClock(&virtualNow);
+  IPlugView* view = makeView();
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  CObject* root = editorOf(view)->getInterfaceRoot();
+  // Under the interface's event bridge, as the views are.
+  CObject* ui = root->findObject(CString("ui"));
+  ASSERT_NE(ui, nullptr);
+  CObject* made = nullptr;
+  ASSERT_EQ(ui->addChild(made, CString("test:tick-times"), CString("times"), false), nullptr);
+  auto* times = dynamic_cast<CTickTimes*>(made);
+  ASSERT_NE(times, nullptr);
+  ASSERT_EQ(test::errorLines(test::CViewTestTree::initChild(times, {})), std::vector<std::string>{});
+  CObject* timer = root->findObject(CString("ui.main-window.window-renderer.update-actual-pos-timer"));
+  ASSERT_NE(timer, nullptr);
+  times->listenObject(timer->getFullName(), CString("tick"), CString("on-tick"));
+  const auto run = [&](uint64_t ms) {
+    for (uint64_t t = 0; t < ms; t += 25) {
+      gNowNs += 25000000;
+      runLoop.advance(25);
+    }
+  };
+  run(500);
+  EXPECT_TRUE(times->times.empty()) << "no render before the first paint";
+  ASSERT_EQ(display.windows().size(), 1u);
+  display.windows()[0]->injectExpose(plat::CDisplay::CFrame{0, 0, 800, 480});
+  ASSERT_GT(editorOf(view)->getWindowRenderer()->getPaintCount(), 0);
+  run(1000);
+  CIntervalTimer::setClock(nullptr);
+  EXPECT_GE(times->times.size(), 3u);
+  for (size_t i = 1; i < times->times.size(); ++i)
+    EXPECT_EQ(times->times[i] - times->times[i - 1], 300u) << i;
   EXPECT_EQ(view->removed(), kResultOk);
   view->setFrame(nullptr);
   EXPECT_EQ(view->release(), 0u);
