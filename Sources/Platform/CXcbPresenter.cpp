@@ -98,6 +98,7 @@ void CXcbPresenter::dropConnection() noexcept {
   mShmId = -1;
   mSegmentWidth = mSegmentHeight = 0;
   mPending = false;
+  mPendingCount = 0;
   mGc = 0;
   mConnection = nullptr;
 }
@@ -186,6 +187,8 @@ void CXcbPresenter::waitForCompletion() noexcept {
   if (!mPending)
     return;
   mPending = false;
+  mPendingCount = 0;
+  ++mWaits;
   xcb_flush(mConnection);
   const int64_t end = nowMs() + kCompletionWaitMs;
   for (;;) {
@@ -204,20 +207,38 @@ void CXcbPresenter::waitForCompletion() noexcept {
   }
 }
 
+bool CXcbPresenter::isPendingArea(const CPixelRect& a) const noexcept {
+  if (!mPending)
+    return false;
+  if (mPendingCount >= kMaxPendingAreas)
+    return true;
+  for (int32_t i = 0; i < mPendingCount; ++i) {
+    const CPixelRect& b = mPendingAreas[i];
+    if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+      return true;
+  }
+  return false;
+}
+
 bool CXcbPresenter::putShm(const CPixelRect& window, const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve) {
   if (!ensureSegment(window.width, window.height))
     return false;
-  // The server may still be reading the last put.
-  waitForCompletion();
   const CPixelRect to = halve ? CPixelRect{from.x / 2, from.y / 2, from.width / 2, from.height / 2} : from;
+  // The server may still be reading this part of the segment.
+  if (isPendingArea(to))
+    waitForCompletion();
   const int32_t segmentPitch = window.width * 4;
   convert(pixels, pitch, from, halve, mShm + size_t(to.y) * segmentPitch + size_t(to.x) * 4, segmentPitch);
   xcb_shm_put_image(mConnection, mWindow, mGc, uint16_t(window.width), uint16_t(window.height), uint16_t(to.x),
                     uint16_t(to.y), uint16_t(to.width), uint16_t(to.height), int16_t(to.x), int16_t(to.y), mDepth,
                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, mShmSeg, 0);
-  // Any reply after the put means the server has read the segment.
+  // Any reply after the put means the server has read the segment; the
+  // reply of an earlier put is not needed any more.
+  if (mPending)
+    xcb_discard_reply(mConnection, mPendingSequence);
   mPendingSequence = xcb_get_input_focus(mConnection).sequence;
   mPending = true;
+  mPendingAreas[mPendingCount++] = to;
   xcb_flush(mConnection);
   mLastRequests = 1;
   return true;

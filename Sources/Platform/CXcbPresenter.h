@@ -13,9 +13,10 @@ namespace orv::plat {
 // red, green and blue in 32-bit pixels (either byte order). The pixels are
 // swizzled to the visual's order while they are copied, a 32-bit word at a
 // time. With MIT-SHM the copy goes into one shared segment of the window's
-// size and each present is one xcb_shm_put_image; the segment is written
-// again only once the server is done with the previous put (waited for at
-// most 100 ms). Without it, xcb_put_image requests cut by rows below the
+// size and each present is one xcb_shm_put_image; a part of the segment is
+// written again only once the server is done with the puts that read it
+// (waited for at most 100 ms), so the disjoint sectors of one paint go out
+// without a wait between them. Without it, xcb_put_image requests cut by rows below the
 // maximum request length. Halving (a display of factor 1 showing a picture
 // of pixel ratio 2) averages each 2 x 2 block.
 //
@@ -64,6 +65,8 @@ public:
   int32_t lastRequestCount() const noexcept { return mLastRequests; }
   // The put requests of every present so far.
   int64_t requestCount() const noexcept { return mRequests; }
+  // The waits for the server to finish reading the segment so far.
+  int64_t completionWaitCount() const noexcept { return mWaits; }
 
 private:
   // The destination area's R, G, B, X pixels (halved when asked), row by
@@ -74,6 +77,8 @@ private:
   void releaseSegment() noexcept;
   // Waits for the server to finish with the segment (at most 100 ms).
   void waitForCompletion() noexcept;
+  // The area may still be read by the server (or no more areas can be kept).
+  bool isPendingArea(const CPixelRect& area) const noexcept;
   bool putShm(const CPixelRect& to, const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve);
   bool putChunked(const CPixelRect& to, const uint8_t* pixels, int32_t pitch, const CPixelRect& from, bool halve);
 
@@ -94,6 +99,11 @@ private:
   // The round trip sent after the last put; 0 when none is pending.
   unsigned int mPendingSequence = 0;
   bool mPending = false;
+  // The window areas of the puts since the last wait.
+  static constexpr int32_t kMaxPendingAreas = 256;
+  CPixelRect mPendingAreas[kMaxPendingAreas];
+  int32_t mPendingCount = 0;
+  int64_t mWaits = 0;
   int32_t mLastRequests = 0;
   int64_t mRequests = 0;
 };

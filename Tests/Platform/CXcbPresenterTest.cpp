@@ -191,6 +191,41 @@ TEST_F(CXcbPresenterTest, SharedMemoryAndPutImageShowTheSameBytes) {
   }
 }
 
+// The sectors of one paint are disjoint parts of the segment: they go out
+// one after the other without a wait. A part the server may still be
+// reading is written again only after the wait, so the window shows the
+// second picture there, byte for byte.
+TEST_F(CXcbPresenterTest, OnlyAPartOfTheSegmentStillBeingReadWaitsBeforeItIsWrittenAgain) {
+  const std::vector<uint8_t> first = pattern(800, 480);
+  std::vector<uint8_t> second(first.size());
+  for (size_t i = 0; i < second.size(); ++i)
+    second[i] = uint8_t(i % 4 == 3 ? 0 : 255 - first[i]);
+  CXcbPresenter presenter(connection, window);
+  std::string error;
+  ASSERT_TRUE(init(presenter, true, error)) << error;
+  ASSERT_TRUE(presenter.usesShm());
+  struct Step {
+    const std::vector<uint8_t>* picture;
+    plat::CNativeWindow::CPixelRect area;
+    int64_t waits;
+  };
+  const Step steps[] = {
+      {&first, {0, 0, 400, 240}, 0},     {&first, {400, 0, 400, 240}, 0}, {&first, {0, 240, 400, 240}, 0},
+      {&first, {400, 240, 400, 240}, 0}, {&second, {300, 200, 200, 80}, 1}, {&second, {0, 0, 100, 100}, 1},
+      {&second, {0, 100, 100, 100}, 1},  {&second, {50, 150, 10, 10}, 2},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(presenter.present(step.picture->data(), 800 * 4, 800, 480, step.area, false));
+    EXPECT_EQ(presenter.completionWaitCount(), step.waits) << step.area.x << ", " << step.area.y;
+  }
+  std::vector<uint8_t> shown = first;
+  for (const Step& step : steps)
+    for (int32_t y = step.area.y; y < step.area.y + step.area.height; ++y)
+      std::memcpy(&shown[(size_t(y) * 800 + step.area.x) * 4], &(*step.picture)[(size_t(y) * 800 + step.area.x) * 4],
+                  size_t(step.area.width) * 4);
+  EXPECT_TRUE(readBack(800, 480) == asVisual(shown));
+}
+
 TEST_F(CXcbPresenterTest, PutImageIsCutBelowTheMaximumRequestLength) {
   const std::vector<uint8_t> picture = pattern(800, 480);
   CXcbPresenter presenter(connection, window);
