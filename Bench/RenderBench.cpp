@@ -1,4 +1,9 @@
-// Presentation into a window of a private Xvfb (Tests/Support/CXvfb.h):
+// Full redraws of the product's editor window (800 x 480) and of a 1000 x
+// 600 scene (the product's panels, 23 knob-sized pictures, 60 captions) at
+// scales 1 and 2, with the workers the render pass's rule picks and with 0
+// and 4 forced, split into preparation, sprites, sector paint and present;
+// one knob-sized view changed, from the render tick to the present done at
+// the server. Presentation into a window of a private Xvfb (Tests/Support/CXvfb.h):
 // a frame of 1000 x 600 and of 2000 x 1200 pixels by MIT-SHM and by
 // xcb_put_image, the word swizzle of one frame against a byte loop, and
 // the 2 x 2 halving of a 2000 x 1200 frame. Each MIT-SHM present waits for
@@ -15,6 +20,8 @@
 #include "CHostApplication.h"
 #include "CHostUnknown.h"
 #include "Core/CApplication.h"
+#include "Core/CAttrMap.h"
+#include "Core/CObject.h"
 #include "Other/CLinearBitmap.h"
 #include "Platform/CDisplay.h"
 #include "Platform/CMainLoop.h"
@@ -29,6 +36,7 @@
 #include "TandemEcho/ProductIdentity.h"
 #include "UI/CHeadlessRender.h"
 #include "UI/CView.h"
+#include "UI/CViewAreaGraph.h"
 #include "UI/CWindowRenderer.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -49,6 +57,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,6 +209,10 @@ public:
     orv::CWindowRenderer* renderer = editor != nullptr ? editor->getWindowRenderer() : nullptr;
     return renderer != nullptr ? dynamic_cast<orv::plat::CNativeWindowXcb*>(renderer->getNativeWindow()) : nullptr;
   }
+  orv::CWindowRenderer* renderer() const {
+    auto* editor = static_cast<orv::CAudioWrapperVST3Editor*>(view);
+    return editor != nullptr ? editor->getWindowRenderer() : nullptr;
+  }
   orv::CView* rootView() const {
     auto* editor = static_cast<orv::CAudioWrapperVST3Editor*>(view);
     orv::CWindowRenderer* renderer = editor != nullptr ? editor->getWindowRenderer() : nullptr;
@@ -343,6 +356,191 @@ void editorRows() {
               opened < 20 ? "  not every editor opened" : grown > 1.0 ? "  over the goal" : "");
 }
 
+// ---------------------------------------------------------------- full redraws
+
+// A child made the way a data set makes it: attributes, then init,
+// postInit and initChilds.
+orv::CView* addView(orv::CView* parent, const char* tag, const std::string& name,
+                    const std::vector<std::pair<const char*, std::string>>& attrs) {
+  orv::CObject* made = nullptr;
+  orv::bench::check(parent->addChild(made, orv::CString(tag), orv::CString(name.c_str()), false));
+  for (const auto& [attr, text] : attrs)
+    orv::bench::check(made->setAttrStringFromDataSet(orv::CString(attr), orv::CString(text.c_str()), false));
+  orv::bench::check(made->init());
+  orv::bench::check(made->postInit());
+  orv::bench::check(made->initChilds());
+  return dynamic_cast<orv::CView*>(made);
+}
+
+// The product's window grown to 1000 x 600 units, its panels under 23
+// dynamic knob-sized pictures (the "knob4" set's 74 x 74 base) and 60
+// captions; the first picture.
+orv::CView* buildScene(orv::CView* root) {
+  orv::bench::check(root->setAttrString(orv::CString("width"), orv::CString("1000"), true));
+  orv::bench::check(root->setAttrString(orv::CString("height"), orv::CString("600"), true));
+  orv::CView* first = nullptr;
+  for (int i = 0; i < 23; ++i) {
+    const int x = 16 + (i % 8) * 122, y = 60 + (i / 8) * 180;
+    orv::CView* knob = addView(root, "ui:picture", "bench-knob-" + std::to_string(i),
+                               {{"placement", "overlay"},
+                                {"outer-border", "L" + std::to_string(x) + " T" + std::to_string(y)},
+                                {"width", "74"},
+                                {"height", "74"},
+                                {"z-index", "topmost 20"},
+                                {"is-dynamic", "true"},
+                                {"image-set", "shared::is.knob4"},
+                                {"image-set-range", "BG"}});
+    first = first != nullptr ? first : knob;
+  }
+  for (int i = 0; i < 60; ++i) {
+    const int x = 12 + (i % 10) * 98, y = 140 + (i / 10) * 76;
+    addView(root, "ui:caption", "bench-caption-" + std::to_string(i),
+            {{"placement", "overlay"},
+             {"outer-border", "L" + std::to_string(x) + " T" + std::to_string(y)},
+             {"width", "compact"},
+             {"height", "compact"},
+             {"z-index", "topmost 20"},
+             {"font-name", "shared::font.base"},
+             {"text-color", "/Text"},
+             {"title", "Caption " + std::to_string(i)}});
+  }
+  root->getAreaGraph()->queueMeasure(&root->getArea());
+  orv::bench::check(root->updateLayout());
+  return first;
+}
+
+// A round trip on the editor's connection: the server has done the present.
+void serverDone() {
+  xcb_connection_t* c = orv::plat::CXcbDisplay::instance().connection();
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// One paint of the whole window, timed by phase; the present includes the
+// server's round trip.
+struct CPaintRun {
+  double prepare = 0, images = 0, render = 0, present = 0, total = 0;
+  int32_t workers = 0;
+};
+
+CPaintRun paintWhole(orv::CWindowRenderer& renderer, orv::CView& root) {
+  const orv::CViewArea& area = root.getArea();
+  orv::CAttrMap data;
+  data.entry(orv::CString("x")).setReal(0);
+  data.entry(orv::CString("y")).setReal(0);
+  data.entry(orv::CString("width")).setReal(area.getRect().width * area.getScale().invPixelRatio);
+  data.entry(orv::CString("height")).setReal(area.getRect().height * area.getScale().invPixelRatio);
+  root.invalidate();
+  const auto t0 = std::chrono::steady_clock::now();
+  orv::logAndRelease(renderer.runEvent(orv::CString("paint"), data));
+  const auto t1 = std::chrono::steady_clock::now();
+  serverDone();
+  const auto t2 = std::chrono::steady_clock::now();
+  const orv::CWindowRenderer::CPaintTimes& times = renderer.getPaintTimes();
+  CPaintRun run;
+  run.prepare = double(times.prepare) * 1e-6;
+  run.images = double(times.images) * 1e-6;
+  run.render = double(times.render) * 1e-6;
+  run.present = double(times.present) * 1e-6 + std::chrono::duration<double, std::milli>(t2 - t1).count();
+  run.total = std::chrono::duration<double, std::milli>(t2 - t0).count();
+  run.workers = times.workers;
+  return run;
+}
+
+// The median run (by total) of count whole paints after three to warm up.
+CPaintRun medianPaint(orv::CWindowRenderer& renderer, orv::CView& root, int count) {
+  for (int i = 0; i < 3; ++i)
+    paintWhole(renderer, root);
+  std::vector<CPaintRun> runs;
+  for (int i = 0; i < count; ++i)
+    runs.push_back(paintWhole(renderer, root));
+  std::sort(runs.begin(), runs.end(), [](const CPaintRun& a, const CPaintRun& b) { return a.total < b.total; });
+  return runs[runs.size() / 2];
+}
+
+// The time from the render tick after one view changed to the present
+// done at the server, median of count.
+double tickToPresent(orv::CWindowRenderer& renderer, orv::CView& view, int count) {
+  std::vector<double> times;
+  for (int i = 0; i < count + 3; ++i) {
+    view.invalidate();
+    const auto t0 = std::chrono::steady_clock::now();
+    orv::logAndRelease(renderer.onRenderTimer());
+    orv::plat::CMainLoop::instance().runTurns();
+    serverDone();
+    const auto t1 = std::chrono::steady_clock::now();
+    if (i >= 3)
+      times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Full redraws of the product's window and of the 1000 x 600 scene at
+// scales 1 and 2, with the workers the rule picks and with 0 and 4, split
+// by phase; one knob of the scene changed, tick to present. Each beside its
+// goal where it has one.
+void redrawRows() {
+  std::printf("\n%-30s %7s %8s %8s %8s %8s %8s %9s\n", "full redraw (ms, median)", "workers", "prepare", "images",
+              "paint", "present", "total", "goal");
+  struct Scene {
+    const char* name;
+    bool scene;
+  };
+  std::vector<std::pair<std::string, double>> ticks;
+  for (const Scene& sc : {Scene{"product window 800 x 480", false}, Scene{"scene 1000 x 600", true}}) {
+    for (int scale : {1, 2}) {
+      setDpi(96 * scale);
+      const int w = sc.scene ? 1000 : 800, h = sc.scene ? 600 : 480;
+      const xcb_window_t parent = hostWindow(uint16_t(w * scale), uint16_t(h * scale));
+      CEditorSession editor;
+      orv::CWindowRenderer* renderer = editor.open(parent) ? editor.renderer() : nullptr;
+      orv::CView* root = editor.rootView();
+      if (renderer == nullptr || root == nullptr) {
+        std::printf("%-30s the editor does not open\n", sc.name);
+        xcb_destroy_window(gConnection, parent);
+        continue;
+      }
+      orv::CView* knob = sc.scene ? buildScene(root) : nullptr;
+      for (int forced : {-1, 0, 4}) {
+        orv::CWindowRenderer::setForcedWorkers(forced);
+        const CPaintRun run = medianPaint(*renderer, *root, 30);
+        // The goals: the product's window with the rule's workers, the
+        // scene with 4.
+        double goal = -1;
+        bool strict = false;
+        if (!sc.scene && forced < 0)
+          goal = scale == 1 ? 3.0 : 8.0;
+        if (sc.scene && forced == 4) {
+          goal = scale == 1 ? 4.0 : 12.0;
+          strict = true;
+        }
+        char label[64];
+        std::snprintf(label, sizeof label, "%s @%d", sc.name, scale);
+        char workers[16];
+        std::snprintf(workers, sizeof workers, "%s%d", forced < 0 ? "rule " : "", run.workers);
+        char goalText[32] = "";
+        if (goal > 0)
+          std::snprintf(goalText, sizeof goalText, "%s %.0f", strict ? "<" : "<=", goal);
+        const bool over = goal > 0 && (strict ? run.total >= goal : run.total > goal);
+        std::printf("%-30s %7s %8.3f %8.3f %8.3f %8.3f %8.3f %9s%s\n", label, workers, run.prepare, run.images,
+                    run.render, run.present, run.total, goalText, over ? "  over the goal" : "");
+      }
+      orv::CWindowRenderer::setForcedWorkers(-1);
+      if (knob != nullptr) {
+        char label[64];
+        std::snprintf(label, sizeof label, "one 74 x 74 view @%d", scale);
+        ticks.emplace_back(label, tickToPresent(*renderer, *knob, 50));
+      }
+      editor.close();
+      xcb_destroy_window(gConnection, parent);
+    }
+  }
+  setDpi(96);
+  std::printf("\n%-34s %10s %10s\n", "tick to present done", "measured", "goal");
+  for (const auto& [label, ms] : ticks)
+    std::printf("%-34s %7.3f ms %7.1f ms%s\n", label.c_str(), ms, 0.3, label.back() == '1' && ms >= 0.3 ? "  over the goal" : "");
+}
+
 bool openWindow(std::string& error) {
   gConnection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(gConnection)) {
@@ -417,6 +615,7 @@ int main(int argc, char** argv) {
       continue;
     std::printf("%-34s %10.3f %10.3f\n", row.label, t * 1e3, row.reference * 1e3);
   }
+  redrawRows();
   editorRows();
   orv::plat::CDisplay::setCurrent(nullptr);
   orv::plat::CXcbDisplay::instance().close();

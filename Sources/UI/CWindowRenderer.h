@@ -271,6 +271,17 @@ public:
   // that many); below 0 the processors online and the work decide.
   static void setForcedWorkers(int32_t count) noexcept;
   static int32_t getForcedWorkers() noexcept;
+  // Where the last paint's time went, in nanoseconds: the layout, the
+  // dirty areas and the sectors' preparation; the sprites made; the sectors
+  // rendered; the present. The workers it used.
+  struct CPaintTimes {
+    int64_t prepare = 0;
+    int64_t images = 0;
+    int64_t render = 0;
+    int64_t present = 0;
+    int32_t workers = 0;
+  };
+  const CPaintTimes& getPaintTimes() const noexcept { return paintTimes; }
 
 private:
   static void paintDamage(void* self, int64_t arg);
@@ -285,6 +296,7 @@ private:
   bool damagePosted = false;
   // The window's pixels as presented, for the native window's present.
   CLinearBitmap presented;
+  CPaintTimes paintTimes;
 
 private:
   bool getWindowOrigin(double& x, double& y) const override;

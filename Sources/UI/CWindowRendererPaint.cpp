@@ -181,14 +181,19 @@ CError* CWindowRenderer::onPaint(CAttrMap& data) {
     }
   }
   map.dirtySet.clear();
+  int64_t t1 = plat::CClock::nowNanos();
+  int64_t t2 = t1;
+  paintTimes.workers = 0;
 
   if (!map.renderQueue.isEmpty()) {
     const int32_t forced = getForcedWorkers();
     const int32_t n = forced >= 0 ? forced : CWindowRendererThread::allowedWorkers();
     if (IViewWindowSink* sink = rootView->getSink())
       sink->prepareSprites(n);
+    t2 = plat::CClock::nowNanos();
     map.workEstimate += CWindowRendererThread::kUnitsPerViewPaint * map.viewPaintCount;
     const int32_t workers = forced >= 0 ? forced : CWindowRendererThread::workersFor(map.workEstimate, n);
+    paintTimes.workers = std::max(workers, 0);
     if (workers < 1) {
       while (!map.renderQueue.isEmpty()) {
         CSector* s = map.renderQueue.last();
@@ -220,7 +225,13 @@ CError* CWindowRenderer::onPaint(CAttrMap& data) {
   if (d.width != 0 || d.height != 0)
     ri = ri.width != 0 || ri.height != 0 ? unite(ri, d) : d;
   map.dirtyBounds = CViewRect{};
+  const int64_t t3 = plat::CClock::nowNanos();
   presentSectors(r, ri);
+  const int64_t t4 = plat::CClock::nowNanos();
+  paintTimes.prepare = t1 - t0;
+  paintTimes.images = t2 - t1;
+  paintTimes.render = t3 - t2;
+  paintTimes.present = t4 - t3;
 
   if (paintCount == 1) {
     char line[96];
