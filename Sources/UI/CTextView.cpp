@@ -209,7 +209,8 @@ CError* CTextView::refreshTextSource() {
         CValueList::setTitleAvailability(t, CString(t), false);
       titles.add(t);
     }
-    activeIndex = list->getParentItemIndex(listId);
+    // The item standing for the current choice, not the parent list's row.
+    activeIndex = list->getActiveItemIndex(listId);
   } else if (CValueList* values = valueListTarget.getOwner() != nullptr ? valueListTarget.get() : nullptr) {
     itemTitles = values->values;
     const int32_t single = getAttrInt("text-source-single-value");

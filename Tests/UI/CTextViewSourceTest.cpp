@@ -88,9 +88,13 @@ public:
       return 0;
     return index == withSubList ? 7 : -1;
   }
+  int32_t getParentItemIndex(int32_t) override { return parentItem; }
+  int32_t getActiveItemIndex(int32_t) override { return activeItem; }
   std::vector<std::string> items;
   std::vector<int> disabled;
   int withSubList = -1;
+  int parentItem = -1;
+  int activeItem = -1;
   int productions = 0;
   bool records = true;
 };
@@ -274,6 +278,23 @@ TEST_F(CTextViewSourceTest, DynamicListItemsAreCutAndMarkedUnavailable) {
   list->disabled = {};
   ASSERT_EQ(errorLines(list->notifyUpdated()), Lines{});
   EXPECT_EQ(text->paragraphs(), Lines{"new"});
+}
+
+TEST_F(CTextViewSourceTest, TheListsActiveItemIsTheActiveRowNotTheParentItem) {
+  test::CViewTestTree tree;
+  auto* list = tree.add<CTestList>(tree.window, "test:dynlist", "list");
+  ASSERT_NE(list, nullptr);
+  list->items = {"a", "b", "c"};
+  // The item the list opens under is another list's row: it marks nothing here.
+  list->parentItem = 2;
+  list->activeItem = 1;
+  auto* text = tree.add<CProbeText>(tree.window, "test:text", "t",
+                                    {{"text-source", ".^list"}, {"dynamic-list-parent-id", "-1"}});
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->getWrapper()->getActiveParagraph(), 1);
+  list->activeItem = 0;
+  ASSERT_EQ(errorLines(list->notifyUpdated()), Lines{});
+  EXPECT_EQ(text->getWrapper()->getActiveParagraph(), 0) << "each refresh marks the current choice";
 }
 
 TEST_F(CTextViewSourceTest, DynListBaseAnswersAndRefreshesOnce) {
