@@ -273,10 +273,15 @@ CObject* CWindowSharedData::windowOf(const CView* view) const {
   return root != nullptr ? resolveWindow(root->getAttrString("window")) : nullptr;
 }
 
-CView* CWindowSharedData::getKeyFocusView() const { return resolveView(keyFocusView); }
+CView* CWindowSharedData::resolveKeyFocusView() const {
+  CView* view = resolveView(keyFocusView);
+  return view != nullptr && view->getSerial() == keyFocusSerial ? view : nullptr;
+}
+
+CView* CWindowSharedData::getKeyFocusView() const { return resolveKeyFocusView(); }
 
 CError* CWindowSharedData::setKeyFocus(CView* view, bool isTab) {
-  CView* old = resolveView(keyFocusView);
+  CView* old = resolveKeyFocusView();
   CObject* newWindow = windowOf(view);
   CKeyFocus& holder = CKeyFocus::instance();
   if (old == view) {
@@ -296,10 +301,12 @@ CError* CWindowSharedData::setKeyFocus(CView* view, bool isTab) {
   }
   if (given) {
     keyFocusView = view->getFullName();
+    keyFocusSerial = view->getSerial();
     if (newWindow != nullptr)
       holder.setWindow(newWindow);
   } else {
     keyFocusView = emptyString;
+    keyFocusSerial = 0;
   }
   keyFocusWindow = nameOf(newWindow);
   if (sendBlur)

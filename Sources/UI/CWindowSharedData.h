@@ -257,6 +257,9 @@ private:
   // The window renderer, or the object model's find or cast error.
   [[nodiscard]] CError* findWindowChecked(CObject*& out, const CString& name) const;
   CView* resolveView(const CString& name) const;
+  // The key-focus view, null when the name now finds another object (the
+  // focused one went away and a view of the same name took its place).
+  CView* resolveKeyFocusView() const;
   // The window renderer the view's root view names in "window".
   CObject* windowOf(const CView* view) const;
   // The object, or the one the name finds when any object of the process
@@ -271,6 +274,8 @@ private:
 
   CString pressedView;
   CString keyFocusView;
+  // The serial of the view that took the focus.
+  uint64_t keyFocusSerial = 0;
   CString keyFocusWindow;
   CMap<int32_t, CUpdateTimerGroup*> timerGroups;
   CArray<CUpdateTimerGroup*> deadGroups;

@@ -556,6 +556,21 @@ TEST_F(CKeyFocusTest, FocusMovesWithBlurAndFocusAndTheHolderFollows) {
   EXPECT_EQ(shared->getKeyFocusView(), nullptr);
 }
 
+TEST_F(CKeyFocusTest, AViewMadeInPlaceOfTheDestroyedFocusedOneTakesTheFocus) {
+  // As an edit box's text view, made again under the same full name.
+  CView* root = CWindowSharedData::rootViewOf(w);
+  CProbeView* field = probe(root, "field", {{"is-focusable", "true"}});
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(focus(field), std::vector<std::string>{"focus is-tab=0 field"});
+  field->destroy();
+  CProbeView* again = probe(root, "field", {{"is-focusable", "true"}});
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(shared->getKeyFocusView(), nullptr) << "the new view never took the focus, so keys do not reach it";
+  EXPECT_EQ(focus(again), std::vector<std::string>{"focus is-tab=0 field"}) << "no blur for the view that went away";
+  EXPECT_EQ(shared->getKeyFocusView(), again);
+  EXPECT_EQ(focus(again), std::vector<std::string>{}) << "the focused view again";
+}
+
 TEST_F(CKeyFocusTest, TheOldViewHearsNoBlurWhenDisabledOrItsWindowUnregistered) {
   struct Case {
     const char* name;
