@@ -8,6 +8,7 @@
 #include "Core/CStringArray.h"
 #include "UI/AttrReaders.h"
 #include "UI/CDynListObject.h"
+#include "UI/CDynListValueList.h"
 #include "UI/CElementRecord.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CUIParam.h"
@@ -59,9 +60,9 @@ CError* CButton::init() {
   if (isInverse)
     if (CError* err = setState(CString("active")))
       return ORV_ERROR(err, getFullName());
-  // A value list in place of a dynamic list needs the value-list adapter.
-  itemList.listenEvent(CString("dynamic-list-updated"), CString("item-list-updated"));
-  itemList.init(this, CString(), CString("item-list-updated"), nullptr, CString("item-list"));
+  // A value list in place of a dynamic list gets the value-list adapter.
+  if (CError* err = bindDynListByAttr(this, itemList, CString("item-list"), CString("item-list-updated"), false))
+    return ORV_ERROR(err, getFullName());
   if (CError* err = updateListState())
     return ORV_ERROR(err, getFullName());
   return nullptr;

@@ -20,10 +20,12 @@
 #include "Support/CLogCapture.h"
 #include "Support/CScratchStores.h"
 #include "UI/CDynListObject.h"
+#include "UI/CDynListValueList.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CPluginControl.h"
 #include "UI/CRecordingViewSink.h"
 #include "UI/CViewAreaGraph.h"
+#include "UI/CValueList.h"
 #include "UI/CViewCommand.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -90,6 +92,7 @@ protected:
     tag("core:shared-attribute", &CSharedAttribute::create, &CSharedAttribute::registerEvents);
     tag("imageset", &CImageSetObject::create, &CImageSetObject::registerEvents);
     tag("test:items", &CTestItemList::create, &CTestItemList::registerEvents);
+    tag("ui:dynlist-value-list", &CDynListValueList::create, &CDynListValueList::registerEvents);
     tag("test:event-probe", &CEventProbe::create, &CEventProbe::registerEvents);
     tag("test:state-probe", &CStateProbe::create, &CStateProbe::registerEvents);
     settings = static_cast<CGlobalSettings*>(make(ui, "ui:global-settings", "global-settings", {}));
@@ -211,6 +214,50 @@ TEST_F(CButtonTest, TheItemListAndTitleGiveTheDerivedAttributes) {
   // "is-disabled" still disables a button whose list is not empty.
   ASSERT_EQ(takeMessage(follows->setAttrString(CString("is-disabled"), CString("true"), true)), "");
   EXPECT_TRUE(follows->isDisabled());
+}
+
+TEST_F(CButtonTest, AValueListAsItemListIsReadThroughOneAdapter) {
+  auto* values = static_cast<CValueList*>(make(ui, "ui:value-list-manual", "types", {{"separator-char", ";"}}));
+  ASSERT_NE(values, nullptr);
+  auto fill = [&](const std::vector<std::string>& entries) {
+    CStringArray a;
+    for (const std::string& e : entries)
+      a.add(CString(e.c_str()));
+    ASSERT_EQ(takeMessage(values->setValues(a)), "");
+  };
+  fill({"---"});
+  CButton* b = button("b", {{"item-list", "ui.types"},
+                            {"dynlist-value-list-tag", "ui:dynlist-value-list"},
+                            {"popup-result-target", "ui.probe"},
+                            {"is-x-button-allowed", "true"},
+                            {"selected-item", "0"}});
+  int adapters = 0;
+  for (int32_t i = 0; i < b->getChildCount(); ++i)
+    adapters += dynamic_cast<CDynListValueList*>(b->getChild(i)) != nullptr ? 1 : 0;
+  EXPECT_EQ(adapters, 1);
+  CObject* adapter = b->findChild(CString("dynlist-value-list"));
+  ASSERT_NE(dynamic_cast<CDynListValueList*>(adapter), nullptr);
+  EXPECT_EQ(str(adapter->getAttrString("value-list")), "ui.types");
+  EXPECT_TRUE(b->getAttrBool("is-item-list-empty")) << "the one \"---\" entry";
+  EXPECT_TRUE(b->isDisabled());
+
+  // A change of the value list reaches the button through the adapter.
+  fill({"Off;0", "Low;1", "[N/A]Mid;2", "High;3"});
+  EXPECT_FALSE(b->getAttrBool("is-item-list-empty"));
+  EXPECT_FALSE(b->isDisabled());
+  // Stepping reads the titles before the separator and skips the unavailable one.
+  settings->isMouseWheelOnLists = true;
+  ASSERT_EQ(takeMessage(b->setAttrInt(CString("selected-item"), 1, true)), "");
+  EXPECT_EQ(run(b, "mouse-wheel", {{"delta", "-1"}}), "");
+  EXPECT_EQ(takeProbe(), std::vector<std::string>{"popup-result combine-changes=1 index=3 source=ui.win.b text=High"});
+
+  // Without the adapter's tag a value list gives no list: not empty, no stepping.
+  CButton* bare = button("bare", {{"item-list", "ui.types"},
+                                  {"popup-result-target", "ui.probe"},
+                                  {"is-x-button-allowed", "true"}});
+  EXPECT_FALSE(bare->getAttrBool("is-item-list-empty"));
+  EXPECT_EQ(run(bare, "mouse-wheel", {{"delta", "-1"}}), "");
+  EXPECT_TRUE(takeProbe().empty());
 }
 
 TEST_F(CButtonTest, SteppingWrapsAndSkipsItemsThatDoNotQualify) {
