@@ -166,6 +166,14 @@ CError* CLinearBitmap::copyRect(const CLinearBitmap& source, const CIntRect& rec
   return nullptr;
 }
 
+void CLinearBitmap::clearRect(const CIntRect& rect) noexcept {
+  const CIntRect area = CIntRect::intersect(rect, bounds());
+  if (pixels == nullptr || area.isEmpty())
+    return;
+  for (int32_t y = area.y; y < area.bottom(); ++y)
+    std::memset(pixel(area.x, y), 0, size_t(area.width) * 4);
+}
+
 void CLinearBitmap::drawSprite(CLinearBitmap& bitmap, const CSpriteBlit& blit, int32_t x, int32_t y,
                                const CIntRect& clip) noexcept {
   const CImageLayerData* layer = blit.layer;

@@ -32,6 +32,8 @@ public:
   // Takes the source's size when it differs, then copies the rectangle's
   // pixels to the same place.
   [[nodiscard]] CError* copyRect(const CLinearBitmap& source, const CIntRect& rect);
+  // Sets every byte of the rectangle's pixels to 0, as a cleared resize does.
+  void clearRect(const CIntRect& rect) noexcept;
 
   CIntRect bounds() const noexcept { return CIntRect{0, 0, width, height}; }
   uint8_t* pixel(int32_t x, int32_t y) noexcept { return pixels + int64_t(y) * pitch + 4 * int64_t(x); }

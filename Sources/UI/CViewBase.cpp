@@ -8,6 +8,7 @@
 #include "Core/CLog.h"
 #include "UI/AttrReaders.h"
 #include "UI/CViewAreaGraph.h"
+#include "UI/CViewBaseState.h"
 #include "UI/IViewWindowSink.h"
 
 namespace orv {
@@ -55,10 +56,15 @@ CError* CViewBase::placeArea() {
   const bool wasPlaced = area.isPlaced();
   area.place(CViewRect::intersect(full, bounds), CViewRect::intersect(full.widened(area.spread), bounds));
   area.updateScrollRatios();
-  if (IViewWindowSink* s = getSink(); s != nullptr && (!wasPlaced || !(oldPixels == area.getPixelRect())))
+  const bool moved = !wasPlaced || !(oldPixels == area.getPixelRect());
+  if (IViewWindowSink* s = getSink(); s != nullptr && moved)
     s->updateViewRect(this, oldPixels, area.getPixelRect());
   if (CError* err = handleViewAreaUpdate(full, area.getVisible()))
     return ORV_ERROR(err, getFullName());
+  // A view that moved is drawn again whole: the rectangles of its partial
+  // redraws name its old place, and the sectors' caches hold it there.
+  if (auto* self = dynamic_cast<CViewBaseState*>(this); self != nullptr && moved)
+    self->invalidate();
   CViewAreaGraph* graph = getAreaGraph();
   if (graph != nullptr)
     graph->queueRedraw(&area);

@@ -350,6 +350,10 @@ void CWindowRenderer::renderSector(CSector& s) {
   // The cache has the bitmap's size (prepareSector): nothing is resized here.
   if (cached && !s.clip.isEmpty())
     logAndRelease(s.bitmap.copyRect(s.cache, s.clip));
+  // Painted from nothing, as the headless render paints: what no view
+  // covers must not keep the last pass's pixels.
+  if (!cached)
+    s.bitmap.clearRect(s.clip);
   bool snapshot = cached;
   bool skipping = cached;
   const int32_t count = s.paintList.count();

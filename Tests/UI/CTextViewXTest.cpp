@@ -348,6 +348,23 @@ TEST_F(CTextViewXTest, AListShowsItsSelectionAndHoverAsTheHeadlessRender) {
   EXPECT_EQ(rgb(shown, 200, 190, int32_t(row3) - 1), "000000") << "above the selected row";
   EXPECT_EQ(list->cachedTops().size(), size_t(17)) << "the rows reaching into the 200 pixels";
 
+  // The frame scrolls its list by 15 pixels: the window shows the headless
+  // picture of the scrolled tree, the fills and glyphs 15 pixels higher.
+  ASSERT_EQ(errorLines(frame->setAttrDouble(CString("offset-y"), 15.0 / frame->getArea().contentHeight(), true)),
+            Strings{});
+  layout();
+  ASSERT_NEAR(list->getArea().getRect().y, -15.0, 0.01);
+  renderTurn();
+  const std::vector<uint8_t> scrolled = windowPixels(200, 250);
+  const std::vector<uint8_t> scrolledExpected = headlessPixels();
+  ASSERT_EQ(scrolledExpected.size(), scrolled.size());
+  int32_t firstDiff = -1;
+  for (size_t i = 0; i < scrolled.size() && firstDiff < 0; ++i)
+    if (scrolled[i] != scrolledExpected[i])
+      firstDiff = int32_t(i / 3);
+  EXPECT_EQ(firstDiff, -1) << "first differing pixel at " << firstDiff % 200 << ", " << firstDiff / 200;
+  EXPECT_EQ(rgb(scrolled, 200, 190, int32_t(row3) - 15), colour("Sel")) << "selected-row fill, scrolled";
+  EXPECT_EQ(rgb(scrolled, 200, 190, int32_t(row3) - 16), "000000") << "above the selected row, scrolled";
 }
 
 TEST_F(CTextViewXTest, AClickOnAnOpenerMapsThePopupListAndAClickOnItsItemSendsTheResult) {
