@@ -132,6 +132,10 @@ public:
   CView* getVerticalScroller() const;
   // Places the hover-row, selected-row, selection and caret layers.
   void updatePaintLayers();
+  // Whole pixels by which a scrollable view's own text is moved up: its
+  // "offset-y" of the content, as its children are; 0 when it does not
+  // scroll. Wrapper y = view y + this.
+  double getScrollPixelsY() const noexcept;
   // The remove button over the hovered row (none without a row or glyph);
   // requestImage also prepares its sprite.
   void updateRemoveButton(bool requestImage);
@@ -248,6 +252,8 @@ protected:
   CString title;
   // Released first at destruction.
   CPtrArray<CTextLineDraw> lineDraws;
+  // getScrollPixelsY at the last prepareDraw, for paint.
+  double drawScrollY = 0.0;
 
 private:
   // Mouse (CTextViewMouse.cpp): the hover row inside the paragraphs, or -1.

@@ -44,8 +44,10 @@ bool CTextView::prepareDraw() {
     return true;
   const CViewRect& r = area.getRect();
   const CViewRect& visible = area.getVisible();
+  const double scrollY = getScrollPixelsY();
+  drawScrollY = scrollY;
   if (pendingHoverX != 0.0 || pendingHoverY != 0.0) {
-    wrapper->trackPointer(pendingHoverX - r.x, pendingHoverY - r.y, false);
+    wrapper->trackPointer(pendingHoverX - r.x, pendingHoverY - r.y + scrollY, false);
     pendingHoverX = pendingHoverY = 0.0;
   }
   resolveColors();
@@ -53,7 +55,7 @@ bool CTextView::prepareDraw() {
   selectColor = ownColor(kSelectColor);
   selectTextColor = ownColor(kSelectTextColor);
 
-  const double top = visible.y - r.y;
+  const double top = visible.y - r.y + scrollY;
   const double bottom = top + visible.height;
   const double left = visible.x;
   const double right = left + visible.width;
@@ -65,7 +67,7 @@ bool CTextView::prepareDraw() {
        slot = CMap<double, CLine*>::next(slot))
     ++n;
   lineDraws.setCount(n);
-  const double baseY = CAttrValue::roundToInt(r.y);
+  const double baseY = CAttrValue::roundToInt(r.y) - scrollY;
   const double scale = getDisplayScale();
   CDynListObject* list = dynListArrow != nullptr ? findDynList() : nullptr;
   CDynamicPalette* palette = findPalette();
@@ -175,7 +177,7 @@ void CTextView::updateRemoveButton(bool requestImage) {
   removeButtonX = int32_t(std::trunc(right - removeButtonWidth - 4.0 * getDisplayScale()));
   const CParagraph& h = wrapper->getParagraph(hover);
   removeButtonY = CViewRect::toPixel((std::trunc(h.height) - removeButtonHeight) * 0.5 +
-                                     std::trunc(h.startY + CViewRect::toPixel(area.getRect().y)));
+                                     std::trunc(h.startY + CViewRect::toPixel(area.getRect().y) - getScrollPixelsY()));
   if (requestImage) {
     const CColor* color = getColor(onSelected ? kSelectTextColor : kTextColor);
     requestImagePrepare(removeButtonSprite, &glyph->data, color, false, false, 1.0);
@@ -194,7 +196,7 @@ void CTextView::paint(const CPaintContext& context) {
   const CIntRect sector = context.windowClip();
   const double left = sector.x;
   const double right = double(sector.x) + sector.width;
-  const double top = sector.y - area.getRect().y;
+  const double top = sector.y - area.getRect().y + drawScrollY;
   const double bottom = top + sector.height;
   const double hideFrom = removeButtonX - 16.0 * getDisplayScale();
   const int32_t count = lineDraws.count();
@@ -230,10 +232,17 @@ void CTextView::paint(const CPaintContext& context) {
                               removeButtonY - context.y, clip);
 }
 
+double CTextView::getScrollPixelsY() const noexcept {
+  if (!area.isScrollable)
+    return 0.0;
+  return CAttrValue::roundToInt(area.offsetY * area.contentHeight());
+}
+
 void CTextView::updatePaintLayers() {
   if (wrapper == nullptr)
     return;
   const double width = area.getRect().width;
+  const double dy = -getScrollPixelsY();
   const int32_t count = wrapper->getParagraphCount();
   if (wrapper->getHoverRow() >= count)
     wrapper->setHoverRow(-1);
@@ -241,21 +250,21 @@ void CTextView::updatePaintLayers() {
   const int32_t selected = wrapper->getSelectedRow();
   if (hover != selected) {
     const CParagraph& h = wrapper->getParagraph(hover);
-    setPaintLayerRect(hoverRowLayer, 0, h.startY, width, h.height);
+    setPaintLayerRect(hoverRowLayer, 0, h.startY + dy, width, h.height);
   } else {
     setPaintLayerRect(hoverRowLayer, 0, 0, 0, 0);
   }
   const CParagraph& s = wrapper->getParagraph(selected);
-  setPaintLayerRect(selectedRowLayer, 0, s.startY, width, s.height);
+  setPaintLayerRect(selectedRowLayer, 0, s.startY + dy, width, s.height);
   bool sized = false;
   for (int32_t k = 0; k < 3; ++k) {
     const CTextWrapper::CRect& rect = wrapper->getSelectionRect(k);
-    setPaintLayerRect(selectionLayers[k], rect.x, rect.y, rect.width, rect.height);
+    setPaintLayerRect(selectionLayers[k], rect.x, rect.y + dy, rect.width, rect.height);
     sized = sized || (rect.width >= 1e-5 && rect.height >= 1e-5);
   }
   const CLine* caretLine = wrapper->isCaretVisible() ? wrapper->getCaretLine() : nullptr;
   if (caretLine != nullptr) {
-    setPaintLayerRect(caretLayer, wrapper->getCaret().x, caretLine->top, 2.0, caretLine->height);
+    setPaintLayerRect(caretLayer, wrapper->getCaret().x, caretLine->top + dy, 2.0, caretLine->height);
     sized = sized || caretLine->height >= 1e-5;
   } else {
     setPaintLayerRect(caretLayer, 0, 0, 0, 0);

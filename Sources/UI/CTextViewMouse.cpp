@@ -68,7 +68,7 @@ CError* CTextView::onMouseMove(CAttrMap& data) {
   if (wrapper != nullptr) {
     const int32_t before = hoverRowInList();
     const bool drag = isMouseDownInside && readEventBool(data, "is-button-l");
-    wrapper->trackPointer(x, y, drag);
+    wrapper->trackPointer(x, y + getScrollPixelsY(), drag);
     updatePaintLayers();
     if (hoverRowInList() != before) {
       if (IViewWindowSink* s = getSink()) {
@@ -111,7 +111,9 @@ CError* CTextView::onMousePress(CAttrMap& data) {
   if (wrapper == nullptr)
     return nullptr;
   updateRemoveButtonHover(x, y);
-  if (doubleClick && (isRemoveButtonHovered || wrapper->isUnavailableAt(y))) {
+  // The wrapper's y of the pointer.
+  const double textY = y + getScrollPixelsY();
+  if (doubleClick && (isRemoveButtonHovered || wrapper->isUnavailableAt(textY))) {
     data.entry(CString("is-double-click")).setInt(0);
     doubleClick = false;
   }
@@ -136,7 +138,7 @@ CError* CTextView::onMousePress(CAttrMap& data) {
         return ORV_ERROR(err, getFullName());
     }
   }
-  wrapper->pressAt(x, y, doubleClick);
+  wrapper->pressAt(x, textY, doubleClick);
   updatePaintLayers();
   if (CError* err = runCommand(CString("mouse-press"), &data))
     return ORV_ERROR(err, getFullName());
@@ -221,7 +223,8 @@ CError* CTextView::onMouseRelease(CAttrMap& data) {
   isMouseDownInside = false;
   const double x = readEventReal(data, "x", 0.0);
   const double y = readEventReal(data, "y", 0.0);
-  if (wrapper == nullptr || wrapper->isUnavailableAt(y))
+  const double textY = y + getScrollPixelsY();
+  if (wrapper == nullptr || wrapper->isUnavailableAt(textY))
     return nullptr;
   if (isRemoveButtonPressed) {
     if (CError* err = removeHoveredParagraph(x, y))
@@ -230,7 +233,7 @@ CError* CTextView::onMouseRelease(CAttrMap& data) {
   }
 
   const int32_t before = wrapper->getSelectedRow();
-  wrapper->releaseAt(x, y);
+  wrapper->releaseAt(x, textY);
   updatePaintLayers();
   const int32_t now = wrapper->getSelectedRow();
   const int32_t hover = hoverRowInList();
@@ -320,7 +323,7 @@ CError* CTextView::onMouseWheel(CAttrMap& data) {
   getPointerPosition(px, py, false, false);
   const CViewRect& r = area.getRect();
   if (wrapper != nullptr && px >= 0.0 && px < r.width && py >= 0.0 && py < r.height) {
-    wrapper->trackPointer(px, py, false);
+    wrapper->trackPointer(px, py + getScrollPixelsY(), false);
     updatePaintLayers();
   }
   return nullptr;

@@ -316,17 +316,19 @@ TEST_F(CTextViewMouseTest, TheRemoveButtonRemovesTheHoveredRowAndKeepsTheScrollP
     w->setSelectedParagraph(c.selected);
     ASSERT_DOUBLE_EQ(list->getArea().offsetY, 0.2);
 
-    // Row 4 is hovered: its button, 4 x 4, 4 pixels from the right edge.
-    ASSERT_EQ(run(list, "mouse-move", pointer(20, 45)), Lines{});
+    // Row 4 (40 to 50 in the text) shows 20 pixels higher and is hovered:
+    // its button, 4 x 4, 4 pixels from the right edge, moved up with it.
+    const double rowY = 45 - 20;
+    ASSERT_EQ(run(list, "mouse-move", pointer(20, rowY)), Lines{});
     ASSERT_EQ(w->getHoverRow(), 4);
     EXPECT_FALSE(list->removeHovered());
     EXPECT_EQ(list->removeX(), 100 - 4 - 4);
-    EXPECT_EQ(list->removeY(), 43);
+    EXPECT_EQ(list->removeY(), 43 - 20);
     // Within 4 pixels of it counts.
-    ASSERT_EQ(run(list, "mouse-move", pointer(list->removeX() - 4, 45)), Lines{});
+    ASSERT_EQ(run(list, "mouse-move", pointer(list->removeX() - 4, rowY)), Lines{});
     EXPECT_TRUE(list->removeHovered());
     list->commands.clear();
-    ASSERT_EQ(click(list, list->removeX() - 4, 45), Lines{});
+    ASSERT_EQ(click(list, list->removeX() - 4, rowY), Lines{});
 
     EXPECT_EQ(values->values.count(), 9);
     EXPECT_EQ(str(*values->values[4]), "row 5");

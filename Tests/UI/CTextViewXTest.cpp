@@ -43,6 +43,7 @@
 #include "UI/CViewAreaGraph.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Controls/CScrollerBar.h"
 #include "UI/IHostWindow.h"
 #include "UI/TextTestSupport.h"
 
@@ -365,6 +366,81 @@ TEST_F(CTextViewXTest, AListShowsItsSelectionAndHoverAsTheHeadlessRender) {
   EXPECT_EQ(firstDiff, -1) << "first differing pixel at " << firstDiff % 200 << ", " << firstDiff / 200;
   EXPECT_EQ(rgb(scrolled, 200, 190, int32_t(row3) - 15), colour("Sel")) << "selected-row fill, scrolled";
   EXPECT_EQ(rgb(scrolled, 200, 190, int32_t(row3) - 16), "000000") << "above the selected row, scrolled";
+}
+
+TEST_F(CTextViewXTest, AWheelTurnScrollsTheListsOwnTextAndCachesOnlyTheRowsNowVisible) {
+  // The list itself scrolls: 200 pixels of its 30 rows (358 pixels), with
+  // a vertical scroller whose bar takes the wheel the list passes on.
+  open({});
+  ASSERT_FALSE(HasFatalFailure());
+  auto* names = add<CValueList>("ui.win", "ui:value-list-manual", "names", {});
+  ASSERT_NE(names, nullptr);
+  CStringArray rows;
+  static const char* const kWords[] = {"Warm", "Tape", "Echo", "Dark", "Room", "Slap"};
+  for (int i = 0; i < 30; ++i)
+    rows.add(CString((std::string(kWords[i % 6]) + " " + kWords[(i / 6) % 6] + " " + std::to_string(i)).c_str()));
+  ASSERT_EQ(names->setValues(rows), nullptr);
+  Attrs attrs(kListLook);
+  attrs.insert(attrs.end(), {{"text-source", "ui.win.names"}, {"selected-paragraph", "3"}, {"placement", "top"},
+                             {"height", "200"}, {"is-scrollable", "1"}});
+  auto* list = add<CCachingText>("ui.win", "test:caching-text", "list", attrs);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(add("ui.win.list", "ui:view", "scroller-v", {{"placement", "scroller-v"}, {"width", "6"}, {"scrolled-view", "^"}}),
+            nullptr);
+  auto* bar = add<CScrollerBar>("ui.win.list.scroller-v", "ui:scroller-bar", "bar",
+                                {{"placement", "full"}, {"is-vertical", "true"}});
+  ASSERT_NE(bar, nullptr);
+  layout();
+  ASSERT_EQ(list->getVerticalScroller(), bar);
+  ASSERT_EQ(list->getArea().getRect().height, 200.0);
+  CTextWrapper* w = list->getWrapper();
+  ASSERT_LT(list->getArea().ratioY, 1.0) << "the rows do not fit";
+  ASSERT_EQ(list->getScrollPixelsY(), 0.0);
+  renderTurn();
+  const std::vector<double> before = list->cachedTops();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before.front(), 0.0);
+
+  // A wheel notch down over row 5 scrolls half the visible height.
+  const int16_t pointerY = int16_t(kHostY + w->getParagraph(5).startY + 4);
+  ASSERT_TRUE(xtest.motion(kHostX + 150, pointerY));
+  ASSERT_TRUE(pollUntil([&] { return w->getHoverRow() == 5; }));
+  ASSERT_TRUE(xtest.button(5, true));
+  ASSERT_TRUE(xtest.button(5, false));
+  ASSERT_TRUE(pollUntil([&] { return list->getArea().offsetY > 0.0; })) << "the wheel reached the bar";
+  EXPECT_DOUBLE_EQ(bar->getOffset(), list->getArea().offsetY);
+  const double shift = list->getScrollPixelsY();
+  EXPECT_NEAR(shift, 100.0, 1.0) << "half of the 200 visible pixels";
+  // The row now under the pointer is hovered.
+  const int32_t hovered = w->getHoverRow();
+  const CParagraph& row = w->getParagraph(hovered);
+  EXPECT_LE(row.startY - shift, pointerY - kHostY);
+  EXPECT_GT(row.startY + row.height - shift, pointerY - kHostY);
+  EXPECT_GT(hovered, 5);
+  renderTurn();
+
+  // Only the rows reaching into the visible 200 pixels are cached, from
+  // the one reaching into the top.
+  const std::vector<double> after = list->cachedTops();
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_LE(after.front(), shift);
+  EXPECT_GT(after[1], shift);
+  EXPECT_LT(after.back(), shift + 200.0);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_GT(after.front(), before.front()) << "the rows scrolled out are no longer prepared";
+  const std::vector<uint8_t> shown = windowPixels(200, 250);
+  const std::vector<uint8_t> expected = headlessPixels();
+  ASSERT_EQ(expected.size(), shown.size());
+  EXPECT_TRUE(shown == expected) << "the window's pixels are the headless render's";
+  // The hovered row's fill and its glyphs, both moved up by the shift.
+  const int32_t fillTop = int32_t(row.startY - shift);
+  EXPECT_EQ(rgb(shown, 200, 150, fillTop), colour("Hover")) << "hover fill at the row's scrolled place";
+  int glyphPixels = 0;
+  for (int32_t y = fillTop; y < fillTop + int32_t(row.height); ++y)
+    for (int32_t x = 0; x < 100; ++x)
+      glyphPixels += rgb(shown, 200, x, y) != colour("Hover") ? 1 : 0;
+  EXPECT_GT(glyphPixels, 0) << "the row's text lies in its fill";
+  EXPECT_EQ(rgb(shown, 200, 150, int32_t(w->getParagraph(hovered + 2).startY - shift)), "000000");
 }
 
 TEST_F(CTextViewXTest, AClickOnAnOpenerMapsThePopupListAndAClickOnItsItemSendsTheResult) {
