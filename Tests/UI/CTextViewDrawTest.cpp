@@ -10,6 +10,8 @@
 
 #include "Core/CError.h"
 #include "Core/CreatorTable.h"
+#include "Other/CImage.h"
+#include "Other/CImageLayer.h"
 #include "Other/CLinearBitmap.h"
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
@@ -192,6 +194,49 @@ TEST_F(CTextViewDrawTest, SelectedRowGlyphsTakeTheSelectTextColour) {
   ASSERT_NE(plain.images[0], nullptr);
   EXPECT_EQ(selected.images[0]->tint, tree.ramp("SelText")->entry(0));
   EXPECT_EQ(plain.images[0]->tint, tree.ramp("Text")->entry(0));
+}
+
+TEST_F(CTextViewDrawTest, EachLayerTakesTheColourOfItsRowItsMarkUpOrItsImagesName) {
+  std::vector<std::string> colors(kColors);
+  colors.insert(colors.end(), {"HIDIcon", "HIDIcon[2]"});
+  test::CViewTestTree tree(colors, {{"height", "300"}});
+  CImageSetObject* images = test::addButtonImages(tree);
+  ASSERT_NE(images, nullptr);
+  // An icon of two layers, of kinds 0 and 2.
+  CImage* icon = images->set.addImage();
+  std::vector<uint32_t> block(16, 0xFFFFFFFFu);
+  for (int16_t kind : {int16_t(0), int16_t(2)}) {
+    CImageLayer* layer = icon->addLayer();
+    layer->slot = kind;
+    ASSERT_EQ(layer->data.setPixels(4, 4, 0, 0, 1.0, 0, 4, 255, block.data(), 32), nullptr);
+  }
+  images->set.names.set(CString("icon"), 3, 3);
+  CDrawnText* list = makeList(tree, 3);
+  ASSERT_NE(list, nullptr);
+  CTextWrapper* w = list->getWrapper();
+  ASSERT_TRUE(w->setParagraphText(1, CString("[C1]one")));
+  ASSERT_TRUE(w->setParagraphText(2, CString("[IMG=is.button#icon:HIDIcon]")));
+  w->setSelectedParagraph(0);
+  ASSERT_TRUE(list->prepareDraw());
+  ASSERT_EQ(list->records(), 3);
+  const CTextRunDraw& selected = *list->record(0).runs[0];
+  const CTextRunDraw& marked = *list->record(1).runs[0];
+  const CTextRunDraw& image = *list->record(2).runs[0];
+  struct Case {
+    const char* what;
+    const CSpriteBlit* sprite;
+    const char* color;
+  } cases[] = {
+      {"a glyph of the selected row", selected.images[0], "SelText"},
+      {"a glyph in mark-up colour 1", marked.images[0], "Text1"},
+      {"the image's layer of kind 0", image.images[0], "HIDIcon"},
+      {"the image's layer of kind 2", image.images[1], "HIDIcon[2]"},
+  };
+  ASSERT_EQ(image.layerCount, 2);
+  for (const Case& c : cases) {
+    ASSERT_NE(c.sprite, nullptr) << c.what;
+    EXPECT_EQ(c.sprite->tint, tree.ramp(c.color)->entry(0)) << c.what;
+  }
 }
 
 TEST_F(CTextViewDrawTest, UnavailableRowsAreDrawnAtTheDisabledOpacity) {
