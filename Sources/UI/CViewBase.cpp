@@ -8,7 +8,6 @@
 #include "Core/CLog.h"
 #include "UI/AttrReaders.h"
 #include "UI/CViewAreaGraph.h"
-#include "UI/CViewBaseState.h"
 #include "UI/IViewWindowSink.h"
 
 namespace orv {
@@ -61,10 +60,8 @@ CError* CViewBase::placeArea() {
     s->updateViewRect(this, oldPixels, area.getPixelRect());
   if (CError* err = handleViewAreaUpdate(full, area.getVisible()))
     return ORV_ERROR(err, getFullName());
-  // A view that moved is drawn again whole: the rectangles of its partial
-  // redraws name its old place, and the sectors' caches hold it there.
-  if (auto* self = dynamic_cast<CViewBaseState*>(this); self != nullptr && moved)
-    self->invalidate();
+  if (moved)
+    areaMoved();
   CViewAreaGraph* graph = getAreaGraph();
   if (graph != nullptr)
     graph->queueRedraw(&area);

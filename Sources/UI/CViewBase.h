@@ -50,6 +50,9 @@ public:
   // sector map and the view, then arrange and place the child views; and
   // measure the content (updateContentSize).
   [[nodiscard]] CError* placeArea() override;
+  // placeArea found the area moved or resized (or placed for the first
+  // time); here nothing.
+  virtual void areaMoved() {}
   [[nodiscard]] CError* measureArea() override { return updateContentSize(); }
   CViewArea* remeasure() override;
   CViewArea* getParentArea() const noexcept override { return parentView != nullptr ? &parentView->area : nullptr; }

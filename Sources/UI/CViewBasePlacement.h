@@ -35,6 +35,9 @@ public:
   // 0 to 1; a change redraws.
   void setOpacity(double value);
   void invalidate() override;
+  // A view that moved is drawn again whole: the rectangles of its partial
+  // redraws name its old place, and the sectors' caches hold it there.
+  void areaMoved() override { invalidate(); }
   // A rectangle in the view's coordinates (from its area's origin).
   void invalidateRect(double x, double y, double width, double height);
   // Runs the window's pending layout update now.
