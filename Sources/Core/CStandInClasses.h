@@ -18,7 +18,6 @@ namespace orv {
   X(CHistory) \
   X(CInstancePresetSelector) \
   X(CDynListPresets) \
-  X(CPresetManager) \
   X(CValueListAudio) \
   X(CQuickPresetSelector) \
 

@@ -95,6 +95,7 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/CPresetManager.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Resources/CFontObject.h"
@@ -187,6 +188,7 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:status-line-controller", CStatusLineController),
     ORV_TEST_ROW("ui:win-error-message", CWinErrorMessage),
     ORV_TEST_ROW("ui:window-drag", CWinDrag),
+    ORV_TEST_ROW("ui:preset-manager", CPresetManager),
     ORV_TEST_ROW("ui:textview", CTextView),
     ORV_TEST_ROW("ui:view-color-slot", CViewColorSlot),
     ORV_TEST_ROW("ui:view-command", CViewCommand),
