@@ -96,14 +96,14 @@ CError* CPresetManager::initChilds() {
   const CString& registry = getAttrString("param-registry");
   if (!registry.isEmpty()) {
     if (CAudioInterfaceClient* client = interfaceClient.get())
-      client->addRegistryListener(registry, this, listenerId);
+      client->addRegistryListener(registry, this, registryListenerId);
   }
   storeName = getAttrString("store-name");
   if (!storeName.isEmpty()) {
     const CObject* bridgeOwner = findEventBridge();
     postBridge = bridgeOwner != nullptr ? bridgeOwner->getEventBridge() : nullptr;
     postName = getFullName();
-    postListenerId = getListenerId();
+    postListenerId = CObject::getListenerId();
     storeListener.setNotifier(&store(), &storeName);
   }
   logAndRelease(loadUserBanks(true));
@@ -121,10 +121,10 @@ void CPresetManager::deinit() {
     saveSelection();
   storeListener.setNotifier(nullptr);
   postBridge = nullptr;
-  if (listenerId != -1) {
+  if (registryListenerId != -1) {
     if (CAudioInterfaceClient* client = interfaceClient.get())
-      client->removeRegistryListener(listenerId);
-    listenerId = -1;
+      client->removeRegistryListener(registryListenerId);
+    registryListenerId = -1;
   }
   // Open requests end with their window.
   requests.clear();
@@ -187,7 +187,7 @@ CAudioPresetBank* CPresetManager::userBank(int32_t index) const {
 }
 
 CAudioInterfaceClient* CPresetManager::listeningClient() {
-  return listenerId != -1 ? interfaceClient.get() : nullptr;
+  return registryListenerId != -1 ? interfaceClient.get() : nullptr;
 }
 
 int32_t CPresetManager::activeGroup() const {
@@ -214,7 +214,7 @@ void CPresetManager::fillTitles(int32_t row, CStringArray& titles, bool& isSessi
     }
     return;
   }
-  if (listenerId == -1)
+  if (registryListenerId == -1)
     return;
   const CStringArray& names = row == kFactoryRow ? factoryNames : sessionNames;
   for (int32_t i = 0; i < names.count(); ++i)
@@ -341,12 +341,12 @@ CError* CPresetManager::onPresetActivate() {
     return nullptr;
   const int32_t s = bankRow();
   if (bankList != nullptr && s == kFactoryRow) {
-    client->activateFactoryPreset(listenerId, r);
+    client->activateFactoryPreset(registryListenerId, r);
   } else if (bankList != nullptr && s == kSessionRow) {
-    client->setCurrentProgram(listenerId, r);
+    client->setCurrentProgram(registryListenerId, r);
   } else if (const CAudioPresetBank* bank = userBank(userBankIndex())) {
     if (r < bank->presets.count() && bank->presets[r] != nullptr)
-      (void)client->activatePreset(listenerId, activeGroup(), *bank->presets[r]);
+      (void)client->activatePreset(registryListenerId, activeGroup(), *bank->presets[r]);
   }
   return nullptr;
 }

@@ -123,7 +123,7 @@ public:
   [[nodiscard]] CError* writeBankFile(const CString& path, const CByteArray& bytes, bool* written = nullptr);
   [[nodiscard]] CError* writePresetFile(const CString& path, const CByteArray& bytes, bool* written = nullptr);
 
-  int32_t getListenerId() const noexcept { return listenerId; }
+  int32_t getRegistryListenerId() const noexcept { return registryListenerId; }
   int32_t getCurrentProgram() const noexcept { return currentProgram; }
   const CString& getRegistryId() const noexcept { return registryId; }
   const CStringArray& getSessionNames() const noexcept { return sessionNames; }
@@ -178,7 +178,7 @@ protected:
   CMap<int32_t, CPresetManagerRequest*, true> requests;
   CTextView* bankList = nullptr;
   CView* buttons[kButtonCount] = {};
-  int32_t listenerId = -1;
+  int32_t registryListenerId = -1;
   int32_t currentProgram = -1;
   CStringArray factoryNames;
   CTarget<CAudioInterfaceClient*> interfaceClient;

@@ -96,7 +96,7 @@ CError* CPresetManager::onBankSort() {
 // --- presets
 
 CError* CPresetManager::onPresetAdd(CAttrMap& data) {
-  if (listenerId == -1 || (bankList != nullptr && bankRow() < kFirstUserRow) || registryId.isEmpty())
+  if (registryListenerId == -1 || (bankList != nullptr && bankRow() < kFirstUserRow) || registryId.isEmpty())
     return nullptr;
   if (userBanks.isEmpty())
     userBanks.addNew();
@@ -109,12 +109,12 @@ CError* CPresetManager::onPresetAdd(CAttrMap& data) {
   request.storeInUserBank = true;
   request.userBankIndex = u;
   request.insert = readFlag(data, "is-insert");
-  client->requestPreset(listenerId, id, false, -1, activeGroup());
+  client->requestPreset(registryListenerId, id, false, -1, activeGroup());
   return nullptr;
 }
 
 CError* CPresetManager::onPresetReplace() {
-  if (listenerId == -1 || (bankList != nullptr && bankRow() < kFirstUserRow) || registryId.isEmpty())
+  if (registryListenerId == -1 || (bankList != nullptr && bankRow() < kFirstUserRow) || registryId.isEmpty())
     return nullptr;
   if (userBanks.isEmpty())
     userBanks.addNew();
@@ -127,7 +127,7 @@ CError* CPresetManager::onPresetReplace() {
   request.storeInUserBank = true;
   request.userBankIndex = u;
   request.replace = true;
-  client->requestPreset(listenerId, id, false, -1, activeGroup());
+  client->requestPreset(registryListenerId, id, false, -1, activeGroup());
   return nullptr;
 }
 
@@ -178,7 +178,7 @@ CError* CPresetManager::onPresetRename(CAttrMap& data) {
   const int32_t s = bankRow();
   if (bankList != nullptr && s == kSessionRow) {
     if (CAudioInterfaceClient* client = listeningClient())
-      client->renamePreset(listenerId, i, title);
+      client->renamePreset(registryListenerId, i, title);
     // The new name shows when the registry reports it.
     return onPresetUpdate();
   }
@@ -212,7 +212,7 @@ CError* CPresetManager::onPresetSetDefault() {
       return nullptr;
     int32_t id = -1;
     makeRequest(id).setDefault = true;
-    client->requestPreset(listenerId, id, s == kFactoryRow, r, -1);
+    client->requestPreset(registryListenerId, id, s == kFactoryRow, r, -1);
     return nullptr;
   }
   const CAudioPresetBank* bank = userBank(userBankIndex());

@@ -116,7 +116,7 @@ CError* CPresetManager::onPerformPresetLoad(CAttrMap& data) {
   const int32_t s = bankRow();
   if (bankList != nullptr && s == kSessionRow) {
     CAudioInterfaceClient* client = listeningClient();
-    if (client != nullptr && !client->activatePreset(listenerId, -1, preset))
+    if (client != nullptr && !client->activatePreset(registryListenerId, -1, preset))
       return showError("error-preset-type");
     return nullptr;
   }
@@ -158,7 +158,7 @@ CError* CPresetManager::onPerformBankSave(CAttrMap& data) {
   CPresetManagerRequest& request = makeRequest(id);
   request.saveBankToFile = true;
   request.filePath = file;
-  client->requestBank(listenerId, id, factory);
+  client->requestBank(registryListenerId, id, factory);
   return nullptr;
 }
 
@@ -176,7 +176,7 @@ CError* CPresetManager::onPerformPresetSave(CAttrMap& data) {
     CPresetManagerRequest& request = makeRequest(id);
     request.savePresetToFile = true;
     request.filePath = file;
-    client->requestPreset(listenerId, id, u == kFactoryRow - kFirstUserRow, r, -1);
+    client->requestPreset(registryListenerId, id, u == kFactoryRow - kFirstUserRow, r, -1);
     return nullptr;
   }
   const CAudioPresetBank* bank = userBank(u);

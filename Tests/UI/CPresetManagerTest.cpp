@@ -110,7 +110,7 @@ TEST_F(CPresetManagerTest, ADoubleClickActivatesThePresetThroughItsBank) {
 TEST_F(CPresetManagerTest, NothingIsSentBeforeTheManagerListens) {
   storeBanks({makeBank("Mine", {"5k2w:Alpha", "5k2w:Beta"})});
   CManager m = open("pm", {{"param-registry", ""}});
-  EXPECT_EQ(m.pm->getListenerId(), -1);
+  EXPECT_EQ(m.pm->getRegistryListenerId(), -1);
   m.banks->choose(2);
   EXPECT_EQ(m.presets->rows(), (Lines{"Alpha", "Beta"})) << "user banks need no registry";
   CAttrMap none;

@@ -295,7 +295,7 @@ protected:
   void registry(const CManager& m, bool factory, const std::vector<std::string>& names, int32_t current = -1,
                 const char* id = "5k2w") {
     CParamInterfaceMessage msg(CParamInterfaceMessage::kUpdateRegistry);
-    msg.addInt(m.pm->getListenerId()).addInt(factory ? 1 : 0).addString(CString(id)).addInt(current);
+    msg.addInt(m.pm->getRegistryListenerId()).addInt(factory ? 1 : 0).addString(CString(id)).addInt(current);
     msg.addInt(int32_t(names.size()));
     for (const std::string& n : names)
       msg.addString(CString(n.c_str()));
@@ -309,13 +309,13 @@ protected:
   template <class T>
   void answer(const CManager& m, int32_t requestId, bool isPreset, const T& record) {
     CParamInterfaceMessage msg(CParamInterfaceMessage::kRegistryData);
-    msg.addInt(m.pm->getListenerId()).addInt(requestId).addFlag(isPreset).addInt(CParamInterfaceMessage::kDataDelivered);
+    msg.addInt(m.pm->getRegistryListenerId()).addInt(requestId).addFlag(isPreset).addInt(CParamInterfaceMessage::kDataDelivered);
     msg.addRecord(record);
     deliver(msg);
   }
   void answerFailure(const CManager& m, int32_t requestId, bool isPreset) {
     CParamInterfaceMessage msg(CParamInterfaceMessage::kRegistryData);
-    msg.addInt(m.pm->getListenerId()).addInt(requestId).addFlag(isPreset).addInt(1);
+    msg.addInt(m.pm->getRegistryListenerId()).addInt(requestId).addFlag(isPreset).addInt(1);
     msg.addString(CString("Preset index out of range."));
     deliver(msg);
   }
