@@ -8,7 +8,6 @@
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
-#include "Core/CObjectEventBridge.h"
 #include "Core/CWriteSeqBuffer.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CTextView.h"
@@ -101,9 +100,8 @@ CError* CPresetManager::initChilds() {
   storeName = getAttrString("store-name");
   if (!storeName.isEmpty()) {
     const CObject* bridgeOwner = findEventBridge();
-    postBridge = bridgeOwner != nullptr ? bridgeOwner->getEventBridge() : nullptr;
-    postName = getFullName();
-    postListenerId = CObject::getListenerId();
+    storeListener.setPostTarget(bridgeOwner != nullptr ? bridgeOwner->getEventBridge() : nullptr, getFullName(),
+                                CObject::getListenerId());
     storeListener.setNotifier(&store(), &storeName);
   }
   logAndRelease(loadUserBanks(true));
@@ -120,7 +118,7 @@ void CPresetManager::deinit() {
   if (bankList != nullptr && presetList != nullptr)
     saveSelection();
   storeListener.setNotifier(nullptr);
-  postBridge = nullptr;
+  storeListener.setPostTarget(nullptr, CString(), -1);
   if (registryListenerId != -1) {
     if (CAudioInterfaceClient* client = interfaceClient.get())
       client->removeRegistryListener(registryListenerId);
@@ -129,20 +127,6 @@ void CPresetManager::deinit() {
   // Open requests end with their window.
   requests.clear();
   CWinDrag::deinit();
-}
-
-void CPresetManager::postSharedBanksUpdate() noexcept {
-  if (postBridge == nullptr)
-    return;
-  // The record CObject::sendBridgedEvent posts, from the values kept at init,
-  // with an empty sender.
-  CAttrMap data;
-  data.setFromString(CString("sender"), CString());
-  data.setFromString(CString("listener"), postName);
-  data.entry(CString("listener-id")).setInt(postListenerId);
-  data.setFromString(CString("listener-proc"), CString("shared-banks-update"));
-  if (CError* error = postBridge->post(data))
-    logAndRelease(ORV_ERROR(error, postName));
 }
 
 // --- lists

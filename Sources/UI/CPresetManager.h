@@ -21,7 +21,6 @@ class CAudioInterfaceClient;
 class CByteArray;
 class CClassInfo;
 class CError;
-class CObjectEventBridge;
 class CParamGroupSelector;
 class CTextView;
 class CValueList;
@@ -113,9 +112,6 @@ public:
   // Saves the user banks; the store notifies every listener of the entry.
   [[nodiscard]] CError* saveUserBanks();
   [[nodiscard]] CError* storeDefaultPreset(const CByteArray& presetBytes);
-  // Posts "shared-banks-update" to the manager (the store listener, on the
-  // saving thread).
-  void postSharedBanksUpdate() noexcept;
 
   // --- files: one "abnk" or "aprs" block holding bytes, written through a
   // temporary file; a failure runs "error-bank-save" or "error-preset-save"
@@ -198,10 +194,6 @@ protected:
   CStringArray sessionNames;
   // A bank row to select at the next refresh (-1: none).
   int32_t pendingBankSelection = -1;
-  // What postSharedBanksUpdate needs, taken while no save can reach it.
-  CObjectEventBridge* postBridge = nullptr;
-  CString postName;
-  int32_t postListenerId = -1;
   CString storeName;
 };
 
