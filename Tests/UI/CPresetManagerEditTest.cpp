@@ -307,5 +307,36 @@ TEST_F(CPresetManagerEditTest, AFailedStoreWriteStillShowsWhatTheNextEditActsOn)
   EXPECT_EQ(storedBanks(), (Banks{{"A", {}}, {"B", {}}, {"C", {}}})) << "nothing was written";
 }
 
+TEST_F(CPresetManagerEditTest, WithoutABankListThePresetListIsTheFirstUserBank) {
+  storeBanks({makeBank("A", {"5k2w:a", "5k2w:b"}), makeBank("B", {"5k2w:x"})});
+  CManager m = open("pm", {{"bank-list-path", "nowhere"}});
+  EXPECT_EQ(m.pm->getBankList(), nullptr);
+  answerNames(m);
+  EXPECT_EQ(m.presets->rows(), (Lines{"a", "b"}));
+  run(m, "bank-add");
+  run(m, "bank-add", true);
+  EXPECT_EQ(takeMessage(m.pm->runEvent(CString("bank-delete"))), "");
+  EXPECT_EQ(storedBanks().size(), 2u) << "no bank edits";
+  EXPECT_THAT(disabledButtons(m), testing::Contains("preset load")) << "no row is ever marked";
+  m.presets->choose(1);
+  EXPECT_EQ(takeMessage(m.pm->runEvent(CString("preset-delete"))), "");
+  EXPECT_EQ(storedBanks(), (Banks{{"A", {"5k2w:a"}}, {"B", {"5k2w:x"}}}));
+  m.pm->destroy();
+
+  // Into an empty store the first preset makes the unnamed first bank.
+  storeBanks({});
+  CManager fresh = open("pm2", {{"bank-list-path", "nowhere"}});
+  answerNames(fresh, 1);
+  sent();
+  run(fresh, "preset-add");
+  const Lines lines = sent();
+  ASSERT_EQ(lines.size(), 1u);
+  int32_t id = -1;
+  ASSERT_EQ(std::sscanf(lines[0].c_str(), "request-preset %d 0 -1 -1", &id), 1) << lines[0];
+  answer(fresh, id, true, makePreset("5k2w:Stereo Ping-Pong"));
+  EXPECT_EQ(fresh.presets->rows(), Lines{"Stereo Ping-Pong"});
+  EXPECT_EQ(storedBanks(), (Banks{{"", {"5k2w:Stereo Ping-Pong"}}}));
+}
+
 } // namespace
 } // namespace orv
