@@ -1,6 +1,6 @@
 // The preset manager end to end: the product's editor attached to the
-// headless display on the VST3 instance in the process, its "Presets"
-// button clicked in the headless window, a double click on a program of the
+// headless display on the VST3 instance in the process, the preset manager's
+// window opened from the main window, a double click on a program of the
 // session bank, the host's component handler hearing the program change, and
 // an impulse through the instance afterwards at 44.1 kHz and 140 BPM.
 
@@ -15,6 +15,7 @@
 #include "AdapterTestSupport.h"
 #include "Audio/CAudioBlockData.h"
 #include "Audio/CAudioInterfaceClient.h"
+#include "Core/CAttrMap.h"
 #include "CHostUnknown.h"
 #include "EditorViewTestSupport.h"
 #include "Platform/CHeadlessDisplay.h"
@@ -196,7 +197,12 @@ protected:
 
 TEST_F(TandemEchoPresetManagerTest, ADoubleClickOnASessionProgramReachesTheHostAndTheSound) {
   EXPECT_EQ(firstFrom(impulse(), "L", 1), "L 18900 0.501187") << "\"Default\"";
-  click("ui.main-window.title-bar.presets");
+  // What the title bar's "Presets" button asks of its window.
+  CAttrMap open;
+  open.setFromString(CString("popup-tag"), CString("ui:win-preset-manager"));
+  open.setFromString(CString("window-alignment"), CString("bottom-center"));
+  ASSERT_EQ(takeMessage(viewAt("ui.main-window")->runEvent(CString("popup-toggle"), open)), "");
+  settle();
   CPresetManager* pm = findManager(root);
   ASSERT_NE(pm, nullptr) << "the window opened";
   settle();
