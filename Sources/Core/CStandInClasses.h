@@ -10,10 +10,8 @@ namespace orv {
 // registration. Building a class: delete its line here and include its own
 // header where the tables are defined.
 #define ORV_STAND_IN_CLASSES(X) \
-  X(CLevelMeter) \
   X(CParamGroupController) \
   X(CControlArray) \
-  X(CLevelMeterListener) \
   X(CStateSwitch) \
   X(CHistory) \
   X(CInstancePresetSelector) \

@@ -81,6 +81,8 @@
 #include "UI/Controls/CMouseMoveNotifier.h"
 #include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CReadOut.h"
+#include "UI/CLevelMeterListener.h"
+#include "UI/Controls/CLevelMeter.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CRulerArea.h"
 #include "UI/Controls/CScrollerBar.h"
@@ -178,6 +180,8 @@ inline const CreatorTable kTestCreatorRows[] = {
     ORV_TEST_ROW("ui:mouse-move-notifier", CMouseMoveNotifier),
     ORV_TEST_ROW("ui:plugin-infolist", CPluginInfoList),
     ORV_TEST_ROW("ui:readout", CReadOut),
+    ORV_TEST_ROW("ui:level-meter", CLevelMeter),
+    ORV_TEST_ROW("ui:level-meter-listener", CLevelMeterListener),
     ORV_TEST_ROW("ui:ruler", CRuler),
     ORV_TEST_ROW("ui:ruler-area", CRulerArea),
     ORV_TEST_ROW("ui:scroller-bar", CScrollerBar),
