@@ -97,7 +97,7 @@ TEST_F(ProductInterfaceTest, TheRootsObjectsComeInLoadingOrder) {
     }
     names.push_back(name);
   }
-  EXPECT_EQ(bridges, 33);
+  EXPECT_EQ(bridges, 34);
   EXPECT_EQ(names, (std::vector<std::string>{"interface-client-connector", "interface-client", "global-data",
                                              "group-data", "local-data", "global-settings", "style", "palette",
                                              "color-swatch", "plugin-control", "viz-exchange", "groupsel",
@@ -270,6 +270,7 @@ TEST_F(ProductInterfaceTest, EveryBridgeNamesAParameterOfTheInstance) {
       {"groupsel-bridge", "groupsel"},
       {"ab-state-bridge", "ab-state"},
       {"show-all-channels-bridge", "io-params.show-all-channels"},
+      {"meter-peaktime-bridge", "meter-peaktime"},
       {"grouping-bridge", "io-params.grouping"},
       {"group-names-bridge", "io-params.group-names"},
       {"in-channel-names-bridge", "io-params.in-channel-names"},

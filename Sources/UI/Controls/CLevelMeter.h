@@ -155,6 +155,10 @@ public:
   CArray<CLampColor> lampColors;
   double zoneRed = 0.0;
   double zoneYellow = 0.0;
+  // The grey pixels of each lamp shape (0xAARRGGBB), rows top to bottom.
+  CArray<uint32_t> lampPixels[2];
+  int32_t lampPixelWidth[2] = {0, 0};
+  int32_t lampPixelHeight[2] = {0, 0};
 
   // Colour-table entries.
   enum EColor : int32_t { kPeak = 0, kPeakRed = 1, kThreshold = 2, kZone1 = 3, kZone2 = 4, kZone3 = 5 };
@@ -166,10 +170,6 @@ private:
   void clearDensity();
   void clearAllListeners();
   CArray<double>& histogramOf(int32_t channel);
-  // The grey pixels of each lamp shape, rows top to bottom.
-  CArray<uint32_t> lampPixels[2];
-  int32_t lampPixelWidth[2] = {0, 0};
-  int32_t lampPixelHeight[2] = {0, 0};
 
   // Drawing parts.
   void addChannelBar(int32_t k, bool present, int32_t source, double level);
