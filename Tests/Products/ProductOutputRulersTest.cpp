@@ -1,8 +1,8 @@
 // The output section's rulers as the interface data set holds them: the
-// decibel ruler under the meter's place shows the twelve labels of -60 to
-// 6 dB with its end and zero hairlines at the span's ends and at 0 dB, at
-// scales 1 and 2, and paints them; the channel ruler's hint names the
-// channels (none yet).
+// decibel ruler under the level meter, on the span the meter's lamps set,
+// shows the twelve labels of -60 to 6 dB with its end and zero hairlines at
+// the span's ends and at 0 dB, at scales 1 and 2, and paints them; the
+// channel ruler's hint names the channels (none yet).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "Support/TestText.h"
 #include "UI/CHeadlessRender.h"
 #include "UI/CView.h"
+#include "UI/Controls/CLevelMeter.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CRulerArea.h"
 
@@ -65,6 +66,14 @@ TEST_F(ProductOutputRulersTest, TheDecibelRulerLabelsTheMeterAtEveryScale) {
     const CIntRect m = meter->getArea().getPixelRect();
     EXPECT_EQ(m.width, int32_t(200 * c.scale));
     EXPECT_DOUBLE_EQ(ruler->scale.maxPos, 200 * c.scale - 1);
+    // The span is the meter's: 50 lamps of 4 units, the scale from the
+    // first lamp's start to the last one's end.
+    auto* levels = dynamic_cast<CLevelMeter*>(meter);
+    ASSERT_NE(levels, nullptr);
+    EXPECT_TRUE(ruler->isRangeExternal);
+    EXPECT_EQ(levels->lampCount, 50);
+    EXPECT_EQ(levels->lampLength(), int32_t(4 * c.scale));
+    EXPECT_DOUBLE_EQ(ruler->scale.endPos, 0);
     Strings shown;
     for (const CCaptionRun* run : area->labelRuns)
       shown.push_back(str(run->text));
