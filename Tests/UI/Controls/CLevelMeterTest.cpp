@@ -1,7 +1,7 @@
 // The level meter: the lamp layout and the ruler's span, the bar widths,
 // the zone colours, the lamp shape's pixels, the drawing list (lamp runs,
 // peak markers, threshold lines), the density display on arrival times,
-// the range and the axis, and the mouse handlers without a knob.
+// the range and the axis, and the mouse handlers with and without a knob.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@
 #include "Support/CScratchStores.h"
 #include "Support/CViewTestTree.h"
 #include "UI/CLevelMeterListener.h"
+#include "UI/AttrReaders.h"
 #include "UI/CMinMax.h"
+#include "Core/CError.h"
+#include "UI/Controls/CKnob.h"
 #include "UI/Controls/CLevelMeter.h"
 #include "UI/Controls/CRuler.h"
 
@@ -134,11 +137,42 @@ struct CMeterRig {
   CRuler* ruler = nullptr;
 };
 
+// A knob that writes down the events a meter forwards, with the meter's
+// fields; its "mouse-move" fails while failMove is set.
+class CProbeKnob : public CKnob {
+public:
+  static CObject* create() { return new CProbeKnob(); }
+  static void registerEvents(CClassInfo* info) { CKnob::registerEvents(info); }
+  CError* onMouseEnter() override { return note("enter", nullptr); }
+  CError* onMouseExit() override { return note("exit", nullptr); }
+  CError* onMouseMove(CAttrMap& d) override {
+    if (failMove)
+      return ORV_ERROR(nullptr, getFullName(), "@orvstr_CTest_knob_Fail Knob failed.");
+    return note("move", &d);
+  }
+  CError* onMousePress(CAttrMap& d) override { return note("press", &d); }
+  CError* onMousePressR(CAttrMap& d) override { return note("press-r", &d); }
+  CError* onMouseRelease(CAttrMap& d) override { return note("release", &d); }
+  CError* onMouseReleaseR(CAttrMap& d) override { return note("release-r", &d); }
+  CError* onMouseWheel(CAttrMap& d) override { return note("wheel", &d); }
+  CError* note(const char* what, CAttrMap* d) {
+    std::string line = what;
+    for (const char* field : {"is-from-level-meter", "is-level-meter-inverse", "is-level-meter-vertical"})
+      if (d != nullptr && d->findValue(field) != nullptr)
+        line += std::string(" ") + field + "=" + (readEventBool(*d, field) ? "1" : "0");
+    heard.push_back(line);
+    return nullptr;
+  }
+  Lines heard;
+  bool failMove = false;
+};
+
 class CLevelMeterTest : public test::CViewTestFixture {
 protected:
   void SetUp() override {
     test::CViewTestFixture::SetUp();
     static const CreatorTable rows[] = {
+        {"test:knob", &CProbeKnob::create, &CProbeKnob::registerEvents},
         {"ui:min-max", &CMinMax::create, &CMinMax::registerEvents},
         {nullptr, nullptr, nullptr},
     };
@@ -493,6 +527,64 @@ TEST_F(CLevelMeterTest, WithoutThresholdsTheMouseEventsDoNothing) {
   EXPECT_EQ(r.meter->onMouseMove(data), nullptr);
   EXPECT_EQ(data.findValue("is-from-level-meter"), nullptr);
   EXPECT_TRUE(r.tree.sink.calls.empty() || r.tree.sink.calls.back().find("move-mouse-cursor") == std::string::npos);
+}
+
+TEST_F(CLevelMeterTest, WithThresholdsTheTargetKnobTakesTheMouseAndTheCursorReturnsToTheLine) {
+  CMeterRig r(200, 14, {{"target-knob", "^.knob"}, {"is-threshold-inverse", "1"}});
+  ASSERT_NE(r.meter, nullptr);
+  CObject* holder = r.tree.addObject(r.box, "core:object", "knob");
+  ASSERT_NE(holder, nullptr);
+  CObject* made = nullptr;
+  ASSERT_EQ(errorLines(holder->addChild(made, CString("test:knob"), CString("knob-base"), false)), Lines{});
+  auto* knob = dynamic_cast<CProbeKnob*>(made);
+  ASSERT_NE(knob, nullptr);
+  r.meter->thresholds[0] = -12;
+  r.meter->currentThreshold = 0;
+  ASSERT_EQ(r.meter->getTargetKnob(), knob);
+  const CIntRect m = r.meter->getArea().getPixelRect();
+  const double lineX = m.x + 199.0 * 48 / 66;
+  auto event = [&](const char* which) {
+    CAttrMap data;
+    const std::string e = which;
+    CError* err = e == "press" ? r.meter->onMousePress(data)
+                  : e == "press-r" ? r.meter->onMousePressR(data)
+                  : e == "move" ? r.meter->onMouseMove(data)
+                  : e == "release" ? r.meter->onMouseRelease(data)
+                  : r.meter->onMouseReleaseR(data);
+    return errorLines(err);
+  };
+  const struct {
+    std::vector<const char*> events;
+    bool moves;
+  } cases[] = {{{"press", "move", "release"}, true},
+               {{"press", "release"}, false},
+               {{"press-r", "move", "release-r"}, true},
+               {{"press", "move", "press-r", "release"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events.size());
+    r.tree.sink.movePointer(30, 15, false);
+    for (const char* e : c.events)
+      ASSERT_EQ(event(e), Lines{}) << e;
+    if (c.moves) {
+      EXPECT_NEAR(r.tree.sink.pointerX, lineX, 1e-9);
+      EXPECT_NEAR(r.tree.sink.pointerY, 15, 1e-9) << "across the meter the pointer keeps its place";
+    } else {
+      EXPECT_EQ(r.tree.sink.pointerX, 30);
+    }
+  }
+  EXPECT_EQ(knob->heard[0], "press is-from-level-meter=1 is-level-meter-vertical=0");
+  EXPECT_EQ(knob->heard[1], "move is-from-level-meter=1 is-level-meter-inverse=1 is-level-meter-vertical=0");
+  EXPECT_EQ(knob->heard[2], "release");
+  // A knob's error on the move is the meter's, and the flags stay.
+  ASSERT_EQ(event("press"), Lines{});
+  knob->failMove = true;
+  const Lines failed = event("move");
+  ASSERT_FALSE(failed.empty());
+  EXPECT_EQ(failed[0], "Knob failed.");
+  EXPECT_FALSE(r.meter->movedSinceLeftPress);
+  r.tree.sink.movePointer(30, 15, false);
+  ASSERT_EQ(event("release"), Lines{});
+  EXPECT_EQ(r.tree.sink.pointerX, 30);
 }
 
 } // namespace
