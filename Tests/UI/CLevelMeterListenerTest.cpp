@@ -19,6 +19,7 @@
 #include "UI/CLevelMeterListener.h"
 #include "UI/CLevelMeterListenerOwner.h"
 #include "UI/CMinMax.h"
+#include "UI/CUIParam.h"
 #include "UI/CValueList.h"
 #include "UI/Controls/CLevelMeter.h"
 
@@ -63,6 +64,7 @@ protected:
     static const CreatorTable rows[] = {
         {"test:meter-owner", &COwnerProbe::create, &COwnerProbe::registerEvents},
         {"ui:min-max", &CMinMax::create, &CMinMax::registerEvents},
+        {"ui:ui-param", &CUIParam::create, &CUIParam::registerEvents},
         {nullptr, nullptr, nullptr},
     };
     ASSERT_EQ(CObject::registerCreators(rows), nullptr);
@@ -413,6 +415,27 @@ TEST_F(CLevelMeterBaseTest, SurroundWeightsLeaveOutTheLfeAndWeighTheRearsInTheRm
       send(listener, i, levels[i], levels[i]);
     EXPECT_NEAR(m->sumValue, c.expected, 1e-12);
     EXPECT_DOUBLE_EQ(m->sumPeak, 0.5) << "the LFE's 0.9 stays out";
+  }
+}
+
+TEST_F(CLevelMeterBaseTest, TheShowAllChannelsParameterOpensEveryGroupUnlessTheAttributeAlwaysDoes) {
+  const struct {
+    const char* attr;
+    const char* value;
+    bool expected;
+  } cases[] = {{"0", "1", true}, {"0", "0", false}, {"1", "0", true}, {"1", "1", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.attr) + " " + c.value);
+    test::CViewTestTree tree;
+    CLevelMeter* m = meter(tree, {{"is-always-show-all-channels", c.attr}});
+    ASSERT_NE(m, nullptr) << ::testing::PrintToString(errors);
+    auto* param = tree.add<CUIParam>(m, "ui:ui-param", "ui-param-show-all-channels",
+                                     {{"is-simple-attr", "true"}, {"simple-max-value", "1"},
+                                      {"shared-attribute-value", "1"}});
+    ASSERT_NE(param, nullptr);
+    ASSERT_EQ(m->showAllChannelsParam, param);
+    ASSERT_EQ(errorLines(param->setAttrString(CString("shared-attribute-value"), CString(c.value), true)), Lines{});
+    EXPECT_EQ(m->getAlwaysShowAllChannels(), c.expected);
   }
 }
 
