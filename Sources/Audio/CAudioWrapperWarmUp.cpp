@@ -18,8 +18,11 @@
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioVizDataMeter.h"
 #include "Audio/CAudioWrapper.h"
 #include "Audio/Processes/CModInterpDelayDef.h"
+#include "Audio/Processes/CModMeterDef.h"
+#include "Audio/Processes/CModMeterModule.h"
 #include "Core/CArray.h"
 #include "Core/CByteArray.h"
 #include "Core/CError.h"
@@ -53,6 +56,7 @@ constexpr int32_t kSettleBlocks = 4;
 // The reserve of small pool blocks left in the instance's front.
 constexpr uint64_t kSmallReserveBytes = 256;
 constexpr int32_t kSmallReserveCount = 64;
+constexpr int32_t kMeterRecordReserve = 1024;
 // The page table's inline capacity (CDSPModDelayBase).
 constexpr int32_t kPageTableInline = 8;
 // Silence after the sweep, longer than any cross-fade ("xfade-length") the
@@ -73,6 +77,16 @@ void collectDelayDefs(const CObject* object, CArray<const CModInterpDelayDef*, 8
   }
 }
 
+int32_t countMeterDefs(const CObject* object) {
+  int32_t n = 0;
+  for (int32_t i = 0; object != nullptr && i < object->getChildCount(); ++i) {
+    const CObject* child = object->getChild(i);
+    n += dynamic_cast<const CModMeterDef*>(child) != nullptr ? 1 : 0;
+    n += countMeterDefs(child);
+  }
+  return n;
+}
+
 // The default of the definition's local "block-size", or the product's.
 int32_t pageLengthOf(const CModInterpDelayDef* def) {
   const auto* size = dynamic_cast<const CAudioParamDef*>(def->findObject(CString("block-size")));
@@ -91,6 +105,13 @@ void CAudioWrapper::warmUp() {
   for (int32_t i = 0; i < hostCount; ++i)
     extParamList->getEntry(i)->setHostBridge(nullptr);
   reserveDelayMemory();
+  // The meters come alive when an editor listens, on the audio thread: the
+  // history ring of each meter module per internal channel waits in the
+  // pool.
+  if (rootObject != nullptr)
+    bufferPool->reserve(int64_t(CModMeterModule::kMaxHistory) * int64_t(sizeof(double)),
+                        countMeterDefs(rootObject->findObject(CString("shared::audio.modMain"))) *
+                            std::max(intChannelCount, 1));
   // The sweep's changes fade, so that the modules a fade needs are made.
   processContext.setAtRest(false);
   // Each host-visible parameter through its range, one at a time, and back:
@@ -196,6 +217,10 @@ void CAudioWrapper::reserveDelayMemory() {
   for (uint64_t bytes = 16; bytes <= kSmallReserveBytes; bytes += 16)
     for (int32_t k = 0; k < kSmallReserveCount; ++k)
       small.add(COrvMemAllocator::allocate(bytes));
+  // The meters' records, 30 a second per channel and meter, pile up while
+  // an editor opens and before it takes them.
+  for (int32_t k = 0; k < kMeterRecordReserve; ++k)
+    small.add(COrvMemAllocator::allocate(sizeof(CAudioVizDataMeter)));
   for (void* block : small)
     COrvMemAllocator::free(block);
 }

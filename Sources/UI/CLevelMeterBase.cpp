@@ -73,7 +73,7 @@ CError* CLevelMeterBase::initChilds() {
     if (CError* err = findObjectByAttr(inLabels, "audio-in-channel-labels", true))
       return ORV_ERROR(err, getFullName());
   }
-  if (CError* err = initOwner(this, channels, inLabels))
+  if (CError* err = initOwner(channels, inLabels))
     return ORV_ERROR(err, getFullName());
   if (routing)
     if (CError* err = findObjectByAttr(channelNames, "audio-channels-names", true))
@@ -85,6 +85,26 @@ CError* CLevelMeterBase::initChilds() {
   if (corrFreqsParam != nullptr)
     if (CError* err = meterParamValuesChanged(corrFreqsParam))
       return ORV_ERROR(err, getFullName());
+  return nullptr;
+}
+
+CError* CLevelMeterBase::initOwner(CValueList* channelList, CValueList* inChannelLabels) {
+  isLayoutChanged = true;
+  const int32_t level = comboCode(getAttrString("combo-mode"));
+  if (level < 0)
+    return ORV_ERROR(nullptr, getFullName(), "@orvstr_CLevelMeterBase_init_InvalidComboMode Invalid combo mode.");
+  const int32_t peak = comboCode(getAttrString("combo-mode-peak"));
+  if (peak < 0)
+    return ORV_ERROR(nullptr, getFullName(),
+                     "@orvstr_CLevelMeterBase_init_InvalidComboModePeak Invalid peak combo mode.");
+  comboMode = level;
+  comboModePeak = peak;
+  listeners.clear();
+  for (int32_t i = 0; i < getChildCount(); ++i)
+    if (auto* listener = dynamic_cast<CLevelMeterListener*>(getChild(i))) {
+      listeners.add(listener);
+      listener->bindOwner(listeners.count() - 1, channelList, inChannelLabels);
+    }
   return nullptr;
 }
 

@@ -90,6 +90,9 @@ public:
   static void registerEvents(CClassInfo* info);
 
 private:
+  // Reads the two combine words, then binds every listener child with its
+  // index and the two lists (either may be null).
+  [[nodiscard]] CError* initOwner(CValueList* channelList, CValueList* inChannelLabels);
   [[nodiscard]] CError* exportLevels();
   [[nodiscard]] CError* releaseFreezeSource();
 };

@@ -9,9 +9,7 @@ namespace orv {
 
 class CError;
 class CLevelMeterListener;
-class CObject;
 class CString;
-class CValueList;
 
 // What a level-meter listener delivers its levels to, and the little state
 // every owner shares: its listener children (a listener's index here is its
@@ -47,10 +45,6 @@ public:
 
   // The word's code (kSum ... kRms), or -1 for any other text.
   static int32_t comboCode(const CString& word) noexcept;
-
-  // Reads "combo-mode" and "combo-mode-peak" of meter, then binds every
-  // listener child with its index and the two lists (either may be null).
-  [[nodiscard]] CError* initOwner(CObject* meter, CValueList* channelList, CValueList* inChannelLabels);
 
   int32_t acceptSingleBand = -1;
   bool isAlwaysShowAllChannels = false;
