@@ -54,13 +54,8 @@ CError* CLevelMeterListener::init() {
   if (CError* err = CObject::init())
     return ORV_ERROR(err, getFullName());
   owner = nullptr;
-  CObject* parent = nullptr;
-  if (CError* err = findObjectChecked(parent, CString("^")))
+  if (CError* err = findObjectChecked(owner, CString("^")))
     return ORV_ERROR(err, getFullName());
-  owner = dynamic_cast<CLevelMeterListenerOwner*>(parent);
-  if (owner == nullptr)
-    return ORV_ERROR(nullptr, getFullName(),
-                     "@orvstr_CLevelMeterListener_init_NoOwner The parent is not a level meter.");
   groupSelector.init(this, CString(), CString(), nullptr, CString("group-selector"));
   floorValue = 0.0;
   isBandCountFixed = false;

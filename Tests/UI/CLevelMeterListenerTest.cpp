@@ -292,6 +292,15 @@ TEST_F(CLevelMeterListenerTest, AnEmptyVisualisationNameFailsInitialisation) {
   EXPECT_EQ(tree.errors[0], "Visual object name is not defined.");
 }
 
+TEST_F(CLevelMeterListenerTest, AListenerOutsideALevelMeterFailsWithTheLookupsError) {
+  test::CViewTestTree tree;
+  CObject* plain = tree.addObject(tree.ui, "core:object", "plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(tree.addObject(plain, "ui:level-meter-listener", "listener", {{"viz-name", "out"}}), nullptr);
+  ASSERT_FALSE(tree.errors.empty());
+  EXPECT_EQ(tree.errors[0], "Incompatible type of object '^' ('ui.plain') at ui.plain.listener.");
+}
+
 // --- the base, on the level meter
 
 class CLevelMeterBaseTest : public CLevelMeterListenerTest {
