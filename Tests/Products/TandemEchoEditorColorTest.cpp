@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AdapterTestSupport.h"
@@ -19,7 +21,10 @@
 #include "Platform/CHeadlessDisplay.h"
 #include "Platform/CMouseInput.h"
 #include "Platform/CNativeWindowHeadless.h"
+#include "Other/CLinearBitmap.h"
 #include "Support/CLogCapture.h"
+#include "Support/MakeChild.h"
+#include "UI/CHeadlessRender.h"
 #include "UI/CIntervalTimer.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamController.h"
@@ -265,6 +270,20 @@ TEST_F(TandemEchoEditorColorTest, TheWindowHoldsWhatThePickerNeeds) {
 // host call; a new editor opens in that colour.
 TEST_F(TandemEchoEditorColorTest, APressInTheSquareEditsThePaletteAndTheNextEditorOpensWithIt) {
   const std::string recordBefore = bytes(record());
+  // A fragment in "Knob" over the main window, and its picture now.
+  CObject* made = nullptr;
+  ASSERT_EQ(takeMessage(makeChild(root->findObject(CString("ui.main-window")), "ui:frame-base", "knob-probe",
+                                  std::vector<std::pair<std::string, std::string>>{
+                                      {"placement", "overlay"}, {"outer-border", "L300 T300"}, {"width", "80"},
+                                      {"height", "80"}, {"z-index", "topmost 50"}, {"image-set", "shared::is.frame"},
+                                      {"image-set-range", "Panel"}, {"color", "Knob"}, {"has-borders", "1"},
+                                      {"has-center", "1"}},
+                                  made)),
+            "");
+  auto* mainWindow = at("ui.main-window");
+  ASSERT_EQ(takeMessage(mainWindow->updateLayout()), "");
+  CLinearBitmap before, after;
+  ASSERT_EQ(takeMessage(CHeadlessRender::render(mainWindow, before, 0, 0)), "");
   openEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(bytes(record()) == recordBefore) << "opening the editor writes nothing";
@@ -290,6 +309,18 @@ TEST_F(TandemEchoEditorColorTest, APressInTheSquareEditsThePaletteAndTheNextEdit
   EXPECT_TRUE(bytes(record()) != recordBefore);
   // A global parameter's entry stays out of the instance's history.
   EXPECT_EQ(client->getUndoHistory().count(), history);
+  // Only the pixels in "Knob" change.
+  ASSERT_EQ(takeMessage(CHeadlessRender::render(mainWindow, after, 0, 0)), "");
+  ASSERT_EQ(after.width, before.width);
+  ASSERT_EQ(after.height, before.height);
+  const CIntRect probe = dynamic_cast<CView*>(made)->getArea().getPixelRect();
+  int inside = 0, outside = 0;
+  for (int32_t y = 0; y < after.height; ++y)
+    for (int32_t x = 0; x < after.width; ++x)
+      if (std::memcmp(after.pixel(x, y), before.pixel(x, y), 3) != 0)
+        ++(x >= probe.x && x < probe.right() && y >= probe.y && y < probe.bottom() ? inside : outside);
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
 
   closeView();
   openView();
