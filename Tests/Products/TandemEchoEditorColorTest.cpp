@@ -263,6 +263,14 @@ TEST_F(TandemEchoEditorColorTest, TheWindowHoldsWhatThePickerNeeds) {
   EXPECT_EQ(str(at<CCaption>(base + ".rows.tone.caption")->getAttrString("title")), "Web Color");
   EXPECT_EQ(str(at<CButton>(base + ".rows.enabled.checkbox")->getAttrString("title")), "Enable");
   EXPECT_EQ(str(at(base)->getAttrString("color-list")), "ui.palette.color-list");
+  // The list shows every entry of the palette's list, the first colour chosen.
+  auto* listView = at<CTextView>(std::string(kEditor) + ".content.list-frame.list");
+  auto* list = at<CValueList>("ui.palette.color-list");
+  ASSERT_TRUE(listView != nullptr && list != nullptr);
+  EXPECT_GT(list->values.count(), 30);
+  EXPECT_EQ(listView->getWrapper()->getParagraphCount(), list->values.count());
+  EXPECT_EQ(listView->getWrapper()->getSelectedRow(), 1);
+  EXPECT_EQ(str(at<CReadOut>(base + ".rows.tone.field.readout")->getAttrString("title")), "3c3f44");
 }
 
 // "Knob" picked, a press in the square at (128, 64): one tick writes the
