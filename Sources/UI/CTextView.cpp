@@ -414,7 +414,8 @@ CError* CTextView::clampSelectedParagraph(bool send) {
 
 CError* CTextView::onAutoClick(CAttrMap& data) {
   const int32_t before = wrapper->getSelectedRow();
-  wrapper->releaseAt(readEventReal(data, "x", 0.0), readEventReal(data, "y", 0.0) + getScrollPixelsY());
+  wrapper->releaseAt(readEventReal(data, "x", 0.0) + getScrollPixelsX(),
+                     readEventReal(data, "y", 0.0) + getScrollPixelsY());
   const int32_t now = wrapper->getSelectedRow();
   if (now == before)
     return nullptr;
@@ -498,7 +499,7 @@ CError* CTextView::handleViewAreaUpdate(const CViewRect& full, const CViewRect& 
   }
   updatePaintLayers();
   // Text scrolled since it was drawn: every line moved.
-  if (getScrollPixelsY() != drawScrollY)
+  if (getScrollPixelsX() != drawScrollX || getScrollPixelsY() != drawScrollY)
     invalidate();
   if (CError* err = runDeferredEdits())
     return ORV_ERROR(err, getFullName());

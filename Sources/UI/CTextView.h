@@ -132,10 +132,11 @@ public:
   CView* getVerticalScroller() const;
   // Places the hover-row, selected-row, selection and caret layers.
   void updatePaintLayers();
-  // Whole pixels by which a scrollable view's own text is moved up: its
-  // "offset-y" of the content, as its children are; 0 when it does not
-  // scroll. Wrapper y = view y + this.
+  // Whole pixels by which a scrollable view's own text is moved up (left):
+  // its "offset-y" ("offset-x") of the content, as its children are; 0 when
+  // it does not scroll. Wrapper y = view y + getScrollPixelsY().
   double getScrollPixelsY() const noexcept;
+  double getScrollPixelsX() const noexcept;
   // The remove button over the hovered row (none without a row or glyph);
   // requestImage also prepares its sprite.
   void updateRemoveButton(bool requestImage);
@@ -252,7 +253,8 @@ protected:
   CString title;
   // Released first at destruction.
   CPtrArray<CTextLineDraw> lineDraws;
-  // getScrollPixelsY at the last prepareDraw, for paint.
+  // getScrollPixelsX/Y at the last prepareDraw, for paint.
+  double drawScrollX = 0.0;
   double drawScrollY = 0.0;
 
 private:

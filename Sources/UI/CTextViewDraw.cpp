@@ -44,10 +44,12 @@ bool CTextView::prepareDraw() {
     return true;
   const CViewRect& r = area.getRect();
   const CViewRect& visible = area.getVisible();
+  const double scrollX = getScrollPixelsX();
   const double scrollY = getScrollPixelsY();
+  drawScrollX = scrollX;
   drawScrollY = scrollY;
   if (pendingHoverX != 0.0 || pendingHoverY != 0.0) {
-    wrapper->trackPointer(pendingHoverX - r.x, pendingHoverY - r.y + scrollY, false);
+    wrapper->trackPointer(pendingHoverX - r.x + scrollX, pendingHoverY - r.y + scrollY, false);
     pendingHoverX = pendingHoverY = 0.0;
   }
   resolveColors();
@@ -83,7 +85,7 @@ bool CTextView::prepareDraw() {
     const double opacity = p.unavailable ? disabledParagraphOpacity : 1.0;
     record.hasSubList = list != nullptr && list->getChildListId(listId, line->paragraphIndex) != -1;
 
-    double x = r.x + line->x;
+    double x = r.x - scrollX + line->x;
     int32_t firstItem = -1;
     int32_t count = 0;
     double startX = x;
@@ -232,6 +234,12 @@ void CTextView::paint(const CPaintContext& context) {
                               removeButtonY - context.y, clip);
 }
 
+double CTextView::getScrollPixelsX() const noexcept {
+  if (!area.isScrollable)
+    return 0.0;
+  return CAttrValue::roundToInt(area.offsetX * area.contentWidth());
+}
+
 double CTextView::getScrollPixelsY() const noexcept {
   if (!area.isScrollable)
     return 0.0;
@@ -242,6 +250,7 @@ void CTextView::updatePaintLayers() {
   if (wrapper == nullptr)
     return;
   const double width = area.getRect().width;
+  const double dx = -getScrollPixelsX();
   const double dy = -getScrollPixelsY();
   const int32_t count = wrapper->getParagraphCount();
   if (wrapper->getHoverRow() >= count)
@@ -259,12 +268,12 @@ void CTextView::updatePaintLayers() {
   bool sized = false;
   for (int32_t k = 0; k < 3; ++k) {
     const CTextWrapper::CRect& rect = wrapper->getSelectionRect(k);
-    setPaintLayerRect(selectionLayers[k], rect.x, rect.y + dy, rect.width, rect.height);
+    setPaintLayerRect(selectionLayers[k], rect.x + dx, rect.y + dy, rect.width, rect.height);
     sized = sized || (rect.width >= 1e-5 && rect.height >= 1e-5);
   }
   const CLine* caretLine = wrapper->isCaretVisible() ? wrapper->getCaretLine() : nullptr;
   if (caretLine != nullptr) {
-    setPaintLayerRect(caretLayer, wrapper->getCaret().x, caretLine->top + dy, 2.0, caretLine->height);
+    setPaintLayerRect(caretLayer, wrapper->getCaret().x + dx, caretLine->top + dy, 2.0, caretLine->height);
     sized = sized || caretLine->height >= 1e-5;
   } else {
     setPaintLayerRect(caretLayer, 0, 0, 0, 0);

@@ -68,7 +68,7 @@ CError* CTextView::onMouseMove(CAttrMap& data) {
   if (wrapper != nullptr) {
     const int32_t before = hoverRowInList();
     const bool drag = isMouseDownInside && readEventBool(data, "is-button-l");
-    wrapper->trackPointer(x, y + getScrollPixelsY(), drag);
+    wrapper->trackPointer(x + getScrollPixelsX(), y + getScrollPixelsY(), drag);
     updatePaintLayers();
     if (hoverRowInList() != before) {
       if (IViewWindowSink* s = getSink()) {
@@ -138,7 +138,7 @@ CError* CTextView::onMousePress(CAttrMap& data) {
         return ORV_ERROR(err, getFullName());
     }
   }
-  wrapper->pressAt(x, textY, doubleClick);
+  wrapper->pressAt(x + getScrollPixelsX(), textY, doubleClick);
   updatePaintLayers();
   if (CError* err = runCommand(CString("mouse-press"), &data))
     return ORV_ERROR(err, getFullName());
@@ -233,7 +233,7 @@ CError* CTextView::onMouseRelease(CAttrMap& data) {
   }
 
   const int32_t before = wrapper->getSelectedRow();
-  wrapper->releaseAt(x, textY);
+  wrapper->releaseAt(x + getScrollPixelsX(), textY);
   updatePaintLayers();
   const int32_t now = wrapper->getSelectedRow();
   const int32_t hover = hoverRowInList();
@@ -323,7 +323,7 @@ CError* CTextView::onMouseWheel(CAttrMap& data) {
   getPointerPosition(px, py, false, false);
   const CViewRect& r = area.getRect();
   if (wrapper != nullptr && px >= 0.0 && px < r.width && py >= 0.0 && py < r.height) {
-    wrapper->trackPointer(px, py + getScrollPixelsY(), false);
+    wrapper->trackPointer(px + getScrollPixelsX(), py + getScrollPixelsY(), false);
     updatePaintLayers();
   }
   return nullptr;

@@ -141,6 +141,56 @@ TEST_F(CTextViewDrawTest, CachesOnlyTheVisibleLines) {
   EXPECT_EQ(inner->cachedTops(), (std::vector<double>{10, 20, 30, 40, 50, 60}));
 }
 
+TEST_F(CTextViewDrawTest, AScrolledLineMovesItsRunsAndThePointersPlaceLeft) {
+  // One editable line, far wider than its view of 50 pixels, scrolled by 20.
+  test::CViewTestTree tree(kColors, {{"height", "300"}});
+  ASSERT_NE(test::addTextFonts(tree), nullptr);
+  auto* line = tree.add<CDrawnText>(tree.window, "test:drawn-text", "line",
+                                    {{"font-name", "ui.font"},
+                                     {"title", "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz"},
+                                     {"text-alignment", "left"},
+                                     {"text-alignment-v", "top"},
+                                     {"text-color", "/Text"},
+                                     {"is-scrollable", "1"},
+                                     {"placement", "left"},
+                                     {"width", "50"},
+                                     {"height", "20"}});
+  ASSERT_NE(line, nullptr);
+  tree.window->getAreaGraph()->queueChanged(&line->getArea());
+  ASSERT_EQ(errorLines(tree.window->updateLayout()), Lines{});
+  ASSERT_LT(line->getArea().ratioX, 1.0);
+  ASSERT_TRUE(line->prepareDraw());
+  ASSERT_EQ(line->records(), 1);
+  std::vector<double> lefts;
+  for (const CTextRunDraw* run : line->record(0).runs)
+    lefts.push_back(run->left);
+  ASSERT_EQ(lefts.front(), 0.0);
+
+  ASSERT_EQ(errorLines(line->setAttrDouble(CString("offset-x"), 20.0 / line->getArea().contentWidth(), true)),
+            Lines{});
+  ASSERT_EQ(errorLines(tree.window->updateLayout()), Lines{});
+  ASSERT_EQ(line->getScrollPixelsX(), 20.0);
+  ASSERT_TRUE(line->prepareDraw());
+  const auto& runs = line->record(0).runs;
+  ASSERT_GT(runs.count(), 0);
+  // The first run is the one reaching the view's left edge, and every run
+  // stands 20 pixels left of its unscrolled place.
+  EXPECT_LE(runs[0]->left, 0.0);
+  EXPECT_GE(runs[0]->right, 0.0);
+  size_t first = 0;
+  while (first < lefts.size() && lefts[first] - 20.0 != runs[0]->left)
+    ++first;
+  ASSERT_LT(first, lefts.size()) << "the first run is one of the unscrolled ones";
+  for (int32_t j = 0; j < runs.count() && first + size_t(j) < lefts.size(); ++j)
+    EXPECT_EQ(runs[j]->left, lefts[first + size_t(j)] - 20.0) << j;
+  // A press 1 pixel into the view places the caret 21 pixels into the text.
+  CAttrMap press;
+  press.entry(CString("x")).setReal(1.0);
+  press.entry(CString("y")).setReal(5.0);
+  ASSERT_EQ(errorLines(line->runEvent(CString("mouse-press"), press)), Lines{});
+  EXPECT_NEAR(line->getWrapper()->getCaret().x, 21.0, 5.0);
+}
+
 TEST_F(CTextViewDrawTest, RowsAreFilledInTheirColours) {
   test::CViewTestTree tree(kColors, {{"height", "300"}});
   CDrawnText* list = makeList(tree, 4);
