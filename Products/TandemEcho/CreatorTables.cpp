@@ -64,6 +64,7 @@
 #include "UI/CStyle.h"
 #include "UI/CURLOpener.h"
 #include "UI/CValueList.h"
+#include "UI/CValueListAudio.h"
 #include "UI/CView.h"
 #include "UI/CVizExchange.h"
 #include "UI/CPluginControl.h"

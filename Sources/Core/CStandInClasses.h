@@ -16,7 +16,6 @@ namespace orv {
   X(CHistory) \
   X(CInstancePresetSelector) \
   X(CDynListPresets) \
-  X(CValueListAudio) \
   X(CQuickPresetSelector) \
 
 #define ORV_DECLARE_STAND_IN(Name)                                              \

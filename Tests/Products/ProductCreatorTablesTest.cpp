@@ -31,6 +31,7 @@
 #include "UI/CTextView.h"
 #include "UI/CUIParamController.h"
 #include "UI/CValueList.h"
+#include "UI/CValueListAudio.h"
 #include "UI/CView.h"
 #include "UI/CPluginControl.h"
 #include "UI/Controls/CButton.h"
