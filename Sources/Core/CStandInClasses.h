@@ -12,7 +12,6 @@ namespace orv {
 #define ORV_STAND_IN_CLASSES(X) \
   X(CParamGroupController) \
   X(CControlArray) \
-  X(CStateSwitch) \
   X(CHistory) \
   X(CInstancePresetSelector) \
   X(CDynListPresets) \

@@ -366,11 +366,17 @@ void CValueListAudio::uiParamRegistered(CUIParam* param) {
 }
 
 void CValueListAudio::uiParamUnregistered(CUIParam* param) noexcept {
-  for (auto it = slotParams.begin(); it != slotParams.end();) {
-    auto* node = &*it;
-    ++it;
-    if (node->value.param == param)
-      slotParams.erase(node);
+  // One entry at a time: erasing rebalances the tree.
+  for (;;) {
+    decltype(slotParams)::CNode* hit = nullptr;
+    for (auto& n : slotParams)
+      if (n.value.param == param) {
+        hit = &n;
+        break;
+      }
+    if (hit == nullptr)
+      return;
+    slotParams.erase(hit);
   }
 }
 

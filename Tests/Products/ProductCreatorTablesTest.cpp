@@ -26,6 +26,7 @@
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CStateSwitch.h"
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
