@@ -70,6 +70,7 @@
 #include "UI/CVizExchange.h"
 #include "UI/CPluginControl.h"
 #include "UI/Controls/CButton.h"
+#include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CCaption.h"
 #include "UI/Controls/CColorFill.h"

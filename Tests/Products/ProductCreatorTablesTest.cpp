@@ -36,6 +36,7 @@
 #include "UI/CView.h"
 #include "UI/CPluginControl.h"
 #include "UI/Controls/CButton.h"
+#include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CCaption.h"
 #include "UI/Controls/CKnob.h"
@@ -110,6 +111,8 @@ TEST_F(ProductCreatorTablesTest, TagsCreateTheirClasses) {
       {"ui:view", typeid(CView)},
       {"ui:multichange-display-item", typeid(CView)},
       {"ui:value-list", typeid(CValueListAudio)},
+      {"ui:state-switch", typeid(CStateSwitch)},
+      {"ui:param-group-controller", typeid(CParamGroupController)},
       {"ui:value-list-manual", typeid(CValueList)},
       {"audio:audio-env", typeid(CAudioEnv)},
       {"ui:knob", typeid(CKnob)},
