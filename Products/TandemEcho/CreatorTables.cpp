@@ -60,6 +60,7 @@
 #include "UI/CMinMax.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
+#include "UI/CControlArray.h"
 #include "UI/CStateSwitch.h"
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"

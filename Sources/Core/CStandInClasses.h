@@ -10,7 +10,6 @@ namespace orv {
 // registration. Building a class: delete its line here and include its own
 // header where the tables are defined.
 #define ORV_STAND_IN_CLASSES(X) \
-  X(CControlArray) \
   X(CHistory) \
   X(CInstancePresetSelector) \
   X(CDynListPresets) \

@@ -26,6 +26,7 @@
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CControlArray.h"
 #include "UI/CStateSwitch.h"
 #include "UI/CStdEventBridge.h"
 #include "UI/CStyle.h"
@@ -112,6 +113,7 @@ TEST_F(ProductCreatorTablesTest, TagsCreateTheirClasses) {
       {"ui:multichange-display-item", typeid(CView)},
       {"ui:value-list", typeid(CValueListAudio)},
       {"ui:state-switch", typeid(CStateSwitch)},
+      {"ui:control-array", typeid(CControlArray)},
       {"ui:param-group-controller", typeid(CParamGroupController)},
       {"ui:value-list-manual", typeid(CValueList)},
       {"audio:audio-env", typeid(CAudioEnv)},
