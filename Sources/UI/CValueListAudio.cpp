@@ -153,7 +153,7 @@ bool CValueListAudio::isDoubleFormat(const CString& text) noexcept {
     if (i >= n)
       return false;
     const uint32_t c = text[i];
-    if (c != 'f' && c != 'F' && c != 'e' && c != 'E' && c != 'g' && c != 'G' && c != 'a' && c != 'A')
+    if (c != 'f' && c != 'F' && c != 'e' && c != 'E' && c != 'g' && c != 'G')
       return false;
     ++conversions;
   }
@@ -512,7 +512,7 @@ void CValueListAudio::buildMinMax(CStringArray& out) const {
       else if (CParamBridge* bridge = param->getBridge())
         bridge->formatNormValue(text, 0, formatStyle, p);
     } else if (!format.isEmpty()) {
-      char buffer[128];
+      char buffer[64];
       std::snprintf(buffer, sizeof buffer, CUTF8String(format).data(), minValue + (maxValue - minValue) * p);
       text.setUTF8(buffer);
     }

@@ -92,8 +92,8 @@ public:
   // The mode texts; -1 for an unknown one.
   static int32_t parseMode(const CString& text) noexcept;
   static int32_t parseRoutingLabelMode(const CString& text) noexcept;
-  // A printf format that takes exactly one double (flags, width and
-  // precision allowed; "%%" is plain text).
+  // A printf format with exactly one f, e or g conversion (flags, width
+  // and precision allowed; "%%" is plain text).
   static bool isDoubleFormat(const CString& format) noexcept;
   // The label of internal channel c: c + 1 in decimal.
   static CString channelLabel(int32_t c) { return CString::fromInt(c + 1); }

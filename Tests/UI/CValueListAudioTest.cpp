@@ -159,7 +159,7 @@ TEST_F(CValueListAudioTest, MinMaxSpacesValuesAcrossTheRange) {
 }
 
 TEST_F(CValueListAudioTest, AFormatThatIsNotOneNumberIsRefused) {
-  for (const char* format : {"%s", "%d", "%1.0f %f", "%n", "%*f", "%1.0", "value"}) {
+  for (const char* format : {"%s", "%d", "%1.0f %f", "%n", "%*f", "%1.0", "%a", "value"}) {
     SCOPED_TRACE(format);
     EXPECT_THAT(makeFails(ui, "ui:value-list", "bad",
                           {{"mode", "audio-min-max"}, {"format", format}, {"value-count", "2"}}),
