@@ -13,7 +13,9 @@ class CView;
 // The render pass of a window without the window: brings the root view's
 // layout up to date, prepares every view that will paint (prepareDraw once,
 // in paint order) and has the window fill their sprites, then paints each sector into a bitmap of its own, every
-// view clipped to its content layer within the sector, and copies the
+// view clipped to its content layer within the sector (below full opacity
+// over a copy of what lies beneath, laid back at its opacity as the
+// window's sectors do), and copies the
 // sectors into one picture of the root's pixel size. However the window is
 // cut into sectors, the picture is the same.
 class CHeadlessRender {

@@ -1,5 +1,6 @@
 // The headless render pass: one picture however the window is cut into
-// sectors, prepareDraw once per render, and the views that do not paint.
+// sectors, prepareDraw once per render, the views that do not paint, and
+// views below full opacity laid over what lies beneath.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,31 @@ TEST_F(CHeadlessRenderTest, PreparesOncePerRenderAndSkipsWhatDoesNotPaint) {
   EXPECT_EQ(at(10, 10), (std::vector<uint8_t>{0, 0, 0})) << "prepareDraw false paints nothing";
   EXPECT_EQ(at(10, 60), (std::vector<uint8_t>{0, 0, 255}));
   EXPECT_EQ(at(70, 70), (std::vector<uint8_t>{0, 0, 0}));
+}
+
+// A view's "opacity" as the window's sectors apply it: none of a view at 0
+// (a pop-over waiting to fade in), half of one at 0.5, all at 1; in sectors
+// alike.
+TEST_F(CHeadlessRenderTest, AViewsOpacityLaysItOverWhatLiesBeneath) {
+  const struct {
+    const char* opacity;
+    uint8_t red;  // of white over black
+  } cases[] = {{"0", 0}, {"0.5", 127}, {"1", 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opacity);
+    test::CViewTestTree tree;
+    auto* back = tree.add<CFillProbeView>(tree.window, "test:fill-probe", "back", {{"test-rgb", "000000"}});
+    auto* over = tree.add<CFillProbeView>(tree.window, "test:fill-probe", "over",
+                                          {{"test-rgb", "ffffff"}, {"opacity", c.opacity}});
+    ASSERT_TRUE(back && over);
+    tree.place(back, {0, 0, 100, 80});
+    tree.place(over, {20, 10, 50, 40});
+    const std::vector<uint8_t> whole = render(tree.window, 0, 0);
+    ASSERT_EQ(whole.size(), size_t(100 * 80 * 4));
+    EXPECT_EQ(whole[size_t(4 * (30 * 100 + 40))], c.red);
+    EXPECT_EQ(whole[size_t(4 * (30 * 100 + 10))], 0) << "beside it";
+    EXPECT_EQ(render(tree.window, 33, 17), whole);
+  }
 }
 
 } // namespace
