@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -352,60 +353,64 @@ TEST(OrvloadEditTest, AHostWindowThatGoesOnItsOwnExitsWithAFailure) {
   }
 }
 
-// Under Xvfb, through the X server: orvload edit opens the product's editor,
-// and an XTest click on the bypass switch of the title bar (the editor's
-// pixels 700 to 714, 7 to 21 at scale 1) reaches the host as one gesture:
-// beginEdit, performEdit with 1 and endEdit of parameter 0.
-TEST(OrvloadEditTest, AnXTestClickOnBypassIsOneHostGesture) {
-  orv::test::CXvfb xvfb;
-  std::string error;
-  ASSERT_TRUE(xvfb.start(error)) << error;
-  FILE* pipe = popen("timeout 120 " ORVLOAD_PATH " edit " ORV_TANDEMECHO_BUNDLE " --seconds 60 2>&1", "r");
-  ASSERT_NE(pipe, nullptr);
+// orvload edit on the product's bundle under a private Xvfb: once the
+// editor's window is mapped in the host window, input gives the XTest input
+// at the editor's origin on the root window; the host calls orvload prints
+// are read until the first endEdit, then the host window is closed by its
+// user and the run ends.
+struct CEditRun {
+  bool shown = false;
+  std::vector<std::string> edits;
   std::string out;
+  int raw = -1;
+};
+
+CEditRun runEdit(const std::function<void(orv::test::CXTest&, int16_t, int16_t)>& input) {
+  CEditRun run;
+  FILE* pipe = popen("timeout 120 " ORVLOAD_PATH " edit " ORV_TANDEMECHO_BUNDLE " --seconds 60 2>&1", "r");
+  if (pipe == nullptr)
+    return run;
   char line[4096];
   unsigned window = 0;
   while (window == 0 && std::fgets(line, sizeof line, pipe) != nullptr) {
-    out += line;
+    run.out += line;
     if (std::sscanf(line, "host window 0x%x", &window) != 1)
       window = 0;
   }
   xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
-  bool shown = false;
   // Once the editor's window is mapped in the host window, it takes input.
-  for (int turn = 0; window != 0 && !shown && turn < 1200 && xcb_connection_has_error(watch) == 0; ++turn) {
+  for (int turn = 0; window != 0 && !run.shown && turn < 1200 && xcb_connection_has_error(watch) == 0; ++turn) {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(watch, xcb_query_tree(watch, window), nullptr);
     if (tree != nullptr && tree->children_len > 0) {
       xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
           watch, xcb_get_window_attributes(watch, xcb_query_tree_children(tree)[0]), nullptr);
-      shown = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
+      run.shown = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
       std::free(a);
     }
     std::free(tree);
-    if (!shown)
+    if (!run.shown)
       ::usleep(50000);
   }
-  std::vector<std::string> edits;
-  if (shown) {
+  if (run.shown) {
     xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
         watch,
         xcb_translate_coordinates(watch, window, xcb_setup_roots_iterator(xcb_get_setup(watch)).data->root, 0, 0),
         nullptr);
-    ASSERT_NE(at, nullptr);
-    orv::test::CXTest input;
-    ASSERT_TRUE(input.open(error)) << error;
-    EXPECT_TRUE(input.motion(int16_t(at->dst_x + 707), int16_t(at->dst_y + 14)));
-    EXPECT_TRUE(input.button(1, true));
-    EXPECT_TRUE(input.button(1, false));
+    EXPECT_NE(at, nullptr);
+    orv::test::CXTest xtest;
+    std::string error;
+    EXPECT_TRUE(xtest.open(error)) << error;
+    if (at != nullptr)
+      input(xtest, at->dst_x, at->dst_y);
     std::free(at);
     // The host calls as orvload prints them, until the gesture ends.
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
-      out += line;
+      run.out += line;
       std::string text(line);
       if (!text.empty() && text.back() == '\n')
         text.pop_back();
       if (text.rfind("beginEdit", 0) == 0 || text.rfind("performEdit", 0) == 0 || text.rfind("endEdit", 0) == 0)
-        edits.push_back(text);
+        run.edits.push_back(text);
       if (text.rfind("endEdit", 0) == 0)
         break;
     }
@@ -414,27 +419,81 @@ TEST(OrvloadEditTest, AnXTestClickOnBypassIsOneHostGesture) {
         xcb_intern_atom_reply(watch, xcb_intern_atom(watch, 0, 12, "WM_PROTOCOLS"), nullptr);
     xcb_intern_atom_reply_t* remove =
         xcb_intern_atom_reply(watch, xcb_intern_atom(watch, 0, 16, "WM_DELETE_WINDOW"), nullptr);
-    ASSERT_NE(protocols, nullptr);
-    ASSERT_NE(remove, nullptr);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = protocols->atom;
-    message.data.data32[0] = remove->atom;
-    xcb_send_event(watch, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(watch);
+    EXPECT_NE(protocols, nullptr);
+    EXPECT_NE(remove, nullptr);
+    if (protocols != nullptr && remove != nullptr) {
+      xcb_client_message_event_t message{};
+      message.response_type = XCB_CLIENT_MESSAGE;
+      message.format = 32;
+      message.window = window;
+      message.type = protocols->atom;
+      message.data.data32[0] = remove->atom;
+      xcb_send_event(watch, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+      xcb_flush(watch);
+    }
     std::free(protocols);
     std::free(remove);
   }
   xcb_disconnect(watch);
   while (std::fgets(line, sizeof line, pipe) != nullptr)
-    out += line;
-  const int raw = pclose(pipe);
-  ASSERT_TRUE(shown) << out;
-  EXPECT_THAT(edits, testing::ElementsAre("beginEdit 0", "performEdit 0 1", "endEdit 0")) << out;
-  EXPECT_TRUE(WIFEXITED(raw)) << out;
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << out;
+    run.out += line;
+  run.raw = pclose(pipe);
+  return run;
+}
+
+// An XTest click on the bypass switch of the title bar (the editor's pixels
+// 700 to 714, 7 to 21 at scale 1) reaches the host as one gesture:
+// beginEdit, performEdit with 1 and endEdit of parameter 0.
+TEST(OrvloadEditTest, AnXTestClickOnBypassIsOneHostGesture) {
+  orv::test::CXvfb xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(error)) << error;
+  const CEditRun run = runEdit([](orv::test::CXTest& input, int16_t x, int16_t y) {
+    EXPECT_TRUE(input.motion(int16_t(x + 707), int16_t(y + 14)));
+    EXPECT_TRUE(input.button(1, true));
+    EXPECT_TRUE(input.button(1, false));
+  });
+  ASSERT_TRUE(run.shown) << run.out;
+  EXPECT_THAT(run.edits, testing::ElementsAre("beginEdit 0", "performEdit 0 1", "endEdit 0")) << run.out;
+  EXPECT_TRUE(WIFEXITED(run.raw)) << run.out;
+  EXPECT_EQ(WEXITSTATUS(run.raw), 0) << run.out;
+}
+
+// An XTest drag on the LEFT line's delay knob (its centre at the editor's
+// pixel 48, 115 at scale 1), forty points up, is one gesture of parameter 9:
+// beginEdit, a rising performEdit per move that reached the knob, endEdit.
+// At the default drag precision 0.8 a point is 0.05 x 50^-0.8 of the range.
+TEST(OrvloadEditTest, AnXTestDragOnADelayKnobIsOneHostGesture) {
+  orv::test::CXvfb xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(error)) << error;
+  const CEditRun run = runEdit([](orv::test::CXTest& input, int16_t x, int16_t y) {
+    EXPECT_TRUE(input.motion(int16_t(x + 48), int16_t(y + 115)));
+    EXPECT_TRUE(input.button(1, true));
+    for (int i = 1; i <= 40; ++i) {
+      // A motion the editor reads at each of its turns.
+      ::usleep(5000);
+      EXPECT_TRUE(input.motion(int16_t(x + 48), int16_t(y + 115 - i)));
+    }
+    ::usleep(50000);
+    EXPECT_TRUE(input.button(1, false));
+  });
+  ASSERT_TRUE(run.shown) << run.out;
+  ASSERT_GE(run.edits.size(), 3u) << run.out;
+  EXPECT_EQ(run.edits.front(), "beginEdit 9") << run.out;
+  EXPECT_EQ(run.edits.back(), "endEdit 9") << run.out;
+  double previous = 0.5;
+  for (size_t i = 1; i + 1 < run.edits.size(); ++i) {
+    double value = 0.0;
+    unsigned id = 0;
+    ASSERT_EQ(std::sscanf(run.edits[i].c_str(), "performEdit %u %lf", &id, &value), 2) << run.edits[i];
+    EXPECT_EQ(id, 9u);
+    EXPECT_GT(value, previous) << run.edits[i];
+    previous = value;
+  }
+  EXPECT_NEAR(previous, 0.5 + 40 * 0.05 * std::pow(50.0, -0.8), 1e-3) << run.out;
+  EXPECT_TRUE(WIFEXITED(run.raw)) << run.out;
+  EXPECT_EQ(WEXITSTATUS(run.raw), 0) << run.out;
 }
 
 } // namespace
