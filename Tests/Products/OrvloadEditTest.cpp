@@ -461,8 +461,9 @@ TEST(OrvloadEditTest, AnXTestClickOnBypassIsOneHostGesture) {
 
 // An XTest drag on the LEFT line's delay knob (its centre at the editor's
 // pixel 48, 115 at scale 1), forty points up, is one gesture of parameter 9:
-// beginEdit, a rising performEdit per move that reached the knob, endEdit.
-// At the default drag precision 0.8 a point is 0.05 x 50^-0.8 of the range.
+// beginEdit, a rising performEdit per move that reached the knob, endEdit;
+// the pointer is back at the press point after the release. At the default
+// drag precision 0.8 a point is 0.05 x 50^-0.8 of the range.
 TEST(OrvloadEditTest, AnXTestDragOnADelayKnobIsOneHostGesture) {
   orv::test::CXvfb xvfb;
   std::string error;
@@ -477,6 +478,19 @@ TEST(OrvloadEditTest, AnXTestDragOnADelayKnobIsOneHostGesture) {
     }
     ::usleep(50000);
     EXPECT_TRUE(input.button(1, false));
+    // The pointer goes back to the press point at the release.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t screenRoot = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    bool back = false;
+    for (int turn = 0; turn < 100 && !back; ++turn) {
+      xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, screenRoot), nullptr);
+      back = p != nullptr && p->root_x == x + 48 && p->root_y == y + 115;
+      std::free(p);
+      if (!back)
+        ::usleep(20000);
+    }
+    xcb_disconnect(c);
+    EXPECT_TRUE(back) << "the pointer is not back at the press point";
   });
   ASSERT_TRUE(run.shown) << run.out;
   ASSERT_GE(run.edits.size(), 3u) << run.out;
