@@ -224,6 +224,31 @@ TEST_F(TandemEchoEditorButtonTest, ClicksOnTheSwitchesAreOneUndoEntryAndOneHostG
   }
 }
 
+// A click on a switch's caption acts as one on its box: the notifier over
+// the caption hands the press and the release to the box, which toggles in
+// one gesture; a second click toggles it back.
+TEST_F(TandemEchoEditorButtonTest, AClickOnASwitchsCaptionTogglesItsBox) {
+  const struct {
+    const char* caption;
+    const char* box;
+    int id;
+  } rows[] = {{"ui.main-window.drymute.caption", "ui.main-window.drymute", 7},
+              {"ui.main-window.line2.flt-enable.caption", "ui.main-window.line2.flt-enable", 32}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.caption);
+    auto* button = dynamic_cast<CButton*>(viewAt(row.box));
+    ASSERT_NE(button, nullptr);
+    const bool was = button->isChecked();
+    const std::string id = std::to_string(row.id);
+    for (const char* value : {was ? "0" : "1", was ? "1" : "0"}) {
+      click(row.caption);
+      EXPECT_THAT(handler.calls, testing::ElementsAre("begin " + id, "perform " + id + " " + value, "end " + id));
+      handler.calls.clear();
+    }
+    EXPECT_EQ(button->isChecked(), was);
+  }
+}
+
 // The copy button copies the current side into the other: 108 % in A, a
 // click to B, 110 % there, a click on the copy button, a click back to A:
 // A holds 110 % too, so the delay does not move and the host hears no edit
