@@ -303,6 +303,32 @@ TEST_F(TandemEchoEditorKnobTest, ACtrlDragTakesTheOtherLinesKnobAlong) {
   EXPECT_EQ(echoes(1)[0], 20412);
 }
 
+// With Alt on a parameter of several groups the multi-change display shows
+// while the knob drags and hides at the release; with "show all channels"
+// off only the current group moves.
+TEST_F(TandemEchoEditorKnobTest, AnAltDragShowsTheMultiChangeDisplayWhileItLasts) {
+  CKnob* delay = knobAt("line1.delay");
+  ASSERT_NE(delay, nullptr);
+  auto* display = dynamic_cast<CMultiChangeDisplay*>(delay->findChild(CString("multichange-display")));
+  ASSERT_NE(display, nullptr);
+  double x = 0, y = 0;
+  centreOf(delay, x, y);
+  const uint32_t alt = CDisplay::kModAlt;
+  mouse(CMouseInput::EKind::Move, x, y, 0, 0, alt);
+  mouse(CMouseInput::EKind::Press, x, y, 1, CDisplay::kButtonLeft, alt);
+  for (int i = 1; i <= 20; ++i)
+    mouse(CMouseInput::EKind::Move, x, y - i, 0, CDisplay::kButtonLeft, alt);
+  EXPECT_TRUE(display->isShown());
+  EXPECT_TRUE(display->isStateOn(CString("show")));
+  mouse(CMouseInput::EKind::Release, x, y - 20, 1, 0, alt);
+  settle();
+  EXPECT_FALSE(display->isShown());
+  const std::vector<Gesture> g = gestures(9);
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].last, "0.52");
+  EXPECT_TRUE(gestures(23).empty());
+}
+
 // A double-click puts the knob back to its default in one gesture.
 TEST_F(TandemEchoEditorKnobTest, ADoubleClickResetsTheKnobInOneGesture) {
   CKnob* delay = knobAt("line1.delay");
