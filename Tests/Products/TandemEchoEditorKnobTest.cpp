@@ -329,6 +329,24 @@ TEST_F(TandemEchoEditorKnobTest, AnAltDragShowsTheMultiChangeDisplayWhileItLasts
   EXPECT_TRUE(gestures(23).empty());
 }
 
+// A click on a knob's read-out opens the edit box over it and moves
+// nothing: the press reaches the read-out through its notifier.
+TEST_F(TandemEchoEditorKnobTest, AClickOnAKnobsReadOutOpensItsEditBox) {
+  CKnob* wet = knobAt("wetgain");
+  ASSERT_NE(wet, nullptr);
+  auto* readout = dynamic_cast<CReadOut*>(wet->findChild(CString("readout")));
+  ASSERT_NE(readout, nullptr);
+  const CViewRect& r = readout->getArea().getRect();
+  const double x = r.x + r.width / 2, y = r.y + r.height / 2;
+  time += 1000;
+  mouse(CMouseInput::EKind::Move, x, y, 0, 0, 0);
+  mouse(CMouseInput::EKind::Press, x, y, 1, CDisplay::kButtonLeft, 0);
+  mouse(CMouseInput::EKind::Release, x, y, 1, 0, 0);
+  settle();
+  EXPECT_NE(readout->getEditBoxName(), CString());
+  EXPECT_TRUE(handler.calls.empty());
+}
+
 // A double-click puts the knob back to its default in one gesture.
 TEST_F(TandemEchoEditorKnobTest, ADoubleClickResetsTheKnobInOneGesture) {
   CKnob* delay = knobAt("line1.delay");
