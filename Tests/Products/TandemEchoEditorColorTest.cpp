@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -50,6 +51,16 @@ namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+// The pixel rectangles of the shown views below `at` that paint in `color`.
+void collectViewsIn(CObject* at, const char* color, std::vector<CIntRect>& out) {
+  for (int32_t i = 0; i < at->getChildCount(); ++i) {
+    CObject* child = at->getChild(i);
+    if (auto* view = dynamic_cast<CView*>(child); view != nullptr && view->getAttrString("color") == CString(color))
+      out.push_back(view->getArea().getPixelRect());
+    collectViewsIn(child, color, out);
+  }
+}
 
 // The host's component handler: "begin ID", "perform ID VALUE", "end ID".
 class CHandlerRecorder final : public orvload::CHostUnknown<IComponentHandler> {
@@ -322,12 +333,21 @@ TEST_F(TandemEchoEditorColorTest, APressInTheSquareEditsThePaletteAndTheNextEdit
   ASSERT_EQ(after.width, before.width);
   ASSERT_EQ(after.height, before.height);
   const CIntRect probe = dynamic_cast<CView*>(made)->getArea().getPixelRect();
-  int inside = 0, outside = 0;
+  std::vector<CIntRect> knobViews;
+  collectViewsIn(mainWindow, "Knob", knobViews);
+  const auto within = [](const CIntRect& r, int32_t x, int32_t y) {
+    return x >= r.x && x < r.right() && y >= r.y && y < r.bottom();
+  };
+  int inside = 0, inKnobs = 0, outside = 0;
   for (int32_t y = 0; y < after.height; ++y)
     for (int32_t x = 0; x < after.width; ++x)
-      if (std::memcmp(after.pixel(x, y), before.pixel(x, y), 3) != 0)
-        ++(x >= probe.x && x < probe.right() && y >= probe.y && y < probe.bottom() ? inside : outside);
+      if (std::memcmp(after.pixel(x, y), before.pixel(x, y), 3) != 0) {
+        const bool inKnobView =
+            std::any_of(knobViews.begin(), knobViews.end(), [&](const CIntRect& r) { return within(r, x, y); });
+        ++(within(probe, x, y) ? inside : inKnobView ? inKnobs : outside);
+      }
   EXPECT_GT(inside, 0);
+  EXPECT_GT(inKnobs, 0) << "the knobs are drawn in \"Knob\" too";
   EXPECT_EQ(outside, 0);
 
   closeView();
