@@ -248,5 +248,17 @@ TEST_F(ProductPresetManagerTest, TheColourSchemesAreAManagerWithoutABankList) {
   pm->destroy();
 }
 
+TEST_F(ProductPresetManagerTest, TheTitleBarButtonOpensThePresetManager) {
+  CObject* button = root->findObject(CString("ui.main-window.title-bar.presets"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(str(button->getAttrString("title")), "Presets");
+  EXPECT_EQ(str(button->getAttrString("hint")), "Open [B]Preset Manager[/B] window.");
+  CObject* command = button->findChild(CString("open"));
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(str(command->getAttrString("run-event")), "popup-toggle");
+  EXPECT_EQ(params(command), (Strings{"popup-tag=ui:win-preset-manager", "window-alignment=bottom-center",
+                                      "source=ui.main-window.title-bar.presets"}));
+}
+
 } // namespace
 } // namespace orv
